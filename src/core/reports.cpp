@@ -1,0 +1,109 @@
+#include "core/reports.h"
+
+#include "platform/line_list.h"
+
+namespace {
+
+// A text holding line breaks becomes several lines of the list.
+void Append_text(LineList& list, const std::string& text) {
+  if (text.find_first_of("\r\n") == std::string::npos) {
+    list.Append(text);
+    return;
+  }
+  for (auto& line : Split_text_lines(text)) list.Append(std::move(line));
+}
+
+std::string Line_frame(const Compiler& c, const std::string& head, const std::string& message) {
+  return head + std::to_string(c.source.current_line_number + 1) + "]\tIn file [" +
+         c.source.current_file_name + "]\t\t*** " + message + "! ***";
+}
+
+}  // namespace
+
+std::string Error_message(std::uint8_t code, const std::string& text) {
+  switch (code) {
+    case ecText: return text;
+    case ecSyntax: return text.empty() ? "General Syntax Error" : text + " Syntax Error";
+    case ecCommaMissing: return "Comma missing, or command terminated incorrectly";
+    case ecOpenBracketMissing: return "'[' missing";
+    case ecCloseBracketMissing: return "']' missing";
+    case ecOpenBraceMissing: return "'{' missing";
+    case ecCloseBraceMissing: return "'}' missing";
+    case ecExpressionNotSupported: return "This type of expression not supported in " + text;
+    case ecArrayNotSupported: return "ARRAY variables not supported in " + text;
+    case ecNot12Bit: return text + " not supported with 12-bit core devices";
+    case ecPinExpression: return "Expressions not supported as a PIN declaration";
+    case ecPinArray: return "Arrays not allowed as a PIN declaration";
+    case ecProtectedKeyword:
+      return "'" + text + "' is a PROTECTED keyword, and cannot be used at this position";
+    case ecValueMissing: return "Variable or Value is Missing";
+    case ecOnly16Bit: return text + " only supported on 16-bit core devices";
+    case ecMissing: return text + " Missing";
+    case ecOpenParenMissing: return "Preceding parenthasis '(' missing";
+    case ecCloseParenMissing: return "End parenthasis ')' missing";
+    case ecPinRequired: return text + " PIN variable/value required";
+    case ecUnsupportedType: return text + " is an unsupported variable type/value at this position";
+    case ecArrayNameMissing: return "Array name is Missing";
+    case ecNoUsart: return "PICmicro device does not contain a USART";
+    case ecNoUsb: return "PICmicro device does not support USB";
+    case ecNoMssp: return "PICmicro device does not contain an MSSP module";
+    case ecStrNeedsByteArray: return "Must be a BYTE ARRAY variable for STR";
+    case ecStrLengthNotConstant: return "Must be a constant value for STR length";
+    default: return text;
+  }
+}
+
+void Report_error(Compiler& c, std::uint8_t code, const std::string& text) {
+  c.scan.line_pos = c.scan.line_length;
+  auto& d = c.driver;
+  if (d.pass_number != 3 || d.line_error_reported != 0 || d.error_count > kMaxReportedErrors - 1) {
+    return;
+  }
+  d.line_error_reported = 1;
+  d.error_count += 1;
+  if (code == ecNoLine) {
+    Append_text(c.lists.ErrorMemo, "\t*** " + text + " ***");
+  } else if (code == ecAtLine) {
+    Append_text(c.lists.ErrorMemo,
+                "Error at Line [" + text + "]\tIn file [" + c.source.current_file_name + "]! ***");
+  } else {
+    Append_text(c.lists.ErrorMemo, Line_frame(c, "Error at Line [", Error_message(code, text)));
+  }
+}
+
+void Report_error_code(Compiler& c, std::uint8_t code) { Report_error(c, code, ""); }
+
+void Report_warning(Compiler& c, std::uint8_t kind, const std::string& text) {
+  c.driver.warnings_issued = 1;
+  if (c.driver.pass_number <= 3) return;
+  if (kind == wkNoLine) {
+    Append_text(c.lists.ErrorMemo, "\tWarning!\t*** " + text + " ***");
+  } else if (kind == wkAtLine) {
+    Append_text(c.lists.ErrorMemo, Line_frame(c, "Warning! Line [", text));
+  }
+}
+
+void Emit_asm_line(Compiler& c, const std::string& text) {
+  if (c.driver.pass_number == 4) Append_text(c.lists.asmlist, text);
+}
+
+void Emit_line_marker(Compiler& c) {
+  auto& d = c.driver;
+  if (!d.source_remarks_enabled || !d.line_remark_pending) return;
+  std::string remark = c.scan.line_original;
+  if (c.labels.line_has_label) {
+    auto colon = remark.find(':');
+    remark = colon == std::string::npos ? std::string() : remark.substr(colon + 1);
+  }
+  for (char& ch : remark) {
+    if (ch == '\t') ch = ' ';
+  }
+  std::size_t first = 0;
+  while (first < remark.size() && static_cast<unsigned char>(remark[first]) <= ' ') ++first;
+  remark.erase(0, first);
+  std::string number = std::to_string(c.source.current_line_number + 1);
+  if (number.size() < 6) number.insert(0, 6 - number.size(), '0');
+  Emit_asm_line(c, "F" + std::to_string(c.source.current_file_number + 1) + "_" + number +
+                       " equ $ ; in [" + c.source.current_file_name + "] " + remark);
+  d.line_remark_pending = 0;
+}

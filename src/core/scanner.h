@@ -1,0 +1,35 @@
+// The line scanner: character classes, token readers and separator checks over the
+// current line (Compiler::scan). Every reader skips blanks and tabs first and leaves
+// line_pos on the first character that does not belong to what it read.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/compiler.h"
+
+bool Is_number_start_char(char c);
+bool Is_name_start_char(char c);
+bool Is_name_char(char c);
+bool Is_separator_char(char c);
+bool Is_statement_end_char(char c);
+bool Is_blank_char(char c);
+bool Is_add_operator_char(char c);
+bool Is_mul_operator_char(char c);
+bool Is_and_operator_char(char c);
+bool Is_or_operator_char(char c);
+bool Is_shift_operator_char(char c);
+
+char Peek_nonblank_char(Compiler& c);
+bool Read_char_literal(Compiler& c);
+void Read_word(Compiler& c);
+void Read_operand(Compiler& c);
+void Read_rest_of_statement(Compiler& c);
+void Peek_operand(Compiler& c);
+void Peek_alpha_word(Compiler& c);
+
+bool Expect_comma(Compiler& c);
+bool Expect_open_bracket(Compiler& c);
+bool Check_close_bracket(Compiler& c, char ch);
+bool Expect_comma_or_end(Compiler& c);
+bool Expect_list_separator(Compiler& c);
+bool Check_end_of_command(Compiler& c);

@@ -1,0 +1,23 @@
+// File-name helpers in place of the original platform's: folder, name, extension, existence.
+#pragma once
+#include <string>
+
+// Folder part including its trailing separator ("" when there is none).
+std::string Extract_file_folder(const std::string& path);
+// Name part after the last separator.
+std::string Extract_file_name(const std::string& path);
+// The extension of the name part, with its dot ("" when none).
+std::string Extract_file_ext(const std::string& path);
+// The path with the extension of its name part replaced (ext includes the dot).
+std::string Change_file_ext(const std::string& path, const std::string& ext);
+bool File_exists(const std::string& path);
+bool Delete_file(const std::string& path);
+// Joins a folder and a name with one separator.
+std::string Join_path(const std::string& folder, const std::string& name);
+// Finds `name` in `folder`, first exactly, then ignoring ASCII letter case.
+// Returns the path found, or "" when there is none.
+std::string Find_file_ignoring_case(const std::string& folder, const std::string& name);
+// The folder of the running program, with its trailing separator.
+std::string Program_folder();
+// ASCII upper case.
+std::string Upper_case(std::string text);

@@ -1,0 +1,70 @@
+#include "platform/ui.h"
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t cancel_signalled = 0;
+void On_interrupt(int) { cancel_signalled = 1; }
+}  // namespace
+
+TerminalUi::TerminalUi() : interactive_(isatty(STDERR_FILENO) != 0) {
+  struct sigaction action {};
+  action.sa_handler = On_interrupt;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+TerminalUi::~TerminalUi() { std::signal(SIGINT, SIG_DFL); }
+
+void TerminalUi::Set_program_name(const std::string& name) { program_ = name; Draw(); }
+void TerminalUi::Set_device(const std::string& device) { device_ = device; Draw(); }
+void TerminalUi::Set_words_used(const std::string& words) { words_ = words; Draw(); }
+void TerminalUi::Set_variables_used(const std::string& v) { variables_ = v; Draw(); }
+void TerminalUi::Set_state(const std::string& state, bool failed) {
+  state_ = state;
+  failed_ = failed;
+  Draw();
+}
+
+void TerminalUi::Set_gauge(long position, long maximum) {
+  gauge_position_ = position;
+  gauge_maximum_ = maximum;
+  int percent = maximum > 0 ? static_cast<int>(position * 100 / maximum) : 0;
+  if (percent != last_percent_) {
+    last_percent_ = percent;
+    Draw();
+  }
+}
+
+void TerminalUi::Report_line(const std::string& line) { report_.push_back(line); }
+void TerminalUi::Show_report(bool visible) { report_visible_ = visible; }
+
+bool TerminalUi::Process_messages() { return cancel_signalled != 0; }
+
+void TerminalUi::Draw() {
+  if (!interactive_) return;
+  int percent = gauge_maximum_ > 0 ? static_cast<int>(gauge_position_ * 100 / gauge_maximum_) : 0;
+  if (percent > 100) percent = 100;
+  std::string bar(20, ' ');
+  for (int i = 0; i < percent / 5; ++i) bar[static_cast<std::size_t>(i)] = '#';
+  std::fprintf(stderr, "\r\033[K%s  %s  words %s  vars %s  [%s] %3d%%  %s", program_.c_str(),
+               device_.c_str(), words_.c_str(), variables_.c_str(), bar.c_str(), percent,
+               state_.c_str());
+  std::fflush(stderr);
+}
+
+void TerminalUi::Finish() {
+  if (interactive_) {
+    Draw();
+    std::fputc('\n', stderr);
+  } else {
+    std::fprintf(stderr, "%s: %s\n", program_.c_str(), state_.c_str());
+  }
+  if (report_visible_) {
+    for (const auto& line : report_) std::fprintf(stdout, "%s\n", line.c_str());
+  }
+  std::fflush(stdout);
+  std::fflush(stderr);
+}

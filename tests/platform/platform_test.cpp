@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include "platform/convert.h"
+#include "platform/file_names.h"
+#include "platform/ini_file.h"
+#include "platform/line_list.h"
+#include "support/paths.h"
+
+TEST(LineList, LoadSaveInsert) {
+  std::string dir = Make_temp_dir("lines");
+  Write_file(dir + "/a.txt", "one\r\ntwo\nthree\r\n\r\nlast");
+  LineList list;
+  ASSERT_TRUE(list.Load_from_file(dir + "/a.txt"));
+  ASSERT_EQ(list.Count(), 5u);
+  EXPECT_EQ(list.Line(3), "");
+  EXPECT_EQ(list.Line(4), "last");
+  EXPECT_EQ(list.Line(99), "");
+  list.Insert(0, "zero");
+  list.Insert(99, "end");
+  ASSERT_TRUE(list.Save_to_file(dir + "/b.txt"));
+  EXPECT_EQ(Read_file(dir + "/b.txt"), "zero\r\none\r\ntwo\r\nthree\r\n\r\nlast\r\nend\r\n");
+  EXPECT_FALSE(list.Load_from_file(dir + "/missing.txt"));
+  EXPECT_EQ(list.Count(), 0u);
+}
+
+TEST(FileNames, Helpers) {
+  EXPECT_EQ(Extract_file_folder("/a/b/c.bas"), "/a/b/");
+  EXPECT_EQ(Extract_file_name("/a/b/c.bas"), "c.bas");
+  EXPECT_EQ(Change_file_ext("/a/b.x/c.bas", ".ASM"), "/a/b.x/c.ASM");
+  EXPECT_EQ(Change_file_ext("/a/b.x/c", ".KWE"), "/a/b.x/c.KWE");
+  EXPECT_EQ(Extract_file_ext("c.Bas"), ".Bas");
+  std::string dir = Make_temp_dir("names");
+  Write_file(dir + "/Lib.bas", "x");
+  EXPECT_EQ(Find_file_ignoring_case(dir, "LIB.BAS"), dir + "/Lib.bas");
+  EXPECT_EQ(Find_file_ignoring_case(dir, "OTHER.BAS"), "");
+}
+
+TEST(Convert, NeverThrows) {
+  EXPECT_EQ(Parse_int(" 42 "), 42);
+  EXPECT_EQ(Parse_int("-7"), -7);
+  EXPECT_FALSE(Parse_int("").has_value());
+  EXPECT_FALSE(Parse_int("12x").has_value());
+  EXPECT_FALSE(Parse_int("99999999999999999999999").has_value());
+  EXPECT_EQ(Str_to_int_def("4294967296", 5), 5);
+  EXPECT_EQ(Str_to_int_def("abc", 100), 100);
+}
+
+TEST(IniFile, ReadsCaseInsensitivelyAndWritesBack) {
+  std::string dir = Make_temp_dir("ini");
+  Write_file(dir + "/s.ini", "[Report_Form]\r\nreport_width = 300\r\nFLAG=1\r\n");
+  IniFile ini(dir + "/s.ini");
+  EXPECT_EQ(ini.Read_integer("REPORT_FORM", "REPORT_WIDTH", 100), 300);
+  EXPECT_EQ(ini.Read_integer("REPORT_FORM", "REPORT_LEFT", 100), 100);
+  EXPECT_TRUE(ini.Read_bool("report_form", "flag", false));
+  ini.Write_integer("REPORT_FORM", "REPORT_LEFT", 12);
+  ini.Write_integer("OTHER", "K", -3);
+  ASSERT_TRUE(ini.Save());
+  IniFile again(dir + "/s.ini");
+  EXPECT_EQ(again.Read_integer("REPORT_FORM", "REPORT_LEFT", 100), 12);
+  EXPECT_EQ(again.Read_integer("OTHER", "K", 0), -3);
+  IniFile missing(dir + "/none.ini");
+  EXPECT_EQ(missing.Read_integer("A", "B", 100), 100);
+}
