@@ -1,11 +1,11 @@
-#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/front_end.h"
+#include "platform/ui.h"
 
 int main(int argc, char** argv) {
-  (void)argv;
-  if (argc < 2) {
-    std::fprintf(stderr, "NO BASIC FILE LOADED\n");
-    return 1;
-  }
-  std::fprintf(stderr, "dorvex: the compile driver is not built yet\n");
-  return 1;
+  std::vector<std::string> args(argv, argv + argc);
+  TerminalUi ui;
+  return Run_dorvex(args, ui);
 }

@@ -1,6 +1,130 @@
 #include "core/labels.h"
 
+#include <string_view>
+
+#include "core/emitter.h"
+#include "core/keywords.h"
 #include "core/reports.h"
+#include "core/scanner.h"
+#include "core/symbols.h"
+
+namespace {
+
+constexpr std::size_t kMaxHeadWord = 34;
+
+// Head words that take no operand: nothing is peeked after them and no label is looked for.
+constexpr std::string_view kWordsWithoutOperand[] = {
+    "#ENDIF", "#ELSE", "ENDM",  "EXITM", "CLS",    "NOP",    "ENDIF", "END",  "ELSE",
+    "NEXT",   "WEND",  "REPEAT", "SLEEP", "CLRWDT", "RETURN", "RESTORE", "STOP", "SKPZ",
+    "SKPNZ",  "SKPC",  "SKPNC", "SKPDC", "SKPNDC", "SKIP"};
+
+bool Takes_no_operand(const std::string& word) {
+  for (auto w : kWordsWithoutOperand) {
+    if (word == w) return true;
+  }
+  return false;
+}
+
+bool Is_head_char(char ch) { return Is_name_char(ch) || ch == '.' || ch == '#'; }
+
+// Reads a head word from line_pos into command_word; a comment becomes "REM".
+void Read_head_word(Compiler& c) {
+  auto& s = c.scan;
+  auto& word = c.labels.command_word;
+  word.clear();
+  char first = Char_at(s.line_text, s.line_pos);
+  if (first == '\'' || first == ';') {
+    word = "REM";
+    return;
+  }
+  while (Is_head_char(Char_at(s.line_text, s.line_pos))) {
+    if (word.size() < kMaxHeadWord) word += Char_at(s.line_text, s.line_pos);
+    ++s.line_pos;
+  }
+  // A comment written right behind the word ends it: the statement is a comment.
+  char stop = Char_at(s.line_text, s.line_pos);
+  if (stop == '\'' || stop == ';') word = "REM";
+}
+
+void Skip_blanks(Compiler& c) {
+  while (Is_blank_char(Char_at(c.scan.line_text, c.scan.line_pos))) ++c.scan.line_pos;
+}
+
+}  // namespace
+
+void Scan_statement_head(Compiler& c, std::int32_t position) {
+  auto& s = c.scan;
+  auto& l = c.labels;
+  s.line_pos = position;
+  l.command_word.clear();
+  s.token.clear();
+  l.quoted_char_text.clear();
+  l.mnemonic_operand_text.clear();
+  l.line_has_label = 0;
+  Skip_blanks(c);
+  if (Char_at(s.line_text, s.line_pos) == '@') {
+    l.command_word = "S_ASM";
+    ++s.line_pos;
+    return;
+  }
+  Read_head_word(c);
+  if (Takes_no_operand(l.command_word)) return;
+  Peek_operand(c);
+  if (s.token == "MACRO") return;
+  if (Char_at(s.line_text, s.line_pos) != ':') return;
+
+  // NAME: defines a label.
+  std::string name = l.command_word;
+  if (Is_reserved_word(c, name)) {
+    Report_error(c, ecProtectedKeyword, name);
+    return;
+  }
+  bool keep_bank = false;
+  if (Char_at(s.line_text, s.line_pos + 1) == '-') {
+    ++s.line_pos;
+    keep_bank = true;
+  }
+  Emit_asm_line(c, name);
+  if (!keep_bank && name != l.interrupt_label) Reset_ram_bank0(c);
+  l.line_has_label = 1;
+  Register_label_name(c, name);
+  if (s.line_pos >= s.line_length) return;   // an error has ended the line
+  if (Is_number_start_char(name[0])) {
+    Report_error(c, ecText, "Labels cannot start with a numeric value");
+    return;
+  }
+  ++s.line_pos;
+  Skip_blanks(c);
+  Read_head_word(c);
+  if (l.command_word.empty()) {
+    l.no_statement_flag = 1;
+    return;
+  }
+  if (Takes_no_operand(l.command_word)) return;
+  Peek_operand(c);
+}
+
+void Register_label_name(Compiler& c, const std::string& name) {
+  auto& l = c.labels;
+  if (c.driver.pass_number > 1) {
+    if (Find_variable(c, 0, name) == 1) {
+      Report_error(c, ecText, "Duplicate LABEL and VARIABLE name found '" + name + "' ");
+    }
+    return;
+  }
+  for (const auto& entry : l.label_table) {
+    if (entry == name) {
+      if (l.duplicate_label_lines.size() < Labels::kMaxDuplicateLines) {
+        l.duplicate_label_lines.push_back(c.source.current_line_number + 1);
+      }
+      l.duplicate_label_count += 1;
+      return;
+    }
+  }
+  if (l.label_table.size() < Labels::kMaxLabels) {
+    l.label_table.push_back(name.substr(0, Labels::kMaxLabelLength));
+  }
+}
 
 std::int32_t Find_label(Compiler& c, std::uint8_t report, const std::string& name) {
   if (c.driver.pass_number == 1) return -1;
@@ -9,4 +133,9 @@ std::int32_t Find_label(Compiler& c, std::uint8_t report, const std::string& nam
   }
   if (report == 1) Report_error(c, ecText, "Label '" + name + "' not found");
   return -1;
+}
+
+void Emit_label(Compiler& c, const std::string& name) {
+  Emit_asm_line(c, name);
+  Reset_ram_bank0(c);
 }

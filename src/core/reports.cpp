@@ -4,13 +4,21 @@
 
 namespace {
 
-// A text holding line breaks becomes several lines of the list.
+// A text holding line breaks becomes several lines of the list; a break at the end
+// leaves an empty last line, as it does in the saved file.
 void Append_text(LineList& list, const std::string& text) {
-  if (text.find_first_of("\r\n") == std::string::npos) {
-    list.Append(text);
-    return;
+  std::string line;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char ch = text[i];
+    if (ch == '\r' || ch == '\n') {
+      list.Append(line);
+      line.clear();
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      line += ch;
+    }
   }
-  for (auto& line : Split_text_lines(text)) list.Append(std::move(line));
+  list.Append(line);
 }
 
 std::string Line_frame(const Compiler& c, const std::string& head, const std::string& message) {

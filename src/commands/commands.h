@@ -1,0 +1,49 @@
+// I/O and data commands.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/compiler.h"
+
+void Compile_adin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
+void Compile_pulsin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
+void Compile_pot(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
+void Compile_count(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
+void Compile_outa(Compiler& c);
+void Compile_outb(Compiler& c);
+void Compile_outc(Compiler& c);
+void Compile_button(Compiler& c);
+void Compile_button_12bit(Compiler& c);
+void Compile_busout(Compiler& c);
+void Compile_busin(Compiler& c);
+void Compile_cls(Compiler& c);
+void Compile_cursor(Compiler& c);
+void Compile_clear(Compiler& c);
+void Compile_set(Compiler& c);
+void Compile_data(Compiler& c);
+void Compile_read(Compiler& c);
+void Compile_restore(Compiler& c);
+void Compile_edata(Compiler& c);
+void Compile_delayms(Compiler& c);
+void Compile_delayus(Compiler& c);
+void Compile_sleep(Compiler& c);
+void Compile_nap(Compiler& c);
+void Compile_ewrite(Compiler& c);
+void Compile_high(Compiler& c);
+void Compile_low(Compiler& c);
+void Compile_input(Compiler& c);
+void Compile_output(Compiler& c);
+void Compile_toggle(Compiler& c);
+void Compile_poke(Compiler& c);
+void Compile_swap(Compiler& c);
+void Compile_print(Compiler& c);
+void Compile_print_12bit(Compiler& c);
+void Compile_pulsout(Compiler& c);
+void Compile_pwm(Compiler& c);
+void Compile_sound(Compiler& c);
+void Compile_rsout(Compiler& c);
+void Compile_rsout_12bit(Compiler& c);
+void Compile_rsin(Compiler& c);
+void Compile_rsin_12bit(Compiler& c);
+void Compile_serin(Compiler& c);
+void Compile_serout(Compiler& c);

@@ -1,0 +1,46 @@
+// Statements of this folder whose code generation is not built yet.
+#include "commands/commands.h"
+#include "core/not_supported.h"
+
+void Compile_adin(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
+void Compile_pulsin(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
+void Compile_pot(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
+void Compile_count(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
+void Compile_outa(Compiler& c) { Report_not_supported(c); }
+void Compile_outb(Compiler& c) { Report_not_supported(c); }
+void Compile_outc(Compiler& c) { Report_not_supported(c); }
+void Compile_button(Compiler& c) { Report_not_supported(c); }
+void Compile_button_12bit(Compiler& c) { Report_not_supported(c); }
+void Compile_busout(Compiler& c) { Report_not_supported(c); }
+void Compile_busin(Compiler& c) { Report_not_supported(c); }
+void Compile_cls(Compiler& c) { Report_not_supported(c); }
+void Compile_cursor(Compiler& c) { Report_not_supported(c); }
+void Compile_clear(Compiler& c) { Report_not_supported(c); }
+void Compile_set(Compiler& c) { Report_not_supported(c); }
+void Compile_data(Compiler& c) { Report_not_supported(c); }
+void Compile_read(Compiler& c) { Report_not_supported(c); }
+void Compile_restore(Compiler& c) { Report_not_supported(c); }
+void Compile_edata(Compiler& c) { Report_not_supported(c); }
+void Compile_delayms(Compiler& c) { Report_not_supported(c); }
+void Compile_delayus(Compiler& c) { Report_not_supported(c); }
+void Compile_sleep(Compiler& c) { Report_not_supported(c); }
+void Compile_nap(Compiler& c) { Report_not_supported(c); }
+void Compile_ewrite(Compiler& c) { Report_not_supported(c); }
+void Compile_high(Compiler& c) { Report_not_supported(c); }
+void Compile_low(Compiler& c) { Report_not_supported(c); }
+void Compile_input(Compiler& c) { Report_not_supported(c); }
+void Compile_output(Compiler& c) { Report_not_supported(c); }
+void Compile_toggle(Compiler& c) { Report_not_supported(c); }
+void Compile_poke(Compiler& c) { Report_not_supported(c); }
+void Compile_swap(Compiler& c) { Report_not_supported(c); }
+void Compile_print(Compiler& c) { Report_not_supported(c); }
+void Compile_print_12bit(Compiler& c) { Report_not_supported(c); }
+void Compile_pulsout(Compiler& c) { Report_not_supported(c); }
+void Compile_pwm(Compiler& c) { Report_not_supported(c); }
+void Compile_sound(Compiler& c) { Report_not_supported(c); }
+void Compile_rsout(Compiler& c) { Report_not_supported(c); }
+void Compile_rsout_12bit(Compiler& c) { Report_not_supported(c); }
+void Compile_rsin(Compiler& c) { Report_not_supported(c); }
+void Compile_rsin_12bit(Compiler& c) { Report_not_supported(c); }
+void Compile_serin(Compiler& c) { Report_not_supported(c); }
+void Compile_serout(Compiler& c) { Report_not_supported(c); }

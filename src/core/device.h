@@ -1,0 +1,18 @@
+// The device description file and the DEVICE statement.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/compiler.h"
+
+constexpr const char* kDeviceRegisterHeader = "** HARDWARE REGISTERS **";
+
+void Compile_device(Compiler& c);
+// The description file of the device named in device_name.
+std::string Device_file_path(const Compiler& c);
+// 1 when the device file was read into the device data, 0 when it does not exist.
+std::int32_t Load_device_header(Compiler& c);
+void Fetch_device_file_line(Compiler& c, std::size_t n);
+std::int32_t Read_device_file_value(Compiler& c, std::size_t n);
+// Declares the device's registers, port aliases and built-in names as symbols.
+void Load_hardware_registers(Compiler& c);

@@ -1,0 +1,429 @@
+#include "core/driver.h"
+
+#include <string_view>
+
+#include "core/assembler.h"
+#include "core/device.h"
+#include "core/dispatcher.h"
+#include "core/labels.h"
+#include "core/reports.h"
+#include "core/source.h"
+#include "core/symbols.h"
+#include "core/variables.h"
+#include "library/library.h"
+#include "platform/file_names.h"
+#include "platform/ui.h"
+
+namespace {
+
+constexpr std::int32_t kPassLineLimit = 100000;
+constexpr std::int32_t kFatalLineLimit = 10;
+
+bool Is_block_end(const std::string& word) {
+  return word == "ELSE" || word == "ENDIF" || word == "NEXT";
+}
+
+bool Ends_line_statements(const std::string& word) {
+  return Is_block_end(word) || word == "WEND" || word == "UNTIL";
+}
+
+void Show_device(Compiler& c, const std::string& text) {
+  if (c.ui) c.ui->Set_device(text);
+}
+
+void Set_gauge(Compiler& c, long position, long maximum) {
+  c.driver.gauge_maximum = static_cast<std::int32_t>(maximum);
+  if (c.ui) c.ui->Set_gauge(position, maximum);
+}
+
+// A fatal condition: the compile goes straight to its final step.
+void Fail_fatally(Compiler& c, const std::string& message) {
+  c.driver.error_count += 1;
+  c.driver.line_limit = kFatalLineLimit;
+  Set_gauge(c, 0, kFatalLineLimit);
+  c.driver.compile_failed = 1;
+  c.lists.ErrorMemo.Append(message);
+}
+
+std::string Frame_line(const std::string& text) {
+  constexpr std::size_t kInner = 53;
+  std::size_t left = (kInner - text.size()) / 2;
+  return ";*" + std::string(left, ' ') + text + std::string(kInner - left - text.size(), ' ') + "*";
+}
+
+void Emit_asm_header(Compiler& c) {
+  const std::string stars = ";" + std::string(55, '*');
+  Emit_asm_line(c, stars);
+  Emit_asm_line(c, ";*               Code Produced by the                  *");
+  Emit_asm_line(c, Frame_line("DORVEX Compiler Ver 1.0"));
+  Emit_asm_line(c, stars);
+  Emit_asm_line(c, "NOLIST");
+  Emit_asm_line(c, "\r\n\t#include \"" + c.paths.library_file_path + "\" \r\n");
+  Emit_asm_line(c, "LIST");
+}
+
+void Clear_compile_tables(Compiler& c) {
+  c.lists.asmlist.Clear();
+  c.labels.label_table.clear();
+  c.labels.duplicate_label_lines.clear();
+  c.labels.duplicate_label_count = 0;
+  c.directives.hardware_interrupt_declared = 0;
+}
+
+void Start_pass(Compiler& c, std::int32_t pass) {
+  c.driver.pass_number = pass;
+  Reset_pass_state(c);
+}
+
+void Check_structure(Compiler& c) {
+  auto& d = c.driver;
+  if (d.misplaced_block_end) {
+    c.lists.ErrorMemo.Clear();
+    c.lists.asmlist.Clear();
+    c.lists.ErrorMemo.Append("Error at Line [" + std::to_string(c.source.current_line_number + 1) +
+                             "]\tIn file [" + c.source.current_file_name + "]\t*** Misplaced or Incorrect '" +
+                             c.labels.command_word + "' command! ***");
+    d.warnings_issued = 0;
+    d.error_count += 1;
+  }
+  if (d.ram_overflow) {
+    c.lists.ErrorMemo.Clear();
+    c.lists.asmlist.Clear();
+    c.lists.ErrorMemo.Append(
+        "Not enough user RAM for all the variables used. Reduce the amount, or switch to a larger device.");
+    d.warnings_issued = 0;
+    d.error_count += 1;
+  }
+  if (c.labels.duplicate_label_count > 0) {
+    c.lists.asmlist.Clear();
+    d.error_count += 1;
+    for (std::int32_t line : c.labels.duplicate_label_lines) {
+      c.lists.ErrorMemo.Append("Error at Line [" + std::to_string(line) + "]\tIn file [" +
+                               c.source.current_file_name + "]\t*** Duplicate Label Name Found! ***");
+    }
+    std::int32_t unrecorded =
+        c.labels.duplicate_label_count - static_cast<std::int32_t>(c.labels.duplicate_label_lines.size());
+    if (unrecorded > 0) {
+      c.lists.ErrorMemo.Append("\t*** " + std::to_string(unrecorded) +
+                               " more duplicate label definitions not listed ***");
+    }
+  }
+}
+
+void Library_too_large(Compiler& c, const std::string& message) {
+  c.lists.asmlist.Clear();
+  c.lists.ErrorMemo.Clear();
+  c.lists.ErrorMemo.Append(message);
+  c.driver.error_count += 1;
+  c.driver.warnings_issued = 0;
+  c.driver.assembler_ok = 0;
+}
+
+void Run_library_and_assembler(Compiler& c) {
+  auto& d = c.driver;
+  Show_device(c, c.device.device_name);
+  if (!c.lists.asmlist.Save_to_file(c.paths.asm_file_path)) {
+    c.lists.ErrorMemo.Append("\tThe assembly file " + c.paths.asm_file_path + " cannot be written!");
+    d.error_count += 1;
+    c.lists.asmlist.Clear();
+    return;
+  }
+  c.lists.asmlist.Clear();
+  if (c.device.core_type == 12) {
+    std::int32_t n = Write_library_12(c);
+    if (n > 256) {
+      Library_too_large(c, "The Library has exceeded the first 256 bytes of memory by " + std::to_string(n - 256) +
+                               " Words. Reduce the amount of commands, or switch to a 14-bit device.");
+      return;
+    }
+  } else if (c.device.core_type == 14) {
+    std::int32_t n = Write_library_14(c);
+    if (n > 2048) {
+      Library_too_large(c, "The Library has exceeded PAGE 0 by " + std::to_string(n - 2048) +
+                               " Words. Reduce the amount of commands, or switch to a 16-bit device.");
+      return;
+    }
+  }
+  if (d.error_count != 0) {
+    d.assembler_ok = 0;
+  } else {
+    Process_pending_messages(c);
+    if (d.cancel_requested) return;
+    d.assembler_ok = static_cast<std::uint8_t>(Run_assembler(c));
+    if (d.assembler_ok != 1 || Count_assembler_errors(c) == 2) {
+      d.assembler_failed = 1;
+      c.lists.ErrorMemo.Append("ASSEMBLER ERROR/s! HEX file NOT created");
+      d.error_count += 1;
+    }
+  }
+  if (d.assembler_ok == 1 && d.error_count == 0) Read_words_used(c);
+}
+
+void Check_code_size(Compiler& c) {
+  auto& d = c.driver;
+  auto words = static_cast<std::uint32_t>(d.words_used);
+  auto limit = static_cast<std::uint32_t>(c.device.program_memory_words - 1);
+  if (words >= limit) {
+    c.lists.asmlist.Clear();
+    c.lists.ErrorMemo.Clear();
+    c.lists.ErrorMemo.Append(
+        "The program code does not fit in the PICmicro. Reduce the program size, or switch to a larger device.");
+    d.error_count += 1;
+    d.warnings_issued = 0;
+  }
+}
+
+bool Is_bootloader_device(const std::string& name) {
+  static constexpr std::string_view kDevices[] = {"16F870", "16F871", "16F872", "16F873",
+                                                  "16F874", "16F876", "16F877"};
+  for (auto device : kDevices) {
+    if (name == device) return true;
+  }
+  return false;
+}
+
+void Write_summary(Compiler& c) {
+  auto& d = c.driver;
+  std::int32_t vars = d.ram_declared_count + d.ram_arranged_count;
+  c.lists.ErrorMemo.Insert(0, c.device.device_name + "," + std::to_string(d.words_used) + "," +
+                                  std::to_string(vars) + ",");
+  if (c.ui) c.ui->Set_state("COMPILE SUCCESSFUL", false);
+  c.lists.ErrorMemo.Append(std::string(d.warnings_issued ? "\tPROGRAM COMPILED WITH WARNINGS. "
+                                                         : "\tPROGRAM COMPILED OK. ") +
+                           std::to_string(d.words_used) + " Words used");
+  if (c.ui) c.ui->Set_words_used(std::to_string(d.words_used));
+  c.lists.ErrorMemo.Append("\t" + std::to_string(vars) +
+                           (d.device_defaulted ? " Variables used in the DEFAULT " : " Variables used in the ") +
+                           c.device.device_name + " from a possible " +
+                           std::to_string(c.device.variable_ram_limit));
+  if (c.ui) c.ui->Set_variables_used(std::to_string(vars));
+  if (Is_bootloader_device(c.device.device_name) && c.settings.bootloader_enabled &&
+      d.words_used > c.device.program_memory_words - 256) {
+    c.lists.ErrorMemo.Append("\tWarning! Code will overwrite bootloader routine at top of program area.");
+    d.warnings_issued = 1;
+  }
+  if (d.warnings_issued) {
+    if (c.ui) c.ui->Set_state("THERE ARE WARNINGS", false);
+    c.lists.ErrorMemo.Append("\tTHERE ARE WARNINGS!");
+  }
+}
+
+void Save_result(Compiler& c) {
+  if (!c.lists.ErrorMemo.Save_to_file(c.paths.result_file_path) && c.ui) {
+    c.ui->Report_line("The result file " + c.paths.result_file_path + " cannot be written.");
+  }
+  c.lists.ErrorMemo.Clear();
+}
+
+}  // namespace
+
+void Cancel_compile(Compiler& c) {
+  c.driver.line_index = c.driver.line_limit;
+  c.driver.cancel_requested = 1;
+  c.lists.asmlist.Clear();
+  c.driver.assembler_ok = 0;
+}
+
+void Process_pending_messages(Compiler& c) {
+  if (c.ui && c.ui->Process_messages() && !c.driver.cancel_requested) Cancel_compile(c);
+}
+
+void Reset_pass_state(Compiler& c) {
+  auto& d = c.driver;
+  d.line_index = 0;
+  d.line_limit = kPassLineLimit;
+  d.line_error_reported = 0;
+  c.scan.line_pos = 0;
+  c.lists.asmlist.Clear();
+  d.ram_declared_count = 0;
+  d.warnings_issued = 0;
+  c.current_ram_bank = 0;
+  c.settings = Settings{};
+  d.source_remarks_enabled = 1;
+  auto& dir = c.directives;
+  dir.soft_interrupt_declared = 0;
+  dir.soft_interrupt_hook_on = 0;
+  dir.icd_enabled = 0;
+  dir.config_given = 0;
+  dir.watchdog_enabled = 0;
+  dir.data_table_open = 0;
+  dir.data_end_emitted = 0;
+  c.labels.interrupt_label.clear();
+  c.counters = LabelCounters{};
+  if (d.device_ready == 0 && d.pass_number > 1) {
+    c.device.device_name = c.device.core_type == 12 ? "12C508" : "16F84";
+    d.device_ready = 1;
+  }
+  switch (c.device.port_count) {
+    case 3: c.device.portc_present = 1; [[fallthrough]];
+    case 2: c.device.porta_present = 1; [[fallthrough]];
+    case 1: c.device.portb_present = 1; break;
+    default: break;
+  }
+}
+
+void Compile_line_statements(Compiler& c) {
+  auto& s = c.scan;
+  c.driver.line_error_reported = 0;
+  for (;;) {
+    c.labels.no_statement_flag = 0;
+    Scan_statement_head(c, s.line_pos);
+    if (!c.labels.no_statement_flag) {
+      Compile_statement(c);
+      if (Ends_line_statements(c.labels.command_word)) return;
+    }
+    char separator = 0;
+    if (s.line_pos < s.line_length) separator = Next_statement_separator(c);
+    if (separator != ':' || s.line_pos + 1 >= s.line_length) return;
+    s.line_pos += 1;
+  }
+}
+
+bool Compile_pass_lines(Compiler& c) {
+  auto& d = c.driver;
+  d.misplaced_block_end = 0;
+  Set_gauge(c, 0, d.line_count);
+  bool stopped_on_block_end = false;
+  while (d.line_index < d.line_count) {
+    if (Fetch_source_line(c)) {
+      d.line_remark_pending = 1;
+      c.scan.line_pos = 0;
+      c.labels.command_word.clear();
+      Compile_line_statements(c);
+      if (d.pass_number > 1 && Is_block_end(c.labels.command_word)) {
+        stopped_on_block_end = true;
+        break;
+      }
+    }
+    d.line_index += 1;
+    if (d.pass_number >= 3) {
+      Set_gauge(c, d.line_index, d.line_count);
+      Process_pending_messages(c);
+    }
+    if (d.line_index >= d.line_limit) break;
+  }
+  if (d.pass_number == 2 && stopped_on_block_end) {
+    d.misplaced_block_end = 1;
+    return false;
+  }
+  return true;
+}
+
+std::int32_t Compile_program(Compiler& c) {
+  auto& d = c.driver;
+  d.compile_failed = 0;
+  d.assembler_failed = 0;
+  d.cancel_requested = 0;
+  if (c.ui) {
+    c.ui->Set_program_name(Extract_file_name(c.paths.source_file_path));
+    c.ui->Set_state("", false);
+  }
+  Process_pending_messages(c);
+  Clear_compile_tables(c);
+
+  bool fatal = false;
+  if (!Load_and_merge_source(c)) {
+    Fail_fatally(c, c.source.load_error_text);
+    fatal = true;
+  }
+  if (!fatal) {
+    d.device_defaulted = 1;
+    d.line_count = static_cast<std::int32_t>(c.lists.workfile.Count()) - 2;
+    d.device_ready = 0;
+    if (c.ui) c.ui->Set_state("COMPILING", false);
+
+    // Pass 1: the device, interrupt handlers and labels.
+    Start_pass(c, 1);
+    c.xtal_mhz = 4;
+    d.error_count = 0;
+    c.device.device_name = c.device.core_type == 12 ? "12C508" : "16F84";
+    c.device.eeprom_data_origin = 8448;
+    Load_device_header(c);
+    c.device.port_count = 1;
+    Clear_symbol_table(c);
+    Load_hardware_registers(c);
+    bool structure_ok = Compile_pass_lines(c);
+
+    // Pass 2: symbols and the variable layout.
+    if (structure_ok) {
+      Start_pass(c, 2);
+      c.xtal_mhz = 4;
+      d.error_count = 0;
+      if (Load_device_header(c) == 0) {
+        c.lists.ErrorMemo.Clear();
+        c.lists.asmlist.Clear();
+        Show_device(c, "Unknown");
+        Fail_fatally(c, "\t'" + c.device.device_name + "' PICmicro device not recognised by the compiler.");
+        fatal = true;
+      } else {
+        Show_device(c, c.device.device_name);
+        Clear_symbol_table(c);
+        Load_hardware_registers(c);
+        Allocate_system_variables_pass2(c);
+        Arrange_variables(c);
+        structure_ok = Compile_pass_lines(c);
+      }
+    }
+    // Pass 3: errors are reported.
+    if (!fatal && structure_ok) {
+      d.ram_overflow = 0;
+      Start_pass(c, 3);
+      d.error_count = 0;
+      Clear_symbol_table(c);
+      Load_hardware_registers(c);
+      Allocate_system_variables_pass3(c);
+      Arrange_variables(c);
+      Compile_pass_lines(c);
+
+      // Pass 4: the assembly output.
+      Start_pass(c, 4);
+      Emit_asm_header(c);
+      if (Arrange_variables(c) == 0) {
+        c.lists.ErrorMemo.Clear();
+        c.lists.asmlist.Clear();
+        Show_device(c, c.device.device_name);
+        const auto& bank0 = c.device.bank_bounds[0];
+        Fail_fatally(c, "\t'Too many SYSTEM variables. " + std::to_string(bank0[1] - bank0[0] + 1) +
+                            " available. " + std::to_string(d.system_ram_overflow) + " used.'");
+        fatal = true;
+      } else {
+        Emit_variable_equates(c);
+        Compile_pass_lines(c);
+        Emit_asm_line(c, "\tEND\r\n");
+        c.lists.workfile.Clear();
+      }
+    }
+    if (!fatal) {
+      Check_structure(c);
+      if (d.error_count == 0 && d.device_ready == 1 && d.cancel_requested == 0) Run_library_and_assembler(c);
+      Check_code_size(c);
+      if (d.error_count == 0 && d.cancel_requested == 0) Write_summary(c);
+      if (d.cancel_requested) {
+        c.lists.ErrorMemo.Clear();
+        c.lists.ErrorMemo.Append("ERROR");
+        c.lists.ErrorMemo.Append("\tCompilation Cancelled!");
+        Save_result(c);
+        Delete_file(Listing_file_path(c));
+        return 0;
+      }
+    }
+  }
+
+  // Final step.
+  if (d.error_count == 0 && d.cancel_requested == 0) {
+    Save_result(c);
+    return 1;
+  }
+  d.compile_failed = 1;
+  if (d.assembler_failed) {
+    if (c.ui) c.ui->Set_state("ASSEMBLER ERRORS", true);
+    c.lists.ErrorMemo.Insert(0, "ASSEMBLER ERROR");
+  } else {
+    if (c.ui) c.ui->Set_state("THERE ARE ERRORS", true);
+    c.lists.ErrorMemo.Insert(0, "ERROR");
+  }
+  Delete_file(Listing_file_path(c));
+  Set_gauge(c, d.line_limit, d.gauge_maximum > 0 ? d.gauge_maximum : d.line_limit);
+  Save_result(c);
+  return 0;
+}

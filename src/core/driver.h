@@ -1,0 +1,17 @@
+// The compile driver: loading, the four passes, the assembly file, the library and
+// assembler steps, and the result file.
+#pragma once
+#include <cstdint>
+
+#include "core/compiler.h"
+
+// 1 when the compile succeeded (no error, not cancelled), else 0.
+std::int32_t Compile_program(Compiler& c);
+void Reset_pass_state(Compiler& c);
+// Runs the line loop from line_index; false only in pass 2 on a misplaced block end.
+bool Compile_pass_lines(Compiler& c);
+void Compile_line_statements(Compiler& c);
+// Hands pending input to the front end; a Cancel seen there takes effect here.
+void Process_pending_messages(Compiler& c);
+// What the Cancel button does.
+void Cancel_compile(Compiler& c);

@@ -1,0 +1,202 @@
+#include "core/scanner.h"
+
+#include <algorithm>
+
+#include "core/reports.h"
+#include "core/source.h"
+
+bool Is_number_start_char(char c) { return (c >= '0' && c <= '9') || c == '"' || c == '$' || c == '%'; }
+bool Is_name_start_char(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; }
+bool Is_name_char(char c) { return Is_name_start_char(c) || Is_number_start_char(c); }
+bool Is_separator_char(char c) {
+  return c == ',' || c == ':' || c == ';' || c == '=' || c == '[' || c == '\\' || c == ']';
+}
+bool Is_statement_end_char(char c) {
+  return c == '\0' || c == '\n' || c == '\r' || c == '\'' || c == ':' || c == ';';
+}
+bool Is_blank_char(char c) { return c == ' ' || c == '\t'; }
+bool Is_add_operator_char(char c) { return c == '+' || c == '-'; }
+bool Is_mul_operator_char(char c) { return c == '*' || c == '/'; }
+bool Is_and_operator_char(char c) { return c == '&'; }
+bool Is_or_operator_char(char c) { return c == '|' || c == '^'; }
+bool Is_shift_operator_char(char c) { return c == '<' || c == '>'; }
+
+namespace {
+
+bool Is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool Is_word_char(char c) { return Is_name_char(c) || c == '-' || c == '~' || c == '#'; }
+bool Is_operand_char(char c) { return Is_word_char(c) || c == '.'; }
+bool Ends_command(char c) { return c == '\0' || c == ':' || c == ';' || c == '\''; }
+
+// Copies the run of characters of `text` from line_pos that `belongs` accepts into token,
+// leaving line_pos on the first character that does not belong. Text runs (bounded) also
+// stop at the line end. token keeps at most kMaxTokenLength characters; the rest of a
+// longer run is stepped over, so the position rule holds whatever the length.
+template <typename Belongs>
+void Read_run(Compiler& c, const std::string& text, Belongs belongs, bool bounded) {
+  auto& s = c.scan;
+  s.token.clear();
+  while (!(bounded && s.line_pos >= s.line_length)) {
+    char ch = Char_at(text, s.line_pos);
+    if (ch == '\0' || !belongs(ch)) break;
+    if (s.token.size() < Scanner::kMaxTokenLength) s.token += ch;
+    s.line_pos += 1;
+  }
+}
+
+// The common frame of the readers: skip blanks, take a character constant when one
+// stands there, otherwise read the run. A peek puts the position back afterwards.
+template <typename Belongs>
+void Read_item(Compiler& c, const std::string& text, Belongs belongs, bool bounded, bool peek) {
+  std::int32_t start = c.scan.line_pos;
+  Peek_nonblank_char(c);
+  if (!Read_char_literal(c)) Read_run(c, text, belongs, bounded);
+  if (peek) c.scan.line_pos = start;
+}
+
+// The operand after a comma is a lone "_": the list goes on at the next usable line.
+bool Is_continuation_mark(Compiler& c) {
+  Peek_operand(c);
+  return c.scan.token == "_";
+}
+
+bool Continue_on_next_line(Compiler& c) {
+  auto& s = c.scan;
+  auto& d = c.driver;
+  Peek_nonblank_char(c);
+  s.line_pos += 1;   // the underscore
+  Check_end_of_command(c);   // a comment may follow the mark; other text is reported
+  std::int32_t mark_line = c.source.current_line_number;
+
+  d.line_index += 1;
+  if (Fetch_source_line(c)) {
+    s.line_pos = 0;
+    return true;
+  }
+  // The next line is empty: skip to the next usable line, which is not compiled either.
+  bool usable = false;
+  while (!usable && d.line_index < d.line_limit) {
+    d.line_index += 1;
+    usable = Fetch_source_line(c);
+  }
+  c.source.current_line_number = mark_line;
+  Report_error(c, ecText, "Command continuation error");
+  return false;
+}
+
+// One more list item; the 256th since the statement set separator_count to 0 is refused.
+bool Count_list_item(Compiler& c) {
+  c.scan.separator_count += 1;
+  if (c.scan.separator_count > 255) {
+    Report_error(c, ecText, "Command terminated incorrectly");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+char Peek_nonblank_char(Compiler& c) {
+  auto& s = c.scan;
+  if (s.line_pos >= s.line_length) return '\0';
+  char ch;
+  do {
+    ch = Char_at(s.line_text, s.line_pos);
+    s.line_pos += 1;
+    if (ch == '\t') ch = ' ';
+  } while (ch == ' ' && s.line_pos < s.line_length);
+  if (s.line_pos > s.line_length) s.line_pos = s.line_length;
+  s.line_pos -= 1;
+  return ch;
+}
+
+bool Read_char_literal(Compiler& c) {
+  auto& s = c.scan;
+  if (Char_at(s.line_text, s.line_pos) != '"') return false;
+  auto code = static_cast<signed char>(Char_at(s.line_original, s.line_pos + 1));
+  s.token = std::to_string(static_cast<int>(code));
+  // Quote, character, closing quote; a constant cut off by the line end stops there.
+  s.line_pos = std::min(s.line_pos + 3, std::max(s.line_length, s.line_pos));
+  Peek_nonblank_char(c);
+  return true;
+}
+
+void Read_word(Compiler& c) { Read_item(c, c.scan.line_text, Is_word_char, false, false); }
+void Read_operand(Compiler& c) { Read_item(c, c.scan.line_text, Is_operand_char, false, false); }
+void Peek_operand(Compiler& c) { Read_item(c, c.scan.line_text, Is_operand_char, false, true); }
+void Peek_alpha_word(Compiler& c) { Read_item(c, c.scan.line_text, Is_letter, false, true); }
+void Read_rest_of_statement(Compiler& c) {
+  Read_item(c, c.scan.line_original, [](char ch) { return !Is_statement_end_char(ch); }, true, false);
+}
+
+bool Expect_comma(Compiler& c) {
+  char ch = Peek_nonblank_char(c);
+  if (ch != ',' || c.scan.line_pos >= c.scan.line_length) {
+    Report_error(c, ecCommaMissing, "");
+    return false;
+  }
+  c.scan.line_pos += 1;
+  if (Is_continuation_mark(c)) return Continue_on_next_line(c);
+  return true;
+}
+
+bool Expect_open_bracket(Compiler& c) {
+  char ch = Peek_nonblank_char(c);
+  if (ch != '[' || c.scan.line_pos >= c.scan.line_length) {
+    Report_error(c, ecOpenBracketMissing, "");
+    return false;
+  }
+  c.scan.line_pos += 1;
+  return true;
+}
+
+bool Check_close_bracket(Compiler& c, char ch) {
+  if (ch != ']' || c.scan.line_pos >= c.scan.line_length) {
+    Report_error(c, ecCloseBracketMissing, "");
+    return false;
+  }
+  return true;
+}
+
+bool Expect_comma_or_end(Compiler& c) {
+  bool result = true;
+  char ch = Peek_nonblank_char(c);
+  if (ch != ',' && !Is_statement_end_char(ch) && c.scan.line_pos < c.scan.line_length) {
+    Report_error(c, ecCommaMissing, "");
+    result = false;
+  }
+  if (ch == ',') {
+    c.scan.line_pos += 1;
+    if (Is_continuation_mark(c) && !Continue_on_next_line(c)) result = false;
+  }
+  return Count_list_item(c) && result;
+}
+
+bool Expect_list_separator(Compiler& c) {
+  bool result = true;
+  char ch = Peek_nonblank_char(c);
+  if (ch != ',' && ch != ']' && c.scan.line_pos < c.scan.line_length) {
+    Report_error(c, ecCommaMissing, "");
+    result = false;
+  }
+  if (ch == ',') {
+    c.scan.line_pos += 1;
+    if (Peek_nonblank_char(c) == ']') {
+      Report_error(c, ecText, "Extra Comma found");
+      result = false;
+    } else if (Is_continuation_mark(c) && !Continue_on_next_line(c)) {
+      result = false;
+    }
+  }
+  return Count_list_item(c) && result;
+}
+
+bool Check_end_of_command(Compiler& c) {
+  Peek_nonblank_char(c);
+  Read_run(c, c.scan.line_text, [](char ch) { return !Ends_command(ch); }, true);
+  const std::string left = c.scan.token;
+  if (left.empty()) return false;
+  Report_error(c, ecText,
+               (left.size() <= 2 ? "Unrecognised character ' " : "Unrecognised characters ' ") + left + " '");
+  return true;
+}

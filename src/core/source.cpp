@@ -1,0 +1,284 @@
+#include "core/source.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <limits>
+#include <system_error>
+#include <vector>
+
+#include "core/labels.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "platform/file_names.h"
+
+namespace {
+
+const std::string kByteOrderMark = "\xEF\xBB\xBF";
+
+bool Is_blank_or_control(char ch) { return static_cast<unsigned char>(ch) <= ' '; }
+
+// Upper case of the Windows code page: ASCII letters and the accented small letters
+// 0xE0-0xFE (0xF7, the division sign, is no letter).
+char Ansi_upper(char ch) {
+  auto u = static_cast<unsigned char>(ch);
+  if ((u >= 'a' && u <= 'z') || (u >= 0xE0 && u <= 0xFE && u != 0xF7)) return static_cast<char>(u - 0x20);
+  return ch;
+}
+
+std::string Prefix(const std::string& number, const std::string& name, std::size_t line) {
+  return "[" + number + "][" + name + "][" + std::to_string(line) + "]";
+}
+
+// Reads a source file through the scratch list loadfile, dropping a UTF-8 byte-order mark.
+bool Read_source_lines(Compiler& c, const std::string& path, std::vector<std::string>& lines) {
+  LineList& scratch = c.lists.loadfile;
+  scratch.Clear();
+  bool read = File_exists(path) && scratch.Load_from_file(path);
+  lines = scratch.Lines();
+  scratch.Clear();
+  if (!lines.empty() && lines.front().compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
+    lines.front().erase(0, kByteOrderMark.size());
+  }
+  return read;
+}
+
+std::string Canonical_path(const std::string& path) {
+  std::error_code ec;
+  auto canonical = std::filesystem::weakly_canonical(path, ec);
+  return ec ? path : canonical.string();
+}
+
+// The include file's path in the search order source folder, program folder, include
+// folder; names match ignoring letter case. "" when it is in none of them.
+std::string Find_include_file(const Compiler& c, const std::string& name) {
+  const std::string folders[] = {Extract_file_folder(c.paths.source_file_path), c.paths.program_folder,
+                                 c.paths.include_folder};
+  for (std::size_t i = 0; i < std::size(folders); ++i) {
+    if (i > 0 && folders[i].empty()) continue;   // an unset folder is not the working folder
+    std::string path = Find_file_ignoring_case(folders[i], name);
+    if (!path.empty()) return path;
+  }
+  return "";
+}
+
+// When `line` is an INCLUDE directive: true, with the name written between the quotes
+// (upper case) or with `quoted` false when no quote follows the word.
+bool Parse_include_line(const std::string& line, std::string& name, bool& quoted) {
+  std::string text = Upper_case(line);
+  std::size_t pos = 0;
+  for (int field = 0; field < 3; ++field) {
+    std::size_t close = text.find(']', pos);
+    pos = close == std::string::npos ? text.size() : close + 1;
+  }
+  auto at = [&](std::size_t p) { return Char_at(text, static_cast<std::int32_t>(p)); };
+  while (Is_blank_char(at(pos))) ++pos;
+  std::size_t word_start = pos;
+  // '_' continues the word, so INCLUDE_COUNT is an ordinary name.
+  while (Is_name_start_char(at(pos)) || (at(pos) >= '0' && at(pos) <= '9')) ++pos;
+  if (text.compare(word_start, pos - word_start, "INCLUDE") != 0) return false;
+  if (pos < text.size()) ++pos;   // the character that ended the word, whatever it is
+  while (Is_blank_char(at(pos))) ++pos;
+  quoted = at(pos) == '"';
+  name.clear();
+  if (!quoted) return true;
+  std::size_t start = pos + 1;
+  std::size_t close = text.find('"', start);
+  if (close != std::string::npos) {
+    name = text.substr(start, close - start);
+  } else {
+    // No closing quote: the name runs to the line end or up to an apostrophe, kept in it.
+    std::size_t apostrophe = text.find('\'', start);
+    name = text.substr(start, apostrophe == std::string::npos ? std::string::npos : apostrophe - start + 1);
+  }
+  return true;
+}
+
+// A file whose lines are being merged: its canonical path and the work-file index of its
+// end marker. The files open at a line are the chain of includes that leads to it.
+struct OpenFile {
+  std::string canonical;
+  std::size_t end_index;
+};
+
+// Scans the work file from the top and merges every INCLUDE line's file right after it,
+// so that nested INCLUDE lines are met and merged in turn. Returns false with
+// load_error_text set when a directive cannot be served.
+bool Merge_include_files(Compiler& c) {
+  LineList& work = c.lists.workfile;
+  std::vector<OpenFile> open = {{Canonical_path(c.paths.source_file_path), std::numeric_limits<std::size_t>::max()}};
+  for (std::size_t index = 0; index < work.Count(); ++index) {
+    while (open.back().end_index < index) open.pop_back();
+    std::string name;
+    bool quoted = false;
+    if (!Parse_include_line(work.Line(index), name, quoted)) continue;
+    if (!quoted) {
+      c.source.load_error_text = "\tQuotes missing in INCLUDE directive!";
+      return false;
+    }
+    std::string path = Find_include_file(c, name);
+    if (path.empty()) {
+      c.source.load_error_text = "\tInclude file " + name + " Cannot be found!";
+      return false;
+    }
+    std::string canonical = Canonical_path(path);
+    for (const auto& file : open) {
+      if (file.canonical == canonical) {
+        c.source.load_error_text = "\tInclude file " + Upper_case(Extract_file_name(path)) + " includes itself!";
+        return false;
+      }
+    }
+    std::size_t before = work.Count();
+    Insert_include_file(c, index + 1, path);
+    if (!c.source.load_error_text.empty()) return false;
+    std::size_t added = work.Count() - before;
+    for (auto& file : open) {
+      if (file.end_index != std::numeric_limits<std::size_t>::max()) file.end_index += added;
+    }
+    open.push_back({canonical, index + added});
+  }
+  return true;
+}
+
+// Reads the decimal digits of `text` from `pos` up to `stop`; 0 when there are none.
+std::int64_t Decimal_field(const std::string& text, std::size_t pos, std::size_t stop) {
+  std::int64_t value = 0;
+  for (; pos < stop && pos < text.size(); ++pos) {
+    char ch = text[pos];
+    if (ch < '0' || ch > '9') break;
+    if (value < std::numeric_limits<std::int32_t>::max() / 10) value = value * 10 + (ch - '0');
+  }
+  return value;
+}
+
+}  // namespace
+
+bool Load_and_merge_source(Compiler& c) {
+  auto& src = c.source;
+  c.lists.workfile.Clear();
+  c.lists.loadfile.Clear();
+  src.source_file_count = 1;
+  src.source_file_names.assign(SourceState::kMaxSourceFiles, std::string());
+  src.load_error_text.clear();
+
+  const std::string main_name = Extract_file_name(c.paths.source_file_path);
+  std::vector<std::string> lines;
+  if (!Read_source_lines(c, c.paths.source_file_path, lines)) {
+    src.load_error_text = "\tSource file " + main_name + " cannot be opened!";
+    return false;
+  }
+  LineList& work = c.lists.workfile;
+  work.Append(Prefix("", "", 0) + "FILE_REF S 1," + main_name);
+  for (std::size_t i = 0; i < lines.size(); ++i) work.Append(Prefix("", "", i) + lines[i]);
+  work.Append(Prefix("", "", lines.size()));   // the closing line, never compiled
+
+  bool merged = Merge_include_files(c);
+  work.Append(Prefix("", "", 0) + "FILE_REF E 1," + main_name);
+  return merged;
+}
+
+void Insert_include_file(Compiler& c, std::size_t index, const std::string& path) {
+  auto& src = c.source;
+  const std::string name = Upper_case(Extract_file_name(path));
+  const std::size_t k = src.source_file_count;
+  if (k >= SourceState::kMaxSourceFiles) {
+    src.load_error_text = "\tInclude file " + name + " exceeds the limit of " +
+                          std::to_string(SourceState::kMaxSourceFiles - 1) + " include files!";
+    return;
+  }
+  if (path.size() > SourceState::kMaxIncludePath) {
+    src.load_error_text = "\tInclude file path " + path + " is longer than " +
+                          std::to_string(SourceState::kMaxIncludePath) + " characters!";
+    return;
+  }
+  std::vector<std::string> lines;
+  if (!Read_source_lines(c, path, lines)) {
+    src.load_error_text = "\tInclude file " + name + " cannot be opened!";
+    return;
+  }
+  const std::string number = std::to_string(k);
+  const std::string label = std::to_string(k + 1) + "," + name;
+  LineList& work = c.lists.workfile;
+  work.Insert(index++, Prefix(number, name, 0) + "FILE_REF S " + label);
+  for (std::size_t j = 0; j < lines.size(); ++j) work.Insert(index++, Prefix(number, name, j) + lines[j]);
+  work.Insert(index, Prefix(number, name, lines.size()) + "FILE_REF E " + label);
+  src.source_file_names[k] = path;
+  src.source_file_count = static_cast<std::uint8_t>(k + 1);
+}
+
+bool Fetch_source_line(Compiler& c) {
+  auto& s = c.scan;
+  auto& src = c.source;
+  auto& d = c.driver;
+  s.line_text.clear();
+  s.line_original.clear();
+  s.raw_line_text.clear();
+  // Past the loop bound, or past the work file itself: nothing to fetch.
+  if (d.line_index < 0 || d.line_index >= d.line_limit ||
+      static_cast<std::size_t>(d.line_index) >= c.lists.workfile.Count()) {
+    return false;
+  }
+
+  // The prefix "[number][name][line]".
+  const std::string& line = c.lists.workfile.Line(static_cast<std::size_t>(d.line_index));
+  std::size_t field_start[3] = {};
+  std::size_t field_end[3] = {};
+  std::size_t pos = 0;
+  for (int field = 0; field < 3; ++field) {
+    if (pos < line.size() && line[pos] == '[') ++pos;
+    std::size_t close = line.find(']', pos);
+    if (close == std::string::npos) close = line.size();
+    field_start[field] = pos;
+    field_end[field] = close;
+    pos = std::min(close + 1, line.size());
+  }
+  src.current_file_number = static_cast<std::uint8_t>(Decimal_field(line, field_start[0], field_end[0]));
+  std::string name = line.substr(field_start[1], field_end[1] - field_start[1]);
+  src.current_file_name = Extract_file_name(name.empty() ? c.paths.source_file_path : name);
+  src.current_line_number = static_cast<std::int32_t>(Decimal_field(line, field_start[2], field_end[2]));
+
+  std::size_t first = pos;
+  while (first < line.size() && Is_blank_or_control(line[first])) ++first;
+  s.raw_line_text = line.substr(first);
+  std::size_t last = line.size();
+  while (last > first && Is_blank_or_control(line[last - 1])) --last;
+  std::string text = line.substr(first, last - first);
+
+  if (text.size() > static_cast<std::size_t>(Scanner::kMaxLineLength)) {
+    text.resize(Scanner::kMaxLineLength);
+    Report_warning(c, wkAtLine, "Line longer than 250 characters. Any characters after 250 will be ignored");
+  }
+  s.line_length = static_cast<std::int32_t>(text.size());
+  if (text.empty()) return false;
+  s.line_original = text;
+  s.line_text = text;
+  for (char& ch : s.line_text) ch = Ansi_upper(ch);
+  return true;
+}
+
+char Next_statement_separator(Compiler& c) {
+  if (Peek_nonblank_char(c) == ':') return ':';
+  c.scan.line_pos = c.scan.line_length;
+  return '\0';
+}
+
+void Emit_file_ref_label(Compiler& c) {
+  auto& s = c.scan;
+  std::string suffix = Peek_nonblank_char(c) == 'E' ? "_EOF" : "_SOF";
+  s.line_pos += 1;
+  char first = Peek_nonblank_char(c);
+  std::string number = first == '\0' ? std::string() : std::string(1, first);
+  s.line_pos += 1;
+  if (Is_number_start_char(Char_at(s.line_text, s.line_pos))) {
+    number += Char_at(s.line_text, s.line_pos);
+    s.line_pos += 1;
+  }
+  s.line_pos += 1;   // the comma
+  Peek_operand(c);
+  if (c.driver.source_remarks_enabled) Emit_asm_line(c, "F" + number + suffix + " equ $ ; " + s.token);
+}
+
+void Mangle_short_name(Compiler& c, std::string& name) {
+  bool one_letter = name.size() == 1 && Is_name_start_char(name[0]) && Find_label(c, 0, name) != 1;
+  if (one_letter || Char_at(name, 1) == '#') name.insert(0, "_");
+}

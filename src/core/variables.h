@@ -1,0 +1,17 @@
+// System variables, temporaries and the arrangement of variables in RAM.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/compiler.h"
+
+// Declares a compiler work variable (GEN, PP0 ...) the first time it is used.
+void Use_system_variable(Compiler& c, const std::string& name);
+// The name of a fresh temporary of the given type (stByte, stWord, stDword).
+std::string Push_temp_variable(Compiler& c, std::int32_t type);
+void Pop_temp_variable(Compiler& c);
+void Allocate_system_variables_pass2(Compiler& c);
+void Allocate_system_variables_pass3(Compiler& c);
+// Gives every variable its final address; 0 when the SYSTEM variables do not fit.
+std::int32_t Arrange_variables(Compiler& c);
+void Emit_variable_equates(Compiler& c);

@@ -1,0 +1,20 @@
+// Conditions, loops, jumps and jump tables.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "core/compiler.h"
+
+// Makes the next "Kw@lb" label and emits it (with a RAM bank reset).
+void New_internal_label(Compiler& c);
+void Compile_if(Compiler& c, std::int32_t line, const std::string& file);
+void Compile_for(Compiler& c);
+void Compile_goto(Compiler& c);
+void Compile_call(Compiler& c, std::uint8_t flag);
+void Compile_gosub(Compiler& c);
+void Compile_branch(Compiler& c);
+void Compile_branchl(Compiler& c);
+void Compile_lookup(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
+void Compile_lookupl(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
+void Compile_lookdown(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
+void Compile_lookdownl(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);

@@ -1,0 +1,269 @@
+#include "core/source.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/file_names.h"
+#include "support/paths.h"
+
+namespace {
+
+std::vector<std::string> Work_lines(const Compiler& c) { return c.lists.workfile.Lines(); }
+
+TEST(Source, MergesNestedIncludesFoundIgnoringLetterCase) {
+  Compiler c;
+  c.paths.source_file_path = Fixture_path("merge/main.bas");
+  c.paths.program_folder = Fixture_path("merge/no-such-folder/");
+  c.paths.include_folder = Fixture_path("merge/inc/");
+  ASSERT_TRUE(Load_and_merge_source(c)) << c.source.load_error_text;
+
+  const std::vector<std::string> expected = {
+      "[][][0]FILE_REF S 1,main.bas",
+      "[][][0]DEVICE 16F84",
+      "[][][1]include \"lib.BAS\"",
+      "[1][LIB.BAS][0]FILE_REF S 2,LIB.BAS",
+      "[1][LIB.BAS][0]SYMBOL LED = PORTB.0",
+      "[1][LIB.BAS][1]  INCLUDE \"nested.bas\" ' from the include folder",
+      "[2][NESTED.BAS][0]FILE_REF S 3,NESTED.BAS",
+      "[2][NESTED.BAS][0]' nested",
+      "[2][NESTED.BAS][1]FILE_REF E 3,NESTED.BAS",
+      "[1][LIB.BAS][2]HIGH LED",
+      "[1][LIB.BAS][3]FILE_REF E 2,LIB.BAS",
+      "[][][2]X = 1",
+      "[][][3]INCLUDE_COUNT = 1",
+      "[][][4]END",
+      "[][][5]",
+      "[][][0]FILE_REF E 1,main.bas",
+  };
+  EXPECT_EQ(Work_lines(c), expected);
+  EXPECT_EQ(c.source.source_file_count, 3);
+  EXPECT_EQ(c.source.source_file_names[0], "");
+  EXPECT_EQ(c.source.source_file_names[1], Fixture_path("merge/Lib.Bas"));
+  EXPECT_EQ(c.source.source_file_names[2], Fixture_path("merge/inc/nested.bas"));
+}
+
+// A compile of main.bas in a fresh folder holding `files` (name, text).
+struct Folder {
+  Compiler c;
+  std::string dir = Make_temp_dir("merge");
+  explicit Folder(const std::vector<std::pair<std::string, std::string>>& files) {
+    for (const auto& [name, text] : files) Write_file(dir + "/" + name, text);
+    c.paths.source_file_path = dir + "/main.bas";
+  }
+  ~Folder() { std::filesystem::remove_all(dir); }
+};
+
+TEST(Source, WorkFileShapes) {
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"empty main file", {{"main.bas", ""}},
+       {"[][][0]FILE_REF S 1,main.bas", "[][][0]", "[][][0]FILE_REF E 1,main.bas"}},
+      {"byte-order marks", {{"main.bas", bom + "INCLUDE \"B.BAS\"\r\n"}, {"b.bas", bom + "X = 1"}},
+       {"[][][0]FILE_REF S 1,main.bas", "[][][0]INCLUDE \"B.BAS\"", "[1][B.BAS][0]FILE_REF S 2,B.BAS",
+        "[1][B.BAS][0]X = 1", "[1][B.BAS][1]FILE_REF E 2,B.BAS", "[][][1]", "[][][0]FILE_REF E 1,main.bas"}},
+      {"empty include file, the same file twice side by side",
+       {{"main.bas", "Include \"e.bas\"\nINCLUDE \"e.bas\"\nINCLUDE_SIZE = 1\n"}, {"e.bas", ""}},
+       {"[][][0]FILE_REF S 1,main.bas", "[][][0]Include \"e.bas\"", "[1][E.BAS][0]FILE_REF S 2,E.BAS",
+        "[1][E.BAS][0]FILE_REF E 2,E.BAS", "[][][1]INCLUDE \"e.bas\"", "[2][E.BAS][0]FILE_REF S 3,E.BAS",
+        "[2][E.BAS][0]FILE_REF E 3,E.BAS", "[][][2]INCLUDE_SIZE = 1", "[][][3]", "[][][0]FILE_REF E 1,main.bas"}},
+  };
+  for (const auto& k : cases) {
+    Folder f(k.files);
+    EXPECT_TRUE(Load_and_merge_source(f.c)) << k.name << ": " << f.c.source.load_error_text;
+    EXPECT_EQ(Work_lines(f.c), k.lines) << k.name;
+  }
+}
+
+TEST(Source, LoadErrors) {
+  std::string twenty_includes;
+  for (int i = 0; i < 20; ++i) twenty_includes += "INCLUDE \"a.bas\"\n";
+  const std::string long_name = std::string(100, 'L') + ".BAS";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> files;
+    std::string error;
+  };
+  const Case cases[] = {
+      {{{"main.bas", "INCLUDE lib.bas\nEND"}}, "\tQuotes missing in INCLUDE directive!"},
+      {{{"main.bas", "INCLUDE LIB\nEND"}}, "\tQuotes missing in INCLUDE directive!"},
+      {{{"main.bas", "INCLUDE\"a.bas\"\nEND"}}, "\tQuotes missing in INCLUDE directive!"},
+      {{{"main.bas", "INCLUDE\nEND"}}, "\tQuotes missing in INCLUDE directive!"},
+      {{{"main.bas", "INCLUDE \"none.bas\"\nEND"}}, "\tInclude file NONE.BAS Cannot be found!"},
+      {{{"main.bas", "INCLUDE \"it's.bas\nEND"}}, "\tInclude file IT' Cannot be found!"},
+      {{{"main.bas", "INCLUDE \"MAIN.BAS\"\nEND"}}, "\tInclude file MAIN.BAS includes itself!"},
+      {{{"main.bas", "INCLUDE \"a.bas\"\nEND"}, {"a.bas", "INCLUDE \"b.bas\""}, {"b.bas", "INCLUDE \"A.BAS\""}},
+       "\tInclude file A.BAS includes itself!"},
+      {{{"main.bas", twenty_includes + "END"}, {"a.bas", "X = 1"}},
+       "\tInclude file A.BAS exceeds the limit of 19 include files!"},
+      {{{"main.bas", "INCLUDE \"" + long_name + "\"\nEND"}, {long_name, ""}}, "\tInclude file path "},
+  };
+  for (const auto& k : cases) {
+    Folder f(k.files);
+    EXPECT_FALSE(Load_and_merge_source(f.c)) << k.files[0].second;
+    EXPECT_EQ(f.c.source.load_error_text.substr(0, k.error.size()), k.error) << k.files[0].second;
+    const auto lines = Work_lines(f.c);
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_EQ(lines.back(), "[][][0]FILE_REF E 1,main.bas") << "the main end marker is still appended";
+    EXPECT_EQ(lines[lines.size() - 3].substr(lines[lines.size() - 3].size() - 3), "END")
+        << "the main file's last line stays";
+  }
+}
+
+TEST(Source, UnreadableMainFile) {
+  Compiler c;
+  c.paths.source_file_path = Fixture_path("merge/nothere.bas");
+  EXPECT_FALSE(Load_and_merge_source(c));
+  EXPECT_EQ(c.source.load_error_text, "\tSource file nothere.bas cannot be opened!");
+}
+
+// A compile whose work file holds `lines`, fetching line `index` in pass `pass`.
+Compiler Fetching(const std::vector<std::string>& lines, std::int32_t index, std::int32_t pass = 3) {
+  Compiler c;
+  c.driver.pass_number = pass;
+  c.paths.source_file_path = "/src/Blink.bas";
+  for (const auto& line : lines) c.lists.workfile.Append(line);
+  c.driver.line_limit = static_cast<std::int32_t>(lines.size());
+  c.driver.line_index = index;
+  return c;
+}
+
+TEST(Source, FetchSplitsThePrefix) {
+  struct Case {
+    std::string line;
+    bool usable;
+    int file_number;
+    std::string file_name;
+    int line_number;
+    std::string text, original, raw;
+  };
+  const Case cases[] = {
+      {"[][][0]FILE_REF S 1,Blink.bas", true, 0, "Blink.bas", 0, "FILE_REF S 1,BLINK.BAS", "FILE_REF S 1,Blink.bas",
+       "FILE_REF S 1,Blink.bas"},
+      {"[1][LIB.BAS][3]  \tHigh Led  \t", true, 1, "LIB.BAS", 3, "HIGH LED", "High Led", "High Led  \t"},
+      {"[12][X.BAS][1234] 'caf\xE9 \xF7 \xFF \xC9", true, 12, "X.BAS", 1234, "'CAF\xC9 \xF7 \xFF \xC9",
+       "'caf\xE9 \xF7 \xFF \xC9", "'caf\xE9 \xF7 \xFF \xC9"},
+      {"[][][7] \t ", false, 0, "Blink.bas", 7, "", "", ""},
+      {"[][][8]", false, 0, "Blink.bas", 8, "", "", ""},
+  };
+  for (const auto& k : cases) {
+    Compiler c = Fetching({k.line}, 0);
+    EXPECT_EQ(Fetch_source_line(c), k.usable) << k.line;
+    EXPECT_EQ(c.source.current_file_number, k.file_number) << k.line;
+    EXPECT_EQ(c.source.current_file_name, k.file_name) << k.line;
+    EXPECT_EQ(c.source.current_line_number, k.line_number) << k.line;
+    EXPECT_EQ(c.scan.line_text, k.text) << k.line;
+    EXPECT_EQ(c.scan.line_original, k.original) << k.line;
+    EXPECT_EQ(c.scan.raw_line_text, k.raw) << k.line;
+    EXPECT_EQ(c.scan.line_length, static_cast<std::int32_t>(k.text.size())) << k.line;
+  }
+}
+
+TEST(Source, FetchAtTheLimitKeepsThePreviousOrigin) {
+  Compiler c = Fetching({"[1][LIB.BAS][4]X = 1", "[][][9]Y = 2"}, 0);
+  c.driver.line_limit = 1;
+  ASSERT_TRUE(Fetch_source_line(c));
+  c.driver.line_index = 1;
+  EXPECT_FALSE(Fetch_source_line(c));
+  EXPECT_EQ(c.scan.line_text, "");
+  EXPECT_EQ(c.scan.line_original, "");
+  EXPECT_EQ(c.source.current_file_name, "LIB.BAS");
+  EXPECT_EQ(c.source.current_line_number, 4);
+}
+
+TEST(Source, LinesLongerThan250AreCutWithAWarningInPassFour) {
+  struct Case {
+    std::size_t length;
+    std::int32_t pass;
+    std::size_t warnings;
+  };
+  const Case cases[] = {{250, 4, 0}, {251, 4, 1}, {251, 3, 0}};
+  for (const auto& k : cases) {
+    const std::string text(k.length, 'a');
+    Compiler c = Fetching({"[][][0]" + text}, 0, k.pass);
+    ASSERT_TRUE(Fetch_source_line(c));
+    EXPECT_EQ(c.scan.line_length, 250);
+    EXPECT_EQ(c.scan.line_original, text.substr(0, 250));
+    EXPECT_EQ(c.scan.line_text, std::string(250, 'A'));
+    EXPECT_EQ(c.scan.raw_line_text, text) << "not cut";
+    ASSERT_EQ(c.lists.ErrorMemo.Count(), k.warnings) << k.length << " in pass " << k.pass;
+    if (k.warnings) {
+      EXPECT_EQ(c.lists.ErrorMemo.Line(0),
+                "Warning! Line [1]\tIn file [Blink.bas]\t\t*** Line longer than 250 characters. Any characters "
+                "after 250 will be ignored! ***");
+    }
+  }
+}
+
+TEST(Source, FileRefLabels) {
+  struct Case {
+    std::string marker;
+    bool remarks;
+    std::string label;
+  };
+  const Case cases[] = {
+      {"[][][0]FILE_REF S 1,Blink.bas", true, "F1_SOF equ $ ; BLINK.BAS"},
+      {"[1][LIB.BAS][0]FILE_REF S 2,LIB.BAS", true, "F2_SOF equ $ ; LIB.BAS"},
+      {"[11][LIB.BAS][2]FILE_REF E 12,LIB.BAS", true, "F12_EOF equ $ ; LIB.BAS"},
+      {"[1][LIB.BAS][2]FILE_REF E 2,LIB.BAS", false, ""},
+  };
+  for (const auto& k : cases) {
+    Compiler c = Fetching({k.marker}, 0, 4);
+    c.driver.source_remarks_enabled = k.remarks;
+    ASSERT_TRUE(Fetch_source_line(c));
+    c.scan.line_pos = 8;   // behind FILE_REF
+    Emit_file_ref_label(c);
+    EXPECT_EQ(c.lists.asmlist.Count(), k.label.empty() ? 0u : 1u) << k.marker;
+    if (!k.label.empty()) {
+      EXPECT_EQ(c.lists.asmlist.Line(0), k.label);
+    }
+  }
+}
+
+TEST(Source, NextStatementSeparator) {
+  struct Case {
+    std::string line;
+    char result;
+    std::int32_t pos_after;
+  };
+  const Case cases[] = {{"X = 1 : Y = 2", ':', 6}, {"X = 1 ' note", '\0', 12}, {"X = 1", '\0', 5}};
+  for (const auto& k : cases) {
+    Compiler c;
+    c.scan.line_text = k.line;
+    c.scan.line_length = static_cast<std::int32_t>(k.line.size());
+    c.scan.line_pos = 5;
+    EXPECT_EQ(Next_statement_separator(c), k.result) << k.line;
+    EXPECT_EQ(c.scan.line_pos, k.pos_after) << k.line;
+  }
+}
+
+TEST(Source, MangleShortName) {
+  struct Case {
+    std::int32_t pass;
+    std::string name;
+    std::string result;
+  };
+  const Case cases[] = {
+      {1, "X", "_X"},  // no label is found in pass 1
+      {2, "X", "X"},   // X is a label
+      {2, "Y", "_Y"},  {2, "_", "__"},  {2, "AB", "AB"},
+      {2, "A#1", "_A#1"}, {2, "1", "1"},
+  };
+  for (const auto& k : cases) {
+    Compiler c;
+    c.driver.pass_number = k.pass;
+    c.labels.label_table = {"X"};
+    std::string name = k.name;
+    Mangle_short_name(c, name);
+    EXPECT_EQ(name, k.result) << k.name << " in pass " << k.pass;
+  }
+}
+
+}  // namespace
