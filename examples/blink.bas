@@ -1,0 +1,10 @@
+' Blink an LED on PORTB.0 of a 16F877A once a second.
+DEVICE 16F877A
+XTAL = 4
+
+LOOP:
+    HIGH PORTB.0
+    DELAYMS 500
+    LOW PORTB.0
+    DELAYMS 500
+    GOTO LOOP
