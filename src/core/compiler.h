@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -86,12 +87,119 @@ struct DirectiveState {
   std::uint8_t data_end_emitted = 0;
   std::string data_end_label;
   std::string internal_label_text;
+  // CONFIG's fuse line and SET_OSCCAL, written by the library file.
+  std::string config_text;
+  std::uint8_t osccal_used = 0;
+  std::int32_t osccal_value = 0;
+  std::uint8_t osccal_rom_512 = 0;
+  std::uint8_t osccal_rom_1k = 0;
+  std::uint8_t osccal_rom_2k = 0;
+  // EDATA: the data EEPROM bytes (0 to 255) that the 14-bit library file places.
+  static constexpr std::size_t kMaxEdataValues = 260;
+  std::uint8_t edata_given = 0;
+  std::int32_t edata_count = 0;
+  std::vector<std::int32_t> edata_values = std::vector<std::int32_t>(kMaxEdataValues, 255);
+};
+
+// The run-time library's request flags: one per routine block of the library file, named
+// need_ + the block's first label with '@' written as '_'. A generator whose code calls or
+// jumps to a library label sets the flag of the block that defines it (in every pass);
+// #ENABLE sets flags by word; the library writers set the flags of the blocks that a
+// written block calls. Cleared before every pass except need_dv_32 and need_dv_32w.
+struct TLibraryRequests {
+  // Comparisons (both cores).
+  std::uint8_t need_t_eb = 0, need_t_geb = 0, need_t_gtb = 0, need_t_leb = 0, need_t_ltb = 0, need_t_neb = 0;
+  std::uint8_t need_t_ew = 0, need_t_gew = 0, need_t_gtw = 0, need_t_lew = 0, need_t_ltw = 0, need_t_new = 0;
+  std::uint8_t need_t_e = 0, need_t_ge = 0, need_t_gt = 0, need_t_le = 0, need_t_lt = 0, need_t_ne = 0;
+  std::uint8_t need_t_st = 0;
+  // Keypad, counting, GOSUB (12-bit).
+  std::uint8_t need_inkey = 0, need_c_ntn = 0, need_c_nt = 0, need_go_sub = 0;
+  // LCD and number output/input modifiers (14-bit).
+  std::uint8_t need_lcd_cls = 0, need_lcd_cur = 0, need_lcd_crs = 0;
+  std::uint8_t need_in_bin = 0, need_in_hex = 0, need_in_dec = 0;
+  std::uint8_t need_out_sbinb = 0, need_out_shexb = 0, need_out_sdecb = 0;
+  std::uint8_t need_out_sbin = 0, need_out_shex = 0, need_out_sdec = 0;
+  std::uint8_t need_out_binb = 0, need_out_hexb = 0, need_out_decb = 0;
+  std::uint8_t need_out_bin = 0, need_out_hex = 0, need_out_dec = 0;
+  std::uint8_t need_send_it = 0, need_out_sign = 0, need_rep = 0;
+  // Decimal output through RSOUT and PRINT (12-bit), PRINT.
+  std::uint8_t need_r_dec2b = 0, need_r_dec = 0, need_pr_dec2b = 0, need_pr_dec = 0, need_print = 0;
+  // BUTTON and the two-wire bus.
+  std::uint8_t need_but_n = 0, need_businb = 0, need_busin = 0, need_busoutb = 0, need_bus_strt = 0,
+               need_busout = 0;
+  // SERIN and SEROUT (14-bit).
+  std::uint8_t need_srin_f = 0, need_srin_ft = 0, need_srin_t = 0, need_serin = 0, need_srin_s = 0;
+  std::uint8_t need_sro_t = 0, need_sro_f = 0, need_serout = 0, need_sro_x = 0, need_sro_gf = 0,
+               need_srin_sd = 0;
+  // RSOUT and RSIN; the character channels (14-bit).
+  std::uint8_t need_rsout = 0, need_rsin2 = 0, need_rsin = 0, need_rsin_st = 0, need_sr_dly = 0;
+  std::uint8_t need_ch_snd = 0, need_ch_rcv = 0;
+  // PWM, PULSOUT, PULSIN, POT.
+  std::uint8_t need_pwm_n = 0, need_pwm = 0, need_p_outn = 0, need_p_out = 0, need_p_inn = 0, need_p_in = 0;
+  std::uint8_t need_potn = 0, need_pot = 0, need_fl_st = 0;
+  // EEPROM and ADC (14-bit); sleep, sound, clear, random and delays.
+  std::uint8_t need_ee_rd = 0, need_ee_wr = 0, need_rd_ad = 0;
+  std::uint8_t need_sn_ze = 0, need_dl_s = 0, need_noise = 0, need_cl_r = 0, need_rn_dm = 0;
+  std::uint8_t need_dl_ms = 0, need_dl_us = 0;
+  // Lookup, pin decoding and arithmetic.
+  std::uint8_t need_l_kl = 0, need_p_gen = 0, need_p_gen2 = 0, need_t_gl = 0, need_c_pin = 0, need_c_bt = 0;
+  std::uint8_t need_dv_32 = 0, need_dv_32w = 0;   // 14-bit; cleared once per compile
+  std::uint8_t need_d_vd = 0, need_m_py = 0, need_r_bs = 0, need_l_sh = 0, need_r_sh = 0;
+  std::uint8_t need_n_gt = 0, need_i_pp0 = 0, need_v_g = 0;
+  // Pins.
+  std::uint8_t need_high_n = 0, need_b_hi = 0, need_low_n = 0, need_b_lo = 0;
+  std::uint8_t need_input = 0, need_i_bi = 0, need_output = 0, need_out_t = 0, need_o_bi = 0;
+  // The common exit, READ's table jump (14-bit), and the 12-bit GOSUB stack pointer start.
+  std::uint8_t need_i_nt = 0, need_read_dat = 0, need_stack_init = 0;
 };
 
 // The per-compile settings; every pass starts from these defaults.
+// The crystal is Compiler::xtal_mhz (the driver resets it before passes 1 and 2 only);
+// watchdog_enabled and icd_enabled are in DirectiveState, since CONFIG changes them too.
+// Ports are "GPIO" or "PORTA" .. "PORTG"; pins are bit numbers 0 to 7. Start each pass
+// from Default_settings(core_type) (core/declarations.h): the I2C ports depend on the core.
 struct Settings {
   std::uint8_t bootloader_enabled = 1;
+  std::uint8_t library_enabled = 1;
+  std::uint8_t byte_math = 0;
+  std::uint8_t bank_select_switch = 0;   // DECLARE BANK_SELECT_SWITCH: 0x70-0x7F of each bank needs no bank selection
+  std::uint8_t display_params = 1;       // read from defaults files; has no effect
+  std::uint8_t internal_bus = 0;
+  std::uint8_t slow_bus = 0;
+  std::uint8_t bus_scl = 0;
+  std::string sda_port = "PORTA";        // "PORTB" on the 12-bit core
+  std::int32_t sda_pin = 0;
+  std::string scl_port = "PORTA";        // "PORTB" on the 12-bit core
+  std::int32_t scl_pin = 1;
+  std::string lcd_dtport = "PORTB";
+  std::int32_t lcd_dtpin = 4;
+  std::string lcd_rsport = "PORTB";
+  std::int32_t lcd_rspin = 3;
+  std::string lcd_enport = "PORTB";
+  std::int32_t lcd_enpin = 2;
+  std::int32_t lcd_interface = 4;        // 4 or 8
+  std::int32_t lcd_lines = 2;            // 1, 2 or 4
+  std::int32_t lcd_type = 0;             // 1: graphic LCD
+  std::int32_t rsout_mode = 1;           // 0 true, 1 inverted
+  std::int32_t rsin_mode = 1;
+  std::int32_t rsout_pace = 0;
+  std::int32_t rsin_timeout = 10000;
+  std::int32_t serial_baud = 9600;       // never 0
+  std::string rsout_port = "PORTB";
+  std::int32_t rsout_pin = 0;
+  std::string rsin_port = "PORTB";
+  std::int32_t rsin_pin = 1;
+  std::int32_t serial_data = 0;          // 0 means 8; else 4 to 9
+  std::int32_t adin_tad = 3;
+  std::int32_t adin_stime = 50;
+  std::int32_t adin_res = 0;
+  std::int32_t button_delay = 50;
+  std::int32_t pulsin_maximum = 0;
+  std::string keypad_port = "PORTB";
+  std::set<std::string> declare_used_flags;   // the DECLARE keys given in this pass
+  bool operator==(const Settings&) const = default;
 };
+using TCompileSettings = Settings;
 
 // Type codes of names and operands.
 enum TSymbolType : std::int32_t {
@@ -221,7 +329,7 @@ struct Scanner {
   static constexpr std::size_t kMaxTokenLength = 249;
   std::string line_text;       // upper case
   std::string line_original;   // original case, same positions
-  std::string raw_line_text;   // leading blanks removed, trailing kept, not cut
+  std::string raw_line_text;   // the line after its work-file prefix, blanks kept, not cut
   std::int32_t line_length = 0;
   std::int32_t line_pos = 0;
   std::string token;
@@ -245,6 +353,64 @@ struct Labels {
   std::string interrupt_label;
 };
 
+// The instruction emitter's own state; the tracked RAM bank is Compiler::current_ram_bank.
+struct Emitter {
+  std::uint8_t skip_pending = 0;   // the last instruction the emitter wrote is a skip
+};
+
+// One operand recorded by the expression pre-scan.
+struct ScanOperand {
+  std::string name;   // assembler name, a constant's decimal text, or a function's result register
+  std::int32_t type = 0;
+  std::int32_t bit = 0;
+};
+
+// The expression reader shared by the pre-scan, the constant evaluator and the expression
+// compiler (expressions/reader.h), and the pre-scan's results.
+struct ExpressionState {
+  char look_ahead_char = '\0';   // the character just before line_pos
+  char unary_sign = ' ';         // ' ', '-' or '~' of the factor being read
+  std::uint8_t expression_failed = 0;   // an error was reported in the expression last read
+  // Results of Count_expression_terms.
+  std::vector<ScanOperand> scan_operands;
+  std::uint8_t scan_has_function = 0;
+  std::uint8_t constant_expression = 0;   // every operand a constant, no function
+  std::int32_t expression_end = 0;        // position of the character the pre-scan stopped on
+  std::int32_t expression_next = 0;       // the position just after it
+  std::uint8_t label_in_expression = 0;   // set when a label is an operand (READ, RESTORE clear it)
+};
+
+// One operand of a binary operation in the expression compiler.
+struct ExprOperand {
+  std::string name;        // assembler name, a temporary's name or a constant's decimal text
+  std::int32_t type = 0;   // TSymbolType; 14 and 15 carry a constant's magnitude to negate or complement
+  std::int32_t bit = 0;
+  friend bool operator==(const ExprOperand&, const ExprOperand&) = default;
+};
+
+// The expression compiler's operation records, pending operands and intermediate results
+// PP7 ... PP12 (expressions/records.h). Compile_expression_to keeps a copy of all of it
+// around a nested expression (an input function's argument), which starts its own
+// intermediates above the outer one's.
+struct ExpressionRecords {
+  static constexpr std::int32_t kFirstTemp = 7;    // PP7
+  static constexpr std::int32_t kLastTemp = 12;    // PP12
+  static constexpr std::int32_t kStackLimit = 20;  // pending operands sit at 7 .. 19
+  std::int32_t term_count = 0;
+  std::int32_t operation_index = 1;       // 1-based number of the operation being generated
+  std::int32_t operations_emitted = 0;
+  std::int32_t expr_temp_number = 7;      // n of the next PPn
+  std::int32_t first_temp_number = 7;     // where this expression's PPn start
+  std::int32_t depth = 0;                 // nesting of Compile_expression_to
+  ExprOperand current, left, right, result;   // result.type and result.bit: the destination's
+  std::string target_name;
+  std::string left_type_code, right_type_code, result_type_code;
+  std::string operation_signature;        // left + right + result code, e.g. "BTNMBT"
+  std::int32_t operator_index = 0;        // TOperator
+  std::vector<ExprOperand> stack;         // indexed by temporary number
+  friend bool operator==(const ExpressionRecords&, const ExpressionRecords&) = default;
+};
+
 struct Compiler {
   DriverState driver;
   PathState paths;
@@ -259,8 +425,12 @@ struct Compiler {
   Settings settings;
   Symbols symbols;
   Operand operand;
+  TLibraryRequests requests;
+  ExpressionState expr;
+  ExpressionRecords records;
   std::int32_t xtal_mhz = 4;
   std::int32_t current_ram_bank = 0;
+  Emitter emitter;
   Ui* ui = nullptr;   // not owned; may be null (no windows)
 };
 

@@ -2,7 +2,9 @@
 
 #include <limits>
 
+#include "core/reports.h"
 #include "core/scanner.h"
+#include "core/symbols.h"
 #include "platform/convert.h"
 #include "platform/file_names.h"
 
@@ -35,6 +37,36 @@ std::int32_t Device_value(const std::string& text) {
     return 0;
   }
   return static_cast<std::int32_t>(value);
+}
+
+// Loads the device file into loadfile without its blank lines (so that a blank line
+// anywhere neither shifts the value lines nor becomes a nameless register) and without
+// trailing blanks.
+bool Load_device_file(Compiler& c) {
+  std::string path = Device_file_path(c);
+  c.lists.loadfile.Clear();
+  LineList file;
+  if (path.empty() || !file.Load_from_file(path)) return false;
+  for (const auto& line : file.Lines()) {
+    auto last = line.find_last_not_of(" \t\r\n");
+    if (last != std::string::npos) c.lists.loadfile.Append(line.substr(0, last + 1));
+  }
+  return true;
+}
+
+// The address of the register an alias buffer names. On the 12-bit core the direction
+// registers are RAM copies (SYSTEM variables declared after the registers, in the order
+// TRISB, PP4, TRISA, TRISC from the start of bank 0, which the arrangement keeps), so
+// their address is taken from that layout instead of being looked up.
+std::uint32_t Port_alias_address(Compiler& c, const std::string& reg) {
+  const auto& dev = c.device;
+  if (dev.core_type == 12 && Find_variable(c, 0, reg) == 0) {
+    std::int32_t start = dev.bank_bounds[0][0];
+    if (reg == "TRISB" || reg == "TRISIO") return static_cast<std::uint32_t>(start);
+    if (reg == "TRISA" && dev.porta_present) return static_cast<std::uint32_t>(start + 2);
+    if (reg == "TRISC" && dev.portc_present) return static_cast<std::uint32_t>(start + 2 + (dev.porta_present ? 1 : 0));
+  }
+  return Variable_address(c, reg);
 }
 
 }  // namespace
@@ -76,9 +108,7 @@ std::int32_t Read_device_file_value(Compiler& c, std::size_t n) {
 }
 
 std::int32_t Load_device_header(Compiler& c) {
-  std::string path = Device_file_path(c);
-  c.lists.loadfile.Clear();
-  if (path.empty() || !c.lists.loadfile.Load_from_file(path)) {
+  if (!Load_device_file(c)) {
     c.driver.device_ready = 0;
     c.lists.loadfile.Clear();
     return 0;
@@ -101,4 +131,101 @@ std::int32_t Load_device_header(Compiler& c) {
   d.device_spare_value = Read_device_file_value(c, line++);
   c.lists.loadfile.Clear();
   return 1;
+}
+
+void Load_hardware_registers(Compiler& c) {
+  auto& dev = c.device;
+  auto& op = c.operand;
+  auto& sym = c.symbols;
+  if (!Load_device_file(c)) {
+    c.driver.device_ready = 0;
+    c.lists.loadfile.Clear();
+    return;
+  }
+  const auto& lines = c.lists.loadfile;
+  std::size_t header = 0;
+  while (header < lines.Count() && lines.Line(header) != kDeviceRegisterHeader) ++header;
+
+  sym.entries.clear();
+  op.operand_type = stByte;
+  op.operand_bit = 0;
+  const std::int32_t saved_next = sym.next_ram_address;
+  for (std::size_t n = header + 1; n < lines.Count(); ++n) {
+    sym.next_ram_address = Read_device_file_value(c, n);
+    Add_symbol_raw(c, c.labels.command_word, skBuiltin);
+  }
+  sym.next_ram_address = saved_next;
+  c.lists.loadfile.Clear();
+
+  switch (dev.port_count) {
+    case 0: break;
+    case 1:
+      dev.portlo_name = "GPIO";
+      dev.porthi_name = "GPIO";
+      dev.trislo_name = "TRISIO";
+      dev.trishi_name = "TRISIO";
+      break;
+    case 2:
+      dev.portlo_name = "PORTB";
+      dev.porthi_name = "PORTA";
+      dev.trislo_name = "TRISB";
+      dev.trishi_name = "TRISA";
+      break;
+    default:
+      dev.portlo_name = "PORTB";
+      dev.porthi_name = "PORTC";
+      dev.trislo_name = "TRISB";
+      dev.trishi_name = "TRISC";
+      break;
+  }
+  const std::pair<const char*, const std::string*> aliases[] = {{"PORTLO", &dev.portlo_name},
+                                                                {"PORTHI", &dev.porthi_name},
+                                                                {"TRISLO", &dev.trislo_name},
+                                                                {"TRISHI", &dev.trishi_name}};
+  for (const auto& [alias, reg] : aliases) {
+    std::uint32_t address = Port_alias_address(c, *reg);
+    op.operand_type = stByte;
+    op.operand_bit = 0;
+    op.operand_text = std::to_string(address);
+    op.fixed_address = static_cast<std::int32_t>(address);
+    std::string name = alias;
+    Add_symbol(c, 0, name, skBuiltin, 0);
+  }
+  op.operand_type = stConstant;
+  op.operand_bit = 0;
+  op.fixed_address = c.xtal_mhz;
+  op.operand_text = std::to_string(c.xtal_mhz);
+  std::string xtal = "XTAL";
+  Add_symbol(c, 0, xtal, skBuiltin, 0);
+  op.operand_type = stByte;
+  op.fixed_address = 0;
+  for (const char* reserved : {"PIXEL", "LCDREAD", "RSIN", "HRSIN", "PULSIN", "RCIN", "POT", "DIG", "SIN", "COS",
+                               "RANDOM", "NCD", "DCD", "ABS", "SQR", "CREAD", "EREAD", "ADIN", "READ"}) {
+    std::string name = reserved;
+    Add_symbol(c, 0, name, skBuiltin, 0);
+  }
+}
+
+std::int32_t Check_port_for_device(Compiler& c, const std::string& port) {
+  const std::int32_t count = c.device.port_count;
+  if (port != "PORTA" && port != "PORTB" && port != "PORTC" && port != "PORTD" && port != "PORTE" && port != "GPIO") {
+    Report_error(c, ecText, "Unknown port Definition");
+    return 0;
+  }
+  if ((port == "GPIO" && count > 1) || (port == "PORTA" && count < 2) || (port == "PORTC" && count < 3) ||
+      (port == "PORTD" && count < 4) || (port == "PORTE" && count < 5)) {
+    Report_error(c, ecText, "Invalid Port for this device");
+    return 0;
+  }
+  return 1;
+}
+
+std::string Tris_name_of_port(Compiler& c, const std::string& port) {
+  if (port == "GPIO") return "TRISB";
+  static const char* const kPorts[] = {"PORTA", "PORTB", "PORTC", "PORTD", "PORTE", "PORTF", "PORTG"};
+  for (const char* p : kPorts) {
+    if (port == p) return std::string("TRIS") + port.back();
+  }
+  Report_error(c, ecText, "Unknown PORT");
+  return "TRISB";
 }

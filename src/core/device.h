@@ -16,3 +16,7 @@ void Fetch_device_file_line(Compiler& c, std::size_t n);
 std::int32_t Read_device_file_value(Compiler& c, std::size_t n);
 // Declares the device's registers, port aliases and built-in names as symbols.
 void Load_hardware_registers(Compiler& c);
+// 1 when the port name (upper case) is valid for the device, else 0 after a report.
+std::int32_t Check_port_for_device(Compiler& c, const std::string& port);
+// The name of the port's direction register ("TRISB" and a report for an unknown port).
+std::string Tris_name_of_port(Compiler& c, const std::string& port);

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/assembler.h"
+#include "core/declarations.h"
 #include "core/device.h"
 #include "core/dispatcher.h"
 #include "core/labels.h"
@@ -236,9 +237,14 @@ void Reset_pass_state(Compiler& c) {
   c.scan.line_pos = 0;
   c.lists.asmlist.Clear();
   d.ram_declared_count = 0;
+  c.symbols.bit_container_used = 0;
+  c.symbols.bit_container_number = 0;
+  c.symbols.bit_container_address = 0;
+  c.symbols.temp_var_counter = 0;
   d.warnings_issued = 0;
   c.current_ram_bank = 0;
-  c.settings = Settings{};
+  c.emitter = Emitter{};
+  c.settings = Default_settings(c.device.core_type);
   d.source_remarks_enabled = 1;
   auto& dir = c.directives;
   dir.soft_interrupt_declared = 0;
@@ -248,7 +254,18 @@ void Reset_pass_state(Compiler& c) {
   dir.watchdog_enabled = 0;
   dir.data_table_open = 0;
   dir.data_end_emitted = 0;
+  dir.edata_given = 0;
+  dir.edata_count = 0;
+  dir.edata_values.assign(DirectiveState::kMaxEdataValues, 255);
   c.labels.interrupt_label.clear();
+  {
+    // Every library request flag, except the 32-bit divide's, which stand for the compile.
+    const std::uint8_t dv_32 = c.requests.need_dv_32;
+    const std::uint8_t dv_32w = c.requests.need_dv_32w;
+    c.requests = TLibraryRequests{};
+    c.requests.need_dv_32 = dv_32;
+    c.requests.need_dv_32w = dv_32w;
+  }
   c.counters = LabelCounters{};
   if (d.device_ready == 0 && d.pass_number > 1) {
     c.device.device_name = c.device.core_type == 12 ? "12C508" : "16F84";
@@ -333,6 +350,8 @@ std::int32_t Compile_program(Compiler& c) {
     if (c.ui) c.ui->Set_state("COMPILING", false);
 
     // Pass 1: the device, interrupt handlers and labels.
+    c.requests.need_dv_32 = 0;
+    c.requests.need_dv_32w = 0;
     Start_pass(c, 1);
     c.xtal_mhz = 4;
     d.error_count = 0;
@@ -374,6 +393,7 @@ std::int32_t Compile_program(Compiler& c) {
       Allocate_system_variables_pass3(c);
       Arrange_variables(c);
       Compile_pass_lines(c);
+      Declare_library_registers(c);
 
       // Pass 4: the assembly output.
       Start_pass(c, 4);
