@@ -1,0 +1,503 @@
+// The statements that declare names: DIM, NAME VAR/CON, SYMBOL; and DEFINE, which sets a
+// port's direction. Each declaration goes to one of the declarers of the symbol table.
+#include "core/declarations.h"
+
+#include "core/device.h"
+#include "core/emitter.h"
+#include "core/keywords.h"
+#include "core/labels.h"
+#include "core/not_supported.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/source.h"
+#include "core/symbols.h"
+#include "expressions/expressions.h"
+#include "expressions/reader.h"
+
+namespace {
+
+bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
+
+// A keyword of any class, or one of the letter operators, may not be declared.
+bool Is_protected_word(Compiler& c, const std::string& word) {
+  return Lookup_keyword(c, word) != tkNone || word == "MAX" || word == "MIN" || word == "REV";
+}
+
+bool Is_symbol(Compiler& c, const std::string& name) { return Find_variable(c, 0, name) == 1; }
+
+bool Begins_with_letter(const std::string& word) { return !word.empty() && Is_name_start_char(word[0]); }
+bool Begins_with_number(const std::string& word) { return !word.empty() && Is_number_start_char(word[0]); }
+
+// Resolves an operand with reporting on; false when that reported an error.
+bool Resolve_reported(Compiler& c, const std::string& text) {
+  return Runs_without_report(c, [&] { Resolve_operand(c, 1, text); });
+}
+
+// The constant expression at the scan position becomes the constant `name`.
+void Declare_constant_expression(Compiler& c, std::string& name) {
+  std::uint32_t value = Evaluate_constant_expression(c);
+  if (c.expr.expression_failed) return;
+  Declare_constant(c, name, std::to_string(value));   // steps back over the look-ahead itself
+}
+
+void Consume_char(Compiler& c) { c.scan.line_pos += 1; }
+
+// ---- DIM ----------------------------------------------------------------------------
+
+// One declaration of a DIM list; false when it ended the list with an error.
+bool Dim_declaration(Compiler& c) {
+  auto& s = c.scan;
+  Read_word(c);
+  std::string name = s.token;
+  if (name.empty()) {
+    Report_error(c, ecText, "Missing Variable name");
+    return false;
+  }
+  if (!Begins_with_letter(name)) {
+    Report_error(c, ecText, "Invalid Variable name '" + name + "'");
+    return false;
+  }
+  Mangle_short_name(c, name);
+  if (Is_symbol(c, name)) {
+    Report_error(c, ecText, "Duplicate Variable '" + name + "' ");
+    return false;
+  }
+  if (Is_reserved_word(c, name)) {
+    Report_error(c, ecProtectedKeyword, name);
+    return false;
+  }
+  if (Peek_nonblank_char(c) == '[') {
+    Report_not_supported(c, "Array declaration");
+    return false;
+  }
+  // Without AS the name is a BYTE; the declarer reads AT, NO_LIST or SYSTEM after it.
+  Peek_operand(c);
+  if (s.token != "AS") {
+    Declare_byte_variable(c, name);
+    return true;
+  }
+  Read_word(c);
+  const std::int32_t after_as = s.line_pos;
+  const char first = Peek_nonblank_char(c);
+  Read_word(c);
+  std::string target = s.token;
+  if (target == "BYTE") {
+    Declare_byte_variable(c, name);
+    return true;
+  }
+  if (target == "WORD") {
+    Declare_word_variable(c, name);
+    return true;
+  }
+  if (target == "BIT") {
+    Declare_bit_variable(c, name);
+    return true;
+  }
+  if (target == "DWORD" || target == "FLOAT") {
+    Report_not_supported(c, target + " variable");
+    return false;
+  }
+  Mangle_short_name(c, target);
+  if (!target.empty() && Is_symbol(c, target)) {
+    const char next = Peek_nonblank_char(c);
+    Consume_char(c);
+    if (next == '.') {
+      Read_word(c);
+      const std::string part = s.token;
+      if (Begins_with_letter(part)) {
+        Declare_cast_alias(c, name, target, part);
+        return true;
+      }
+      if (Begins_with_number(part)) {
+        Declare_bit_alias(c, name, target, part);
+        return true;
+      }
+    }
+    if (!Resolve_reported(c, target)) return false;
+    if (c.operand.operand_type == stConstant) {
+      s.line_pos = after_as;
+      Declare_constant_expression(c, name);
+      return true;
+    }
+    s.line_pos -= 1;
+    Declare_alias(c, name, target);
+    return true;
+  }
+  if (Begins_with_number(target) || first == '(' || first == '-' || first == '~') {
+    s.line_pos = after_as;
+    Declare_constant_expression(c, name);
+    return true;
+  }
+  if (!target.empty() && Find_label(c, 0, target) == 1) {
+    Declare_alias(c, name, target);
+    return true;
+  }
+  Report_error(c, ecText, "Variable type declaration missing or incorrect");
+  return false;
+}
+
+// ---- VAR and CON --------------------------------------------------------------------
+
+// The checks of the declared name; false after a report.
+bool Name_is_free(Compiler& c, std::string& name) {
+  Mangle_short_name(c, name);
+  if (Is_symbol(c, name)) {
+    Report_error(c, ecText, "Duplicate Variable '" + name + "' ");
+    return false;
+  }
+  if (Is_reserved_word(c, name)) {
+    Report_error(c, ecProtectedKeyword, name);
+    return false;
+  }
+  return true;
+}
+
+// NAME CON value.
+void Con_declaration(Compiler& c, std::string& name, std::int32_t after_word, char first) {
+  auto& s = c.scan;
+  Read_operand(c);
+  std::string value = s.token;
+  if (value.empty() && first != '(') {
+    Report_error(c, ecText, "Missing Constant value");
+    return;
+  }
+  if (!Name_is_free(c, name)) return;
+  if (Find_label(c, 0, value) == 1) {
+    Declare_alias(c, name, value);
+    return;
+  }
+  if (Is_number_start_char(first) || first == '(') {
+    s.line_pos = after_word;
+    Declare_constant_expression(c, name);
+    return;
+  }
+  if (!Begins_with_letter(value)) {
+    Report_error(c, ecText, "Constant declaration missing");
+    return;
+  }
+  if (!Resolve_reported(c, value)) return;
+  switch (c.operand.operand_type) {
+    case stByte:
+    case stWord:
+    case stDword:
+    case stByteArray:
+    case stWordArray: {
+      // A part of a variable (VAL.HIGHBYTE) is an alias of the byte it names.
+      std::string target = value.find('.') == std::string::npos ? value : c.operand.operand_text;
+      Declare_alias(c, name, target);
+      return;
+    }
+    case stBit: {
+      std::string byte = c.operand.operand_text;
+      Declare_bit_alias(c, name, byte, std::to_string(c.operand.operand_bit));
+      return;
+    }
+    case stConstant:
+      s.line_pos = after_word;
+      Declare_constant_expression(c, name);
+      return;
+    default:
+      Report_error(c, ecText, "Unknown CONSTANT Declaration");
+      return;
+  }
+}
+
+// NAME VAR type.
+void Var_declaration(Compiler& c, std::string& name, std::int32_t after_word, char first) {
+  auto& s = c.scan;
+  Read_operand(c);
+  const std::string type = s.token;
+  if (type.empty() && first != '(') {
+    Report_error(c, ecText, "Missing Variable name");
+    return;
+  }
+  if (!Name_is_free(c, name)) return;
+  if (type == "BYTE" || type == "WORD") {
+    if (Peek_nonblank_char(c) == '[') {
+      Report_not_supported(c, "Array declaration");
+    } else if (type == "BYTE") {
+      Declare_byte_variable(c, name);
+    } else {
+      Declare_word_variable(c, name);
+    }
+    return;
+  }
+  if (type == "BIT") {
+    if (Peek_nonblank_char(c) == '[') {
+      Report_error(c, ecText, "BIT arrays are not supported in this version of the compiler");
+    } else {
+      Declare_bit_variable(c, name);
+    }
+    return;
+  }
+  if (type == "DWORD" || type == "FLOAT") {
+    Report_not_supported(c, type + " variable");
+    return;
+  }
+  if (Is_number_start_char(first) || first == '(') {   // NAME VAR 5 declares a constant
+    s.line_pos = after_word;
+    Declare_constant_expression(c, name);
+    return;
+  }
+  if (!Begins_with_letter(type)) {
+    Report_error(c, ecText, "Variable type declaration missing or incorrect");
+    return;
+  }
+  if (!Resolve_reported(c, type)) return;
+  const std::int32_t resolved = c.operand.operand_type;
+  if (resolved == stByte || resolved == stWord || resolved == stByteArray) {
+    // Read the target again without its modifier.
+    s.line_pos = after_word;
+    Read_word(c);
+    std::string target = s.token;
+    if (!Resolve_reported(c, target)) return;
+    const std::int32_t target_type = c.operand.operand_type;
+    if (Peek_nonblank_char(c) == '.') {
+      Consume_char(c);
+      if (target_type == stByte || target_type == stByteArray) {
+        Report_error(c, ecText, "Cannot extract a lowbyte/highbyte from a BYTE variable");
+        return;
+      }
+      Read_word(c);
+      const std::string modifier = s.token;
+      Declare_cast_alias(c, name, target, modifier);
+    } else {
+      Declare_alias(c, name, target);
+    }
+  } else if (resolved == stBit) {
+    std::string byte = c.operand.operand_text;
+    Declare_bit_alias(c, name, byte, std::to_string(c.operand.operand_bit));
+  } else if (resolved == stConstant) {
+    s.line_pos = after_word;
+    Declare_constant_expression(c, name);
+  } else {
+    // A label, or a variable of a kind this compiler does not declare.
+    Report_error(c, ecText, "Variable type declaration missing or incorrect");
+  }
+}
+
+// ---- SYMBOL -------------------------------------------------------------------------
+
+// SYMBOL LED = B.3: the letters A, B and C stand for their ports.
+bool Symbol_port_letter(Compiler& c, std::string& alias, const std::string& target) {
+  auto& s = c.scan;
+  if (target != "A" && target != "B" && target != "C") return false;
+  if (Is_symbol(c, target) || Peek_nonblank_char(c) != '.') return false;
+  std::string port = "PORT" + target;
+  Consume_char(c);
+  Read_word(c);
+  const std::string part = s.token;
+  if (Begins_with_letter(part)) {
+    Declare_cast_alias(c, alias, port, part);
+  } else if (Begins_with_number(part)) {
+    Declare_bit_alias(c, alias, port, part);
+  } else {
+    Report_error_code(c, ecSyntax);
+    return true;
+  }
+  Report_warning(c, wkAtLine, "It is advised to place the PORT's full name as opposed to a single letter");
+  return true;
+}
+
+// ---- DEFINE -------------------------------------------------------------------------
+
+bool Is_port_register(const std::string& name) {
+  return name == "GPIO" || name == "PORTA" || name == "PORTB" || name == "PORTC" || name == "PORTD" ||
+         name == "PORTE" || name == "PORTF" || name == "PORTG";
+}
+
+void Set_direction_bit(Compiler& c, const std::string& value, const std::string& port, std::int32_t bit) {
+  auto pin = static_cast<std::uint8_t>(bit);
+  if (Is_12bit(c)) {
+    Write_port_direction_bit(c, value, port, pin);
+  } else {
+    Load_constant_to_bit(c, value, Tris_name_of_port(c, port), pin);
+  }
+}
+
+// One operand of DEFINE, a single term; false after a report.
+bool Read_define_operand(Compiler& c) {
+  if (Count_expression_terms(c) >= 2) {
+    Report_error_code(c, ecPinExpression);
+    return false;
+  }
+  Read_operand(c);
+  const std::string text = c.scan.token;
+  if (text.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  if (!Resolve_reported(c, text)) return false;
+  if (c.operand.operand_type == stByteArray || c.operand.operand_type == stWordArray) {
+    Report_error_code(c, ecPinArray);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Compile_dim(Compiler& c) {
+  auto& s = c.scan;
+  c.operand.operand_text.clear();
+  c.operand.operand_name.clear();
+  if (c.labels.line_has_label) {
+    Report_error(c, ecText, "Label not allowed along side DIM statement");
+    return;
+  }
+  Peek_operand(c);
+  const std::string first = s.token;
+  if (first.empty()) {
+    Report_error(c, ecText, "Missing Variable name");
+    return;
+  }
+  if (Is_protected_word(c, first)) {
+    Report_error(c, ecProtectedKeyword, first);
+    return;
+  }
+  s.separator_count = 0;
+  for (;;) {
+    if (!Dim_declaration(c)) return;
+    const char next = Peek_nonblank_char(c);
+    if (!Expect_comma_or_end(c) || next != ',' || s.line_pos >= s.line_length) break;
+  }
+  Check_end_of_command(c);
+}
+
+void Compile_var_con_declaration(Compiler& c, std::string& name, const std::string& word) {
+  auto& s = c.scan;
+  Read_word(c);   // VAR or CON
+  const std::int32_t after_word = s.line_pos;
+  const char first = Peek_nonblank_char(c);
+  if (word == "CON") {
+    Con_declaration(c, name, after_word, first);
+  } else {
+    Var_declaration(c, name, after_word, first);
+  }
+  Check_end_of_command(c);
+}
+
+void Compile_symbol(Compiler& c) {
+  auto& s = c.scan;
+  c.operand.operand_text.clear();
+  c.operand.operand_name.clear();
+  if (c.labels.line_has_label) {
+    Report_error(c, ecText, "Labels not allowed with SYMBOL statement");
+    return;
+  }
+  Peek_operand(c);
+  const std::string first_word = s.token;
+  if (first_word.empty()) {
+    Report_error(c, ecText, "Missing Alias name");
+    return;
+  }
+  if (Is_protected_word(c, first_word)) {
+    Report_error(c, ecProtectedKeyword, first_word);
+    return;
+  }
+  Read_word(c);
+  std::string alias = s.token;
+  Mangle_short_name(c, alias);
+  if (Is_symbol(c, alias)) {
+    Report_error(c, ecText, "Duplicate Declaration '" + alias + "' ");
+    return;
+  }
+  if (Peek_nonblank_char(c) == '=') Consume_char(c);
+  const std::int32_t target_start = s.line_pos;
+  const char first = Peek_nonblank_char(c);
+  Read_word(c);
+  std::string target = s.token;
+  if (target.empty() && first != '(') {
+    Report_error(c, ecText, "Missing Alias name");
+    return;
+  }
+  if (Symbol_port_letter(c, alias, target)) {
+    Check_end_of_command(c);
+    return;
+  }
+  Mangle_short_name(c, target);
+  if (!target.empty() && Is_symbol(c, target)) {
+    const char next = Peek_nonblank_char(c);
+    Consume_char(c);
+    std::string part;
+    if (next == '.') {
+      Read_word(c);
+      part = s.token;
+    }
+    if (next == '.' && Begins_with_letter(part)) {
+      Declare_cast_alias(c, alias, target, part);
+    } else if (next == '.' && Begins_with_number(part)) {
+      Declare_bit_alias(c, alias, target, part);
+    } else {
+      if (next != '.') s.line_pos -= 1;
+      if (!Resolve_reported(c, target)) return;
+      if (c.operand.operand_type == stConstant) {
+        s.line_pos = target_start;
+        Declare_constant_expression(c, alias);
+      } else {
+        Declare_alias(c, alias, target);
+      }
+    }
+  } else if (Begins_with_number(target) || first == '.' || first == '(' || first == '-') {
+    s.line_pos = target_start;
+    Declare_constant_expression(c, alias);
+  } else if (Find_label(c, 0, target) == 1) {
+    Declare_alias(c, alias, target);
+  } else {
+    if (Resolve_reported(c, target)) Report_error(c, ecText, "Symbol declaration missing or incorrect");
+    return;
+  }
+  Check_end_of_command(c);
+}
+
+void Compile_define(Compiler& c) {
+  Emit_line_marker(c);
+  Report_warning(c, wkAtLine,
+                 "'DEFINE' command is actually no longer required. As you may access the TRIS register directly");
+  if (!Read_define_operand(c)) return;
+  const std::int32_t type = c.operand.operand_type;
+  const std::int32_t bit = c.operand.operand_bit;
+  const std::string text = c.operand.operand_text;
+  if (Peek_nonblank_char(c) == '=') Consume_char(c);
+  if (!Read_define_operand(c)) return;
+  if (c.operand.operand_type != stConstant) {
+    Report_error(c, ecText, "DEFINE value must be a numeric constant");
+    return;
+  }
+  const std::string value = c.operand.operand_text;
+
+  switch (type) {
+    case stBit:
+      Set_direction_bit(c, value, text, bit);
+      break;
+    case stByte:
+    case stWord:
+    case stDword:
+      if (!Is_port_register(text)) {
+        Report_error_code(c, ecSyntax);
+        return;
+      }
+      if (Is_12bit(c)) {
+        Write_port_direction_byte(c, value, text);
+      } else {
+        Load_constant_to_byte(c, value, Tris_name_of_port(c, text));
+      }
+      break;
+    case stConstant: {
+      // Pins 0 to 7 are the bits of PORTLO's port, 8 to 15 those of PORTHI's.
+      const std::uint32_t pin = Decimal_text_value(text);
+      if (pin > 15) {
+        Report_error(c, ecText, "Pin number out of range. Only 0 to 15 allowed");
+        return;
+      }
+      const std::string& port = pin >= 8 ? c.device.porthi_name : c.device.portlo_name;
+      Set_direction_bit(c, value, port, static_cast<std::int32_t>(pin & 7));
+      break;
+    }
+    default:
+      Report_error_code(c, ecSyntax);
+      return;
+  }
+  Check_end_of_command(c);
+}

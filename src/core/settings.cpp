@@ -1,0 +1,586 @@
+// DECLARE, the setting words written as statements, SET_DEFAULTS and the defaults files.
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "core/declarations.h"
+#include "core/device.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/variables.h"
+#include "expressions/expressions.h"
+#include "expressions/reader.h"
+#include "platform/file_names.h"
+#include "platform/ini_file.h"
+
+namespace {
+
+bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
+
+// Nothing but blanks or a comment is left of the statement.
+bool At_statement_end(Compiler& c) {
+  char ch = Peek_nonblank_char(c);
+  return ch == ' ' || Is_statement_end_char(ch);
+}
+
+bool Is_port_name(const std::string& name) {
+  return name == "GPIO" || (name.size() == 5 && name.compare(0, 4, "PORT") == 0 && name[4] >= 'A' && name[4] <= 'H');
+}
+
+// ---- Value readers: each reports what it refuses and then returns false -------------
+
+// A constant expression; the scan position ends on the character after it.
+bool Read_constant(Compiler& c, std::uint32_t& value) {
+  value = Evaluate_constant_expression(c);
+  if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
+  return c.expr.expression_failed == 0;
+}
+
+// A constant for a setting that the generated code divides by, or counts with.
+bool Read_positive(Compiler& c, const std::string& key, std::int32_t& target) {
+  std::uint32_t v;
+  if (!Read_constant(c, v)) return false;
+  if (static_cast<std::int32_t>(v) <= 0) {
+    Report_error(c, ecText, key + " must be greater than 0");
+    return false;
+  }
+  target = static_cast<std::int32_t>(v);
+  return true;
+}
+
+bool Read_int(Compiler& c, std::int32_t& target) {
+  std::uint32_t v;
+  if (!Read_constant(c, v)) return false;
+  target = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// ON, TRUE, 1 / OFF, FALSE, 0; anything else is refused and leaves the target.
+template <typename Flag>
+bool Read_on_off(Compiler& c, Flag& target) {
+  Read_word(c);
+  const std::string word = c.scan.token;
+  if (word == "ON" || word == "TRUE" || word == "1") {
+    target = 1;
+    return true;
+  }
+  if (word == "OFF" || word == "FALSE" || word == "0") {
+    target = 0;
+    return true;
+  }
+  Report_error_code(c, ecSyntax);
+  return false;
+}
+
+bool Read_port_pin(Compiler& c, std::string& port, std::int32_t& pin) {
+  if (!Check_port_bit(c)) return false;
+  port = c.operand.operand_text;
+  pin = c.operand.operand_bit;
+  return true;
+}
+
+// One operand that names a port of the device.
+bool Read_port(Compiler& c, std::string& port) {
+  Read_operand(c);
+  const std::string text = c.scan.token;
+  if (text.empty()) {
+    Report_error(c, ecText, "Not a valid Port declaration");
+    return false;
+  }
+  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, text); })) return false;
+  if (c.operand.operand_type != stByte) {
+    Report_error(c, ecText, "Not a valid Port declaration");
+    return false;
+  }
+  const std::string name = c.operand.operand_text;
+  if (Check_port_for_device(c, name) == 0) return false;
+  port = name;
+  return true;
+}
+
+// ---- The keys ----------------------------------------------------------------------
+
+// How a key given twice in one pass is treated.
+enum class Repeat {
+  kIgnore,     // a warning, and the new value is not read
+  kOverride,   // a warning, and the new value applies
+  kOwnFlag,    // as kIgnore, but the key marks itself used only when its value was taken
+  kNone,       // no check, no flag
+};
+
+using KeyAction = void (*)(Compiler& c, const std::string& key);
+
+struct DeclareKey {
+  std::string_view key;
+  Repeat repeat;
+  KeyAction apply;
+};
+
+void Mark_used(Compiler& c, const std::string& key) { c.settings.declare_used_flags.insert(key); }
+
+// Keys whose statements this compiler does not generate, and values that are accepted
+// and have no effect: the rest of the statement is passed over.
+void Ignore_value(Compiler& c, const std::string&) { Read_rest_of_statement(c); }
+
+std::int32_t Bank_number(const std::string& key) {   // BANKn_START / BANKn_END
+  return key[4] - '0';
+}
+
+void Apply_bank_bound(Compiler& c, const std::string& key) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  const bool is_end = key.find("_END") != std::string::npos;
+  c.device.bank_bounds[static_cast<std::size_t>(Bank_number(key))][is_end ? 1 : 0] = v;
+}
+
+void Apply_core(Compiler& c, const std::string&) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  if (v != 12 && v != 14 && v != 16 && v != 18) {
+    Report_error(c, ecText, "Invalid CORE type. 12, 14 or 16 only");
+    return;
+  }
+  c.device.core_type = static_cast<std::uint8_t>(v == 16 ? 18 : v);
+}
+
+void Apply_bootloader(Compiler& c, const std::string&) {
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (word == "LOW_MEMORY" || word == "LOW_MEM" || word == "LOW") {
+    Read_word(c);
+    c.settings.bootloader_enabled = 1;
+    return;
+  }
+  if (word == "HIGH_MEMORY" || word == "HIGH_MEM" || word == "HIGH") {
+    Read_word(c);
+    c.settings.bootloader_enabled = 1;
+    Use_system_variable(c, "BPF");
+    return;
+  }
+  std::uint8_t on = 0;
+  if (!Read_on_off(c, on)) return;
+  c.settings.bootloader_enabled = on;
+  if (on) Use_system_variable(c, "BPF");
+}
+
+void Apply_icd(Compiler& c, const std::string&) {
+  if (Is_12bit(c)) {
+    Report_error(c, ecText, "Invalid PIC type for ICD");
+    return;
+  }
+  Read_on_off(c, c.directives.icd_enabled);
+}
+
+void Apply_serial_mode(Compiler& c, const std::string& key) {
+  Read_word(c);
+  const std::string word = c.scan.token;
+  std::int32_t& mode = key == "RSOUT_MODE" ? c.settings.rsout_mode : c.settings.rsin_mode;
+  if (word == "TRUE" || word == "0") {
+    mode = 0;
+  } else if (word == "INVERTED" || word == "1") {
+    mode = 1;
+  } else {
+    Report_error(c, ecSyntax, word.empty() ? "" : key);
+  }
+}
+
+void Apply_serial_data(Compiler& c, const std::string&) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  if (v < 4 || v > 9) {
+    Report_error(c, ecText, "Invalid amount of SERIAL DATA bits (4 - 9) only");
+    return;
+  }
+  c.settings.serial_data = v;
+}
+
+void Apply_internal_bus(Compiler& c, const std::string&) {
+  auto& s = c.settings;
+  Read_on_off(c, s.internal_bus);
+  s.sda_port = "PORTB";
+  s.scl_port = "PORTB";
+  s.sda_pin = 6;
+  s.scl_pin = 7;
+}
+
+void Apply_lcd_interface(Compiler& c, const std::string&) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  if (v != 4 && v != 8) {
+    Report_error(c, ecText, "Invalid LCD interface type");
+    return;
+  }
+  c.settings.lcd_interface = v;
+}
+
+void Apply_lcd_lines(Compiler& c, const std::string&) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  if (v != 1 && v != 2 && v != 4) {
+    Report_error(c, ecText, "Invalid number of Lines. 1, 2 or 4 only");
+    return;
+  }
+  c.settings.lcd_lines = v;
+}
+
+void Apply_port_setting(Compiler& c, const std::string& key, std::string& target, std::uint8_t from_declare) {
+  // INIT KEYPAD (and a bare KEYPAD_PORT statement) may name no port at all.
+  if (from_declare == 0 && At_statement_end(c)) return;
+  std::string port;
+  if (!Read_port(c, port)) return;
+  target = port;
+  Mark_used(c, key);
+}
+
+void Apply_adin_tad(Compiler& c, const std::string& key) {
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  static constexpr std::string_view kClocks[] = {"2_FOSC", "8_FOSC", "32_FOSC", "FRC"};
+  for (std::size_t i = 0; i < std::size(kClocks); ++i) {
+    if (word == kClocks[i]) {
+      Read_word(c);
+      c.settings.adin_tad = static_cast<std::int32_t>(i);
+      return;
+    }
+  }
+  if (word.empty() && At_statement_end(c)) {
+    Report_error_code(c, ecSyntax);
+    return;
+  }
+  if (Read_int(c, c.settings.adin_tad)) Mark_used(c, key);
+}
+
+// The port-and-pin settings by key.
+bool Port_pin_target(Compiler& c, const std::string& key, std::string*& port, std::int32_t*& pin) {
+  auto& s = c.settings;
+  struct Slot {
+    std::string_view key;
+    std::string Settings::*port;
+    std::int32_t Settings::*pin;
+  };
+  static const Slot kSlots[] = {
+      {"RSOUT_PIN", &Settings::rsout_port, &Settings::rsout_pin},
+      {"RSIN_PIN", &Settings::rsin_port, &Settings::rsin_pin},
+      {"SDA_PIN", &Settings::sda_port, &Settings::sda_pin},
+      {"SCL_PIN", &Settings::scl_port, &Settings::scl_pin},
+      {"LCD_DTPIN", &Settings::lcd_dtport, &Settings::lcd_dtpin},
+      {"LCD_RSPIN", &Settings::lcd_rsport, &Settings::lcd_rspin},
+      {"LCD_ENPIN", &Settings::lcd_enport, &Settings::lcd_enpin},
+  };
+  for (const auto& slot : kSlots) {
+    if (key == slot.key) {
+      port = &(s.*slot.port);
+      pin = &(s.*slot.pin);
+      return true;
+    }
+  }
+  return false;
+}
+
+void Apply_port_pin(Compiler& c, const std::string& key) {
+  std::string* port = nullptr;
+  std::int32_t* pin = nullptr;
+  if (!Port_pin_target(c, key, port, pin)) return;
+  std::string p;
+  std::int32_t n = 0;
+  if (!Read_port_pin(c, p, n)) return;
+  *port = p;
+  *pin = n;
+}
+
+// The keys, in the order in which they are tested. The port keys LCD_DTPORT and
+// KEYPAD_PORT are handled by Compile_declare itself (they need the caller's flag).
+const DeclareKey kDeclareKeys[] = {
+    {"BYTE_MATH", Repeat::kNone, [](Compiler& c, const std::string&) { Read_on_off(c, c.settings.byte_math); }},
+    {"USB_DESCRIPTOR", Repeat::kNone, Ignore_value},
+    {"USB_CLASS_FILE", Repeat::kNone, Ignore_value},
+    {"USB_SHOW_ENUM", Repeat::kNone, Ignore_value},
+    {"USB_COUNT_ERRORS", Repeat::kNone, Ignore_value},
+    {"XIN_TRANSLATE", Repeat::kNone, Ignore_value},
+    {"XOUT_TRANSLATE", Repeat::kNone, Ignore_value},
+    {"BANK_SELECT_SWITCH", Repeat::kIgnore,
+     [](Compiler& c, const std::string&) { Read_on_off(c, c.settings.bank_select_switch); }},
+    {"BANK0_START", Repeat::kIgnore, Apply_bank_bound},
+    {"BANK0_END", Repeat::kIgnore, Apply_bank_bound},
+    {"BANK1_START", Repeat::kIgnore, Apply_bank_bound},
+    {"BANK1_END", Repeat::kIgnore, Apply_bank_bound},
+    {"BANK2_START", Repeat::kIgnore, Apply_bank_bound},
+    {"BANK2_END", Repeat::kIgnore, Apply_bank_bound},
+    {"BANK3_START", Repeat::kIgnore, Apply_bank_bound},
+    {"BANK3_END", Repeat::kIgnore, Apply_bank_bound},
+    {"PIC_PAGES", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.pic_pages); }},
+    {"RAM_BANKS", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.ram_banks); }},
+    {"AVAILABLE_RAM", Repeat::kIgnore,
+     [](Compiler& c, const std::string&) { Read_int(c, c.device.program_memory_words); }},
+    {"CORE", Repeat::kIgnore, Apply_core},
+    {"ONBOARD_ADC", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_on_off(c, c.device.onboard_adc); }},
+    {"ADC_RESOLUTION", Repeat::kIgnore,
+     [](Compiler& c, const std::string&) { Read_int(c, c.device.adc_resolution); }},
+    {"EEPROM_SIZE", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.eeprom_size); }},
+    {"ACTUAL_BANKS", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.actual_banks); }},
+    {"ONBOARD_UART", Repeat::kNone, Ignore_value},
+    {"ONBOARD_USB", Repeat::kNone, Ignore_value},
+    {"FLASH_CAPABLE", Repeat::kNone, Ignore_value},
+    {"MSSP_TYPE", Repeat::kNone, Ignore_value},
+    {"WATCHDOG", Repeat::kOverride,
+     [](Compiler& c, const std::string&) { Read_on_off(c, c.directives.watchdog_enabled); }},
+    {"LIBRARY", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_on_off(c, c.settings.library_enabled); }},
+    {"BOOTLOADER", Repeat::kOverride, Apply_bootloader},
+    {"ICD", Repeat::kOverride, Apply_icd},
+    {"XTAL", Repeat::kIgnore, [](Compiler& c, const std::string& key) { Read_positive(c, key, c.xtal_mhz); }},
+    {"RSOUT_PIN", Repeat::kIgnore, Apply_port_pin},
+    {"RSIN_PIN", Repeat::kIgnore, Apply_port_pin},
+    {"SERIAL_BAUD", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Read_positive(c, key, c.settings.serial_baud); }},
+    {"RSOUT_MODE", Repeat::kIgnore, Apply_serial_mode},
+    {"RSIN_MODE", Repeat::kIgnore, Apply_serial_mode},
+    {"RSOUT_PACE", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.rsout_pace); }},
+    {"RSIN_TIMEOUT", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.rsin_timeout); }},
+    {"SERIAL_DATA", Repeat::kIgnore, Apply_serial_data},
+    {"SDA_PIN", Repeat::kIgnore, Apply_port_pin},
+    {"SCL_PIN", Repeat::kIgnore, Apply_port_pin},
+    {"BUS_DELAYMS", Repeat::kIgnore, Ignore_value},
+    {"SLOW_BUS", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_on_off(c, c.settings.slow_bus); }},
+    {"INTERNAL_BUS", Repeat::kIgnore, Apply_internal_bus},
+    {"BUS_SCL", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_on_off(c, c.settings.bus_scl); }},
+    {"HBUS_BITRATE", Repeat::kNone, Ignore_value},
+    {"LCD_DTPIN", Repeat::kIgnore, Apply_port_pin},
+    {"LCD_RSPIN", Repeat::kIgnore, Apply_port_pin},
+    {"LCD_ENPIN", Repeat::kIgnore, Apply_port_pin},
+    {"LCD_RWPIN", Repeat::kNone, Ignore_value},
+    {"LCD_CS1PIN", Repeat::kNone, Ignore_value},
+    {"LCD_CS2PIN", Repeat::kNone, Ignore_value},
+    {"LCD_INTERFACE", Repeat::kIgnore, Apply_lcd_interface},
+    {"LCD_LINES", Repeat::kIgnore, Apply_lcd_lines},
+    {"LCD_TYPE", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.lcd_type); }},
+    {"INTERNAL_FONT", Repeat::kNone, Ignore_value},
+    {"FONT_ADDR", Repeat::kNone, Ignore_value},
+    {"GLCD_CS_INVERT", Repeat::kNone, Ignore_value},
+    {"GLCD_FAST_STROBE", Repeat::kNone, Ignore_value},
+    {"GLCD_STROBE_DELAY", Repeat::kNone, Ignore_value},
+    {"GLCD_READ_DELAY", Repeat::kNone, Ignore_value},
+    {"BUTTON_DELAY", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.button_delay); }},
+    {"SHIFT_DELAYUS", Repeat::kNone, Ignore_value},
+    {"ADIN_TAD", Repeat::kOwnFlag, Apply_adin_tad},
+    {"ADIN_STIME", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.adin_stime); }},
+    {"ADIN_RES", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.adin_res); }},
+    {"PULSIN_MAXIMUM", Repeat::kIgnore,
+     [](Compiler& c, const std::string&) { Read_int(c, c.settings.pulsin_maximum); }},
+    {"HSERIAL_PARITY", Repeat::kNone, Ignore_value},
+    {"HSERIAL_SPBRG", Repeat::kNone, Ignore_value},
+    {"HSERIAL_TXSTA", Repeat::kNone, Ignore_value},
+    {"HSERIAL_RCSTA", Repeat::kNone, Ignore_value},
+    {"HSERIAL_BAUD", Repeat::kNone, Ignore_value},
+    {"HSERIAL_CLEAR", Repeat::kNone, Ignore_value},
+    {"CCP1_PIN", Repeat::kNone, Ignore_value},
+    {"CCP2_PIN", Repeat::kNone, Ignore_value},
+};
+
+// BANK4_START .. BANK15_END and BANKA_START, BANKA_END: accepted, their values ignored.
+bool Is_ignored_bank_bound(const std::string& key) {
+  if (key == "BANKA_START" || key == "BANKA_END") return true;
+  for (int n = 4; n <= 15; ++n) {
+    if (key == "BANK" + std::to_string(n) + "_START" || key == "BANK" + std::to_string(n) + "_END") return true;
+  }
+  return false;
+}
+
+std::string Repeat_warning(const std::string& key) {
+  return "Declare '" + key + "' Has already been used in the program. This declaration will be ignored";
+}
+
+// ---- Defaults files ----------------------------------------------------------------
+
+class DefaultsReader {
+ public:
+  DefaultsReader(Compiler& c, const std::string& path, const std::string& label)
+      : c_(c), ini_(path), label_(label) {}
+
+  std::int32_t Integer(const char* section, const char* key, std::int32_t fallback) {
+    return ini_.Read_integer(section, key, fallback);
+  }
+  std::uint8_t Flag(const char* section, const char* key, bool fallback) {
+    return ini_.Read_bool(section, key, fallback) ? 1 : 0;
+  }
+  // A value the checker refuses is reported and replaced by the fallback.
+  template <typename Check>
+  std::int32_t Checked(const char* section, const char* key, std::int32_t fallback, Check ok, const char* rule) {
+    std::int32_t v = Integer(section, key, fallback);
+    if (ok(v)) return v;
+    Refuse(std::string(key) + " " + rule);
+    return fallback;
+  }
+  std::int32_t Pin(const char* section, const char* key, std::int32_t fallback) {
+    return Checked(section, key, fallback, [](std::int32_t v) { return v >= 0 && v <= 7; }, "must be a pin of 0 to 7");
+  }
+  std::string Port(const char* section, const char* key, const std::string& fallback) {
+    std::string text = ini_.Read_string(section, key, fallback);
+    text.erase(0, text.find_first_not_of(" \t"));
+    text.erase(text.find_last_not_of(" \t") + 1);
+    text = Upper_case(text);
+    if (Is_port_name(text)) return text;
+    Refuse(std::string(key) + " must name a port (GPIO, PORTA ... PORTG)");
+    return fallback;
+  }
+
+ private:
+  void Refuse(const std::string& message) {
+    Report_error(c_, ecText, "DEFAULT file '" + label_ + "': " + message);
+  }
+  Compiler& c_;
+  IniFile ini_;
+  std::string label_;
+};
+
+bool Positive(std::int32_t v) { return v > 0; }
+
+}  // namespace
+
+Settings Default_settings(std::uint8_t core_type) {
+  Settings s;
+  s.sda_port = core_type == 12 ? "PORTB" : "PORTA";
+  s.scl_port = s.sda_port;
+  return s;
+}
+
+bool Parse_on_off(Compiler& c, const std::string& word) {
+  if (word == "ON" || word == "TRUE" || word == "1") return true;
+  if (word != "OFF" && word != "FALSE" && word != "0") Report_error_code(c, ecSyntax);
+  return false;
+}
+
+bool Check_port_bit(Compiler& c) {
+  Read_operand(c);
+  const std::string text = c.scan.token;
+  if (!text.empty()) {
+    if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, text); })) return false;
+    if (c.operand.operand_type == stBit && c.operand.operand_bit > 7) {
+      Report_error(c, ecText, "Invalid bit number");
+      return false;
+    }
+    if (c.operand.operand_type == stBit && Is_port_name(c.operand.operand_text)) return true;
+  }
+  Report_error(c, ecText, "Not a valid Port/Bit combination");
+  return false;
+}
+
+void Compile_declare(Compiler& c, std::uint8_t from_declare) {
+  auto& s = c.scan;
+  std::string key;
+  std::int32_t key_start = s.line_pos;
+  if (from_declare == 1) {
+    Peek_nonblank_char(c);
+    key_start = s.line_pos;
+    Read_word(c);
+    key = s.token;
+  } else {
+    key = c.labels.command_word;
+  }
+  if (Peek_nonblank_char(c) == '=') s.line_pos += 1;
+
+  if (key.empty()) {
+    Report_error_code(c, ecSyntax);
+    return;
+  }
+  auto& used = c.settings.declare_used_flags;
+  const bool given = used.count(key) != 0;
+
+  if (key == "LCD_DTPORT" || key == "KEYPAD_PORT") {
+    if (given) {
+      Report_warning(c, wkAtLine, Repeat_warning(key));
+      Read_rest_of_statement(c);
+      return;
+    }
+    Apply_port_setting(c, key, key == "LCD_DTPORT" ? c.settings.lcd_dtport : c.settings.keypad_port, from_declare);
+    Check_end_of_command(c);
+    return;
+  }
+  if (Is_ignored_bank_bound(key)) {
+    Read_rest_of_statement(c);
+    return;
+  }
+  const auto* entry = std::find_if(std::begin(kDeclareKeys), std::end(kDeclareKeys),
+                                   [&](const DeclareKey& k) { return k.key == key; });
+  if (entry == std::end(kDeclareKeys)) {
+    // Not a setting: handed to the assembler as a definition, in the source's letter case.
+    s.line_pos = key_start;
+    Read_rest_of_statement(c);
+    std::string text = s.token;
+    text.erase(text.find_last_not_of(" \t") + 1);
+    Emit_asm_line(c, "\t#Define " + text);
+    return;
+  }
+  switch (entry->repeat) {
+    case Repeat::kIgnore:
+    case Repeat::kOwnFlag:
+      if (given) {
+        Report_warning(c, wkAtLine, Repeat_warning(key));
+        Read_rest_of_statement(c);
+        return;
+      }
+      break;
+    case Repeat::kOverride:
+      if (given) Report_warning(c, wkAtLine, "This DECLARE will overide the previous one");
+      break;
+    case Repeat::kNone:
+      break;
+  }
+  entry->apply(c, key);
+  if (entry->repeat == Repeat::kIgnore || entry->repeat == Repeat::kOverride) Mark_used(c, key);
+  Check_end_of_command(c);
+}
+
+void Compile_set_defaults(Compiler& c) {
+  auto& s = c.scan;
+  if (Peek_nonblank_char(c) == '=') s.line_pos += 1;
+  Read_word(c);
+  const std::string name = s.token;
+  if (name.empty()) {
+    Report_error_code(c, ecSyntax);
+    return;
+  }
+  const std::string path = Find_file_ignoring_case(c.paths.defaults_folder, name + ".INI");
+  if (!path.empty()) {
+    Load_defaults_file(c, path, name);
+  } else {
+    Report_warning(c, wkAtLine, "Unrecognised DEFAULT file '" + name + "'. Using Compiler Defaults.");
+  }
+  Check_end_of_command(c);
+}
+
+void Load_defaults_file(Compiler& c, const std::string& path, const std::string& file_label) {
+  DefaultsReader f(c, path, file_label);
+  auto& s = c.settings;
+  const Settings d = Default_settings(c.device.core_type);
+  c.xtal_mhz = f.Checked("GENERAL", "XTAL", 4, Positive, "must be greater than 0");
+  s.bootloader_enabled = f.Flag("GENERAL", "BOOTLOADER_REQ", true);
+  s.display_params = f.Flag("GENERAL", "DISPLAY_PARAMS", true);
+  c.directives.watchdog_enabled = f.Flag("GENERAL", "WATCHDOG", false);
+  s.sda_port = f.Port("I2C", "SDA_PORT", d.sda_port);
+  s.sda_pin = f.Pin("I2C", "SDA_PIN", d.sda_pin);
+  s.scl_port = f.Port("I2C", "SCL_PORT", d.scl_port);
+  s.scl_pin = f.Pin("I2C", "SCL_PIN", d.scl_pin);
+  s.lcd_dtport = f.Port("LCD", "LCD_DTPORT", d.lcd_dtport);
+  s.lcd_dtpin = f.Pin("LCD", "LCD_DTPIN", d.lcd_dtpin);
+  s.lcd_rsport = f.Port("LCD", "LCD_RSPORT", d.lcd_rsport);
+  s.lcd_rspin = f.Pin("LCD", "LCD_RSPIN", d.lcd_rspin);
+  s.lcd_enport = f.Port("LCD", "LCD_ENPORT", d.lcd_enport);
+  s.lcd_enpin = f.Pin("LCD", "LCD_ENPIN", d.lcd_enpin);
+  s.lcd_interface = f.Checked("LCD", "LCD_INTERFACE", d.lcd_interface,
+                              [](std::int32_t v) { return v == 4 || v == 8; }, "must be 4 or 8");
+  s.lcd_lines = f.Checked("LCD", "LCD_LINES", d.lcd_lines,
+                          [](std::int32_t v) { return v == 1 || v == 2 || v == 4; }, "must be 1, 2 or 4");
+  s.lcd_type = f.Integer("LCD", "LCD_TYPE", d.lcd_type);
+  auto mode = [](std::int32_t v) { return v == 0 || v == 1; };
+  s.rsout_mode = f.Checked("SERIAL", "RSOUT_MODE", d.rsout_mode, mode, "must be 0 or 1");
+  s.rsin_mode = f.Checked("SERIAL", "RSIN_MODE", d.rsin_mode, mode, "must be 0 or 1");
+  s.rsout_pace = f.Integer("SERIAL", "RSOUT_PACE", d.rsout_pace);
+  s.rsin_timeout = f.Integer("SERIAL", "RSIN_TIMEOUT", d.rsin_timeout);
+  s.serial_baud = f.Checked("SERIAL", "SERIAL_BAUD", d.serial_baud, Positive, "must be greater than 0");
+  s.rsout_port = f.Port("SERIAL", "RSOUT_PORT", d.rsout_port);
+  s.rsout_pin = f.Pin("SERIAL", "RSOUT_PIN", d.rsout_pin);
+  s.rsin_port = f.Port("SERIAL", "RSIN_PORT", d.rsin_port);
+  s.rsin_pin = f.Pin("SERIAL", "RSIN_PIN", d.rsin_pin);
+  s.keypad_port = f.Port("KEYPAD", "KEYPAD_PORT", d.keypad_port);
+}

@@ -1,0 +1,100 @@
+#include "expressions/reader.h"
+
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+
+namespace {
+
+char Char_in_line(const Compiler& c, const std::string& text, std::int32_t pos) {
+  return pos >= 0 && pos < c.scan.line_length ? Char_at(text, pos) : '\0';
+}
+
+bool Is_digit(char ch) { return ch >= '0' && ch <= '9'; }
+
+}  // namespace
+
+char Next_char(Compiler& c) {
+  char ch = Char_in_line(c, c.scan.line_text, c.scan.line_pos);
+  c.expr.look_ahead_char = ch;
+  c.scan.line_pos += 1;
+  return ch;
+}
+
+char Peek_char(Compiler& c) { return Char_in_line(c, c.scan.line_text, c.scan.line_pos); }
+
+void Skip_blanks(Compiler& c) {
+  while (c.expr.look_ahead_char == ' ' || c.expr.look_ahead_char == '\t') Next_char(c);
+}
+
+bool Expect_char(Compiler& c, char ch) {
+  if (c.expr.look_ahead_char != ch) {
+    Report_error(c, ecText, "Expression Syntax error");
+    Abandon_expression(c);
+    return false;
+  }
+  Next_char(c);
+  Skip_blanks(c);
+  return true;
+}
+
+bool Is_expression_name_char(char ch) { return Is_name_char(ch) || ch == '.' || ch == '#'; }
+
+void Parse_identifier(Compiler& c) {
+  std::string& token = c.scan.token;
+  token.clear();
+  while (Is_expression_name_char(c.expr.look_ahead_char)) {
+    if (token.size() < Scanner::kMaxTokenLength) token += c.expr.look_ahead_char;
+    Next_char(c);
+  }
+  Skip_blanks(c);
+}
+
+void Parse_number(Compiler& c) {
+  char first = c.expr.look_ahead_char;
+  if (!Is_digit(first) && first != '"' && first != '$' && first != '%' && first != '.') {
+    Report_error(c, ecText, "Value Expected");
+    c.operand.number_text = "0";
+    Abandon_expression(c);
+    return;
+  }
+  std::string text;
+  if (first == '"') {
+    // Exactly one character between the quotes, taken in its original case.
+    auto code = static_cast<unsigned char>(Char_in_line(c, c.scan.line_original, c.scan.line_pos));
+    text = std::to_string(code);
+    c.scan.line_pos += 2;
+    Next_char(c);
+  } else {
+    while (Is_expression_name_char(c.expr.look_ahead_char)) {
+      if (text.size() < Scanner::kMaxTokenLength) text += c.expr.look_ahead_char;
+      Next_char(c);
+    }
+  }
+  Skip_blanks(c);
+  // A number written as a fraction without integer part (.5) is not resolved: it stays a
+  // floating-point constant of its own text.
+  c.operand.operand_type = stFloatConstant;
+  c.operand.operand_text = text;
+  if (!Runs_without_report(c, [&] { Resolve_operand(c, 0, text); })) {
+    c.operand.number_text = "0";
+    Abandon_expression(c);
+    return;
+  }
+  c.operand.number_text = c.operand.operand_text;
+}
+
+void Abandon_expression(Compiler& c) {
+  c.expr.expression_failed = 1;
+  c.expr.look_ahead_char = '\0';
+  c.scan.line_pos = c.scan.line_length + 1;
+}
+
+std::uint32_t Decimal_text_value(const std::string& text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+  std::uint32_t value = 0;
+  for (; i < text.size() && Is_digit(text[i]); ++i) value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
+  return negative ? 0u - value : value;
+}

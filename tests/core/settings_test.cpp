@@ -1,0 +1,254 @@
+// DECLARE, the setting words as statements, SET_DEFAULTS and the defaults files. Each case
+// runs its lines in pass 3 (errors are written) and again in a fresh pass 4 (warnings and
+// assembly lines are written), as the driver runs them.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "core/declarations.h"
+#include "core/symbol_fixture.h"
+#include "platform/file_names.h"
+
+namespace {
+
+struct SettingsContext : SymbolContext {
+  explicit SettingsContext(const std::string& device = "16F84") : SymbolContext(device) {
+    c.paths.defaults_folder = Fixture_path("defaults/");
+  }
+  void Compile(const std::string& text) {
+    Line(Upper_case(text));
+    c.scan.line_original = text;
+    Compile_line_statements(c);
+  }
+  // Runs the lines in pass 3 and then in pass 4; the first error of pass 3 and the first
+  // warning of pass 4.
+  void Run(const std::vector<std::string>& lines, std::string& error, std::string& warning) {
+    for (const auto& line : lines) Compile(line);
+    auto errors = Errors();
+    error = errors.empty() ? "" : errors[0];
+    Start(4);
+    c.lists.asmlist.Clear();
+    for (const auto& line : lines) Compile(line);
+    auto warnings = Errors();
+    warning = warnings.empty() ? "" : warnings[0];
+  }
+};
+
+struct Case {
+  std::vector<std::string> lines;
+  std::string error;
+  std::string warning;
+  std::function<void(Compiler&)> check;
+  std::string device = "16F84";
+};
+
+void Run_cases(const std::vector<Case>& cases) {
+  for (const auto& k : cases) {
+    SettingsContext s(k.device);
+    std::string error, warning;
+    s.Run(k.lines, error, warning);
+    const std::string where = k.lines.back();
+    EXPECT_EQ(error, k.error) << where;
+    EXPECT_EQ(warning, k.warning) << where;
+    if (k.check) {
+      SCOPED_TRACE(where);
+      k.check(s.c);
+    }
+  }
+}
+
+const char* const kIgnored = "Declare 'XTAL' Has already been used in the program. This declaration will be ignored";
+
+TEST(Declare, RepeatRules) {
+  Run_cases({
+      {{"DECLARE XTAL 20", "DECLARE XTAL 4"}, "", kIgnored, [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 20); }},
+      {{"DECLARE WATCHDOG ON", "DECLARE WATCHDOG OFF"}, "", "This DECLARE will overide the previous one",
+       [](Compiler& c) { EXPECT_EQ(c.directives.watchdog_enabled, 0); }},
+      {{"DECLARE BYTE_MATH ON", "DECLARE BYTE_MATH OFF"}, "", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.byte_math, 0); }},
+      {{"DECLARE ADIN_TAD FRC", "DECLARE ADIN_TAD 32_FOSC"}, "", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.adin_tad, 2); }},
+      {{"DECLARE ADIN_TAD 1", "DECLARE ADIN_TAD 2"}, "",
+       "Declare 'ADIN_TAD' Has already been used in the program. This declaration will be ignored",
+       [](Compiler& c) { EXPECT_EQ(c.settings.adin_tad, 1); }},
+      // A refused pin still counts as given; a refused port does not.
+      {{"DECLARE RSOUT_PIN 5", "DECLARE RSOUT_PIN PORTA.2"}, "Not a valid Port/Bit combination",
+       "Declare 'RSOUT_PIN' Has already been used in the program. This declaration will be ignored",
+       [](Compiler& c) { EXPECT_EQ(c.settings.rsout_pin, 0); }},
+      {{"DECLARE LCD_DTPORT STATUS.1", "DECLARE LCD_DTPORT PORTA"}, "Not a valid Port declaration", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.lcd_dtport, "PORTA"); }},
+      // An ignored repeat passes over its value, so the next statement of the line is compiled.
+      {{"DECLARE XTAL 20", "DECLARE XTAL 4 : DIM AFTER"}, "", kIgnored,
+       [](Compiler& c) { EXPECT_EQ(Find_variable(c, 0, "AFTER"), 1); }},
+  });
+}
+
+TEST(Declare, Values) {
+  Run_cases({
+      {{"DECLARE CORE 16"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.core_type, 18); }},
+      {{"DECLARE CORE 13"}, "Invalid CORE type. 12, 14 or 16 only", "",
+       [](Compiler& c) { EXPECT_EQ(c.device.core_type, 14); }},
+      {{"DECLARE LCD_LINES 3"}, "Invalid number of Lines. 1, 2 or 4 only", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.lcd_lines, 2); }},
+      {{"DECLARE LCD_LINES = 4"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.lcd_lines, 4); }},
+      {{"DECLARE LCD_INTERFACE 6"}, "Invalid LCD interface type", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.lcd_interface, 4); }},
+      {{"DECLARE SERIAL_DATA 10"}, "Invalid amount of SERIAL DATA bits (4 - 9) only", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.serial_data, 0); }},
+      {{"DECLARE SERIAL_DATA 7"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.serial_data, 7); }},
+      {{"DECLARE RSOUT_PIN 5"}, "Not a valid Port/Bit combination", "", nullptr},
+      {{"DECLARE RSOUT_PIN PORTB.9"}, "Bit value too large for variable PORTB.9", "", nullptr},
+      {{"DIM FLAG AS BIT", "DECLARE RSOUT_PIN FLAG"}, "Not a valid Port/Bit combination", "", nullptr},
+      {{"SYMBOL TX = PORTA.2", "DECLARE RSOUT_PIN TX"}, "", "", [](Compiler& c) {
+         EXPECT_EQ(c.settings.rsout_port, "PORTA");
+         EXPECT_EQ(c.settings.rsout_pin, 2);
+       }},
+      {{"DECLARE LCD_DTPIN PORTA.0"}, "", "", [](Compiler& c) {
+         EXPECT_EQ(c.settings.lcd_dtport, "PORTA");
+         EXPECT_EQ(c.settings.lcd_dtpin, 0);
+       }},
+      {{"DECLARE INTERNAL_BUS OFF"}, "", "", [](Compiler& c) {
+         EXPECT_EQ(c.settings.internal_bus, 0);
+         EXPECT_EQ(c.settings.sda_port, "PORTB");
+         EXPECT_EQ(c.settings.sda_pin, 6);
+         EXPECT_EQ(c.settings.scl_port, "PORTB");
+         EXPECT_EQ(c.settings.scl_pin, 7);
+       }},
+      {{"DECLARE RSOUT_MODE TRUE", "DECLARE RSIN_MODE 0"}, "", "", [](Compiler& c) {
+         EXPECT_EQ(c.settings.rsout_mode, 0);
+         EXPECT_EQ(c.settings.rsin_mode, 0);
+       }},
+      {{"DECLARE RSOUT_MODE NORMAL"}, "RSOUT_MODE Syntax Error", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.rsout_mode, 1); }},
+      {{"DECLARE WATCHDOG MAYBE"}, "General Syntax Error", "",
+       [](Compiler& c) { EXPECT_EQ(c.directives.watchdog_enabled, 0); }},
+      {{"DECLARE BOOTLOADER OFF"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.bootloader_enabled, 0); }},
+      {{"DECLARE BOOTLOADER HIGH"}, "", "", [](Compiler& c) {
+         EXPECT_EQ(c.settings.bootloader_enabled, 1);
+         EXPECT_EQ(Find_variable(c, 0, "BPF"), 1);
+       }},
+      {{"DECLARE ICD ON"}, "Invalid PIC type for ICD", "", [](Compiler& c) { EXPECT_EQ(c.directives.icd_enabled, 0); },
+       "12F509"},
+      {{"DECLARE ICD ON"}, "", "", [](Compiler& c) { EXPECT_EQ(c.directives.icd_enabled, 1); }},
+      {{"DECLARE BANK1_END 191"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.bank_bounds[1][1], 191); }},
+      {{"DECLARE BANK7_START 99 : DIM AFTER"}, "", "",
+       [](Compiler& c) { EXPECT_EQ(Find_variable(c, 0, "AFTER"), 1); }},
+      {{"DECLARE HSERIAL_BAUD 9600 : DIM AFTER"}, "", "",
+       [](Compiler& c) { EXPECT_EQ(Find_variable(c, 0, "AFTER"), 1); }},
+      {{"DECLARE LCD_LINES 4 EXTRA"}, "Unrecognised characters ' EXTRA '", "", nullptr},
+      {{"DECLARE"}, "General Syntax Error", "", nullptr},
+  });
+}
+
+TEST(Declare, CrystalAndBaudRate) {
+  Run_cases({
+      {{"XTAL = 8"}, "", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 8); }},
+      {{"DECLARE XTAL 4 * 5"}, "", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 20); }},
+      {{"DECLARE XTAL 20 : DIM AFTER"}, "", "", [](Compiler& c) {
+         EXPECT_EQ(c.xtal_mhz, 20);
+         EXPECT_EQ(Find_variable(c, 0, "AFTER"), 1);
+       }},
+      // The library divides by both.
+      {{"DECLARE XTAL 0"}, "XTAL must be greater than 0", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
+      {{"DECLARE XTAL -4"}, "XTAL must be greater than 0", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
+      {{"DECLARE SERIAL_BAUD 0"}, "SERIAL_BAUD must be greater than 0", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
+      {{"SERIAL_BAUD = 2400"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 2400); }},
+  });
+}
+
+TEST(Declare, Ports) {
+  Run_cases({
+      {{"DECLARE LCD_DTPORT PORTA"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.lcd_dtport, "PORTA"); }},
+      {{"DECLARE LCD_DTPORT PORTC"}, " Variable ' PORTC ' not defined", "", nullptr},
+      {{"DIM BV", "DECLARE KEYPAD_PORT BV"}, "Unknown port Definition", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.keypad_port, "PORTB"); }},
+      {{"DECLARE KEYPAD_PORT PORTA"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.keypad_port, "PORTA"); }},
+      {{"INIT KEYPAD PORTA"}, "", "INIT KEYPAD no longer required, or supported.",
+       [](Compiler& c) { EXPECT_EQ(c.settings.keypad_port, "PORTA"); }},
+      {{"INIT KEYPAD"}, "", "INIT KEYPAD no longer required, or supported.",
+       [](Compiler& c) { EXPECT_EQ(c.settings.keypad_port, "PORTB"); }},
+  });
+}
+
+TEST(Declare, OtherWordsBecomeAssemblerDefinitions) {
+  SettingsContext s;
+  std::string error, warning;
+  s.Run({"DECLARE My_Option 1  ' a comment", "DECLARE Speed = 3 : DIM AFTER"}, error, warning);
+  EXPECT_EQ(error, "");
+  const auto lines = s.c.lists.asmlist.Lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "\t#Define My_Option 1"), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "\t#Define Speed = 3"), lines.end());
+}
+
+TEST(Declare, EveryPassStartsFromTheDefaults) {
+  for (std::uint8_t core : {12, 14}) {
+    SettingsContext s(core == 12 ? "12F509" : "16F84");
+    s.Compile("DECLARE LCD_LINES 4");
+    s.Compile("DECLARE SDA_PIN PORTB.5");
+    s.Start(4);
+    EXPECT_EQ(s.c.settings, Default_settings(core));
+    EXPECT_EQ(s.c.settings.sda_port, core == 12 ? "PORTB" : "PORTA");
+  }
+}
+
+TEST(SetDefaults, AFileWithMissingKeysGivesTheirDefaults) {
+  SettingsContext s;
+  std::string error, warning;
+  s.Run({"DECLARE SERIAL_BAUD 2400", "DECLARE WATCHDOG ON", "SET_DEFAULTS partial", "DECLARE LCD_INTERFACE 8"}, error,
+        warning);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(warning, "");
+  Settings expected = Default_settings(14);
+  expected.lcd_dtport = "PORTA";
+  expected.lcd_lines = 4;
+  expected.lcd_interface = 8;   // a DECLARE after the file still applies
+  expected.declare_used_flags = {"SERIAL_BAUD", "WATCHDOG", "LCD_INTERFACE"};
+  EXPECT_EQ(s.c.settings, expected);
+  EXPECT_EQ(s.c.xtal_mhz, 20);
+  EXPECT_EQ(s.c.directives.watchdog_enabled, 0);
+}
+
+TEST(SetDefaults, UnusableValuesAreReportedAndLeaveTheirDefaults) {
+  SettingsContext s;
+  std::string error, warning;
+  s.Run({"DECLARE XTAL 20", "SET_DEFAULTS = BAD"}, error, warning);
+  EXPECT_EQ(error, "DEFAULT file 'BAD': XTAL must be greater than 0");
+  EXPECT_EQ(s.c.xtal_mhz, 4);
+  EXPECT_EQ(s.c.settings.serial_baud, 9600);
+  EXPECT_EQ(s.c.settings.rsout_pin, 0);
+  EXPECT_EQ(s.c.settings.lcd_dtport, "PORTB");
+  EXPECT_EQ(s.c.settings.lcd_lines, 2);
+  EXPECT_EQ(s.c.directives.watchdog_enabled, 1);   // the usable values are taken
+}
+
+TEST(SetDefaults, AMissingFileIsAWarningAndChangesNothing) {
+  SettingsContext s;
+  std::string error, warning;
+  s.Run({"DECLARE LCD_LINES 4", "SET_DEFAULTS NOPE"}, error, warning);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(warning, "Unrecognised DEFAULT file 'NOPE'. Using Compiler Defaults.");
+  EXPECT_EQ(s.c.settings.lcd_lines, 4);
+  SettingsContext bare;
+  bare.Run({"SET_DEFAULTS"}, error, warning);
+  EXPECT_EQ(error, "General Syntax Error");
+}
+
+// The file that ships in the include folder holds the compiler's own defaults, on both cores.
+TEST(SetDefaults, TheShippedFileHoldsTheDefaults) {
+  for (const char* device : {"16F84", "12F509"}) {
+    SettingsContext s(device);
+    s.c.paths.defaults_folder = Source_dir() + "/dx_inc/DEFAULTS/";
+    std::string error, warning;
+    s.Run({"DECLARE XTAL 20", "DECLARE LCD_LINES 4", "SET_DEFAULTS STANDARD"}, error, warning);
+    EXPECT_EQ(error, "") << device;
+    EXPECT_EQ(warning, "") << device;
+    Settings expected = Default_settings(s.c.device.core_type);
+    expected.declare_used_flags = {"XTAL", "LCD_LINES"};
+    EXPECT_EQ(s.c.settings, expected) << device;
+    EXPECT_EQ(s.c.xtal_mhz, 4) << device;
+    EXPECT_EQ(s.c.directives.watchdog_enabled, 0) << device;
+  }
+}
+
+}  // namespace
