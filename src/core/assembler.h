@@ -1,13 +1,27 @@
 // The assembler run and the files it writes.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/compiler.h"
 
-// 1 when the assembler was started and has ended, 0 when it could not be run.
+// The assembler program, found on PATH, and how long a run may take.
+constexpr const char* kAssemblerProgram = "gpasm";
+constexpr int kAssemblerTimeLimitSeconds = 300;
+
+// Runs gpasm on the assembly file in the file's folder, after deleting its stale .err,
+// .lst and .hex. 1 when it ran, ended with status 0 and wrote the HEX file; 0 when it
+// could not be found or started, was stopped after the time limit (each with a message),
+// or failed (its error file then holds the reasons).
 std::int32_t Run_assembler(Compiler& c);
 // 1: no error file; 2: at least one error line; 0: no errors. The lines stay in loadfile.
 std::int32_t Count_assembler_errors(Compiler& c);
+// Sets words_used from the listing; always true.
 bool Read_words_used(Compiler& c);
-// The listing file's name.
+// 1 and words_used from the listing's last "MEMORY WORDS USED" line; 0 (words_used := 0)
+// when there is no listing.
+std::int32_t Read_listing_words_used(Compiler& c);
+// The files the assembler writes beside the assembly file, in lower case.
 std::string Listing_file_path(const Compiler& c);
+std::string Error_file_path(const Compiler& c);
+std::string Assembler_hex_file_path(const Compiler& c);

@@ -4,6 +4,11 @@
 
 #include "core/compiler.h"
 
-// Each writes the library file and returns its number of library words.
+// Each writes the library file and returns its number of library words: the words in
+// front of Start@ (12-bit), the words up to the end of the common exit i@nt (14-bit).
 std::int32_t Write_library_12(Compiler& c);
 std::int32_t Write_library_14(Compiler& c);
+// Declares the system variables that the requested routine blocks (with the blocks they
+// call) and the start-up code use, so that a block requested by #ENABLE alone finds its
+// registers. The driver calls it after pass 3, whose request flags equal pass 4's.
+void Declare_library_registers(Compiler& c);

@@ -1,0 +1,136 @@
+// One run of a library writer: the lines it writes, the words it counts, the register
+// numbers it looked up and the flags local to the run. Shared by the files of the library
+// writer; the generated code sees only library.h.
+#pragma once
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/compiler.h"
+
+struct LibraryWriter;
+using BlockWriter = void (*)(LibraryWriter&);
+
+// One routine block of the library file: its request flag and its text.
+struct LibraryBlock {
+  const char* label;                          // the block's first label
+  std::uint8_t TLibraryRequests::*flag;
+  BlockWriter write;                          // null: the block is not built in this compiler
+};
+
+struct LibraryWriter {
+  LibraryWriter(Compiler& compiler, bool dry_run);
+
+  Compiler& c;
+  TLibraryRequests& r;
+  const bool core12;
+  // A dry run writes nothing and reports nothing: it only records the system variables
+  // that the file would use (Declare_library_registers).
+  const bool dry;
+
+  std::vector<std::string> lines;
+  std::int32_t library_word_count = 0;
+
+  // Flags local to one run.
+  bool wake_up_test = false;     // 12-bit: sn@ze or dl@s written
+  bool bpf_clear_needed = false; // the start-up code clears BPF
+  bool in_bnf = false;           // 14-bit: write the shared in@bnf code
+  bool h_dig = false;            // 14-bit: write the h@dig code
+  std::uint8_t page_bit_mask = 0;   // 14-bit: from pic_pages
+
+  // Ports that the pin routines and the TRIS code serve: the port-present flag set
+  // (12-bit) and the port register known to the device.
+  bool porta = false, portb = false, portc = false;
+
+  std::set<std::string> used_system_variables;   // names a dry run records
+  std::vector<std::string> used_in_order;        // the same, in the order of first use
+  std::set<std::string> missing_registers;       // names no entry defines (a real run)
+  std::vector<std::string> unbuilt_blocks;       // requested blocks this compiler lacks
+  std::vector<std::string> faults;               // other errors, as result-file lines
+
+  // An instruction line: a tab and the text; one program word.
+  void Code(const std::string& text);
+  // A label with an instruction on the same line; one program word.
+  void Code_at(const std::string& label, const std::string& text);
+  // A line counted as `words` program words (a TRIS macro invocation).
+  void Code_words(const std::string& text, std::int32_t words);
+  // A line that places no word: label, equate, directive, macro text, comment.
+  void Text(const std::string& text);
+  void Count_library_word() { ++library_word_count; }
+
+  // The decimal address of a register or system variable, looked up in the symbol table.
+  std::string Reg(const std::string& name);
+  // A system variable that a block writes by name: recorded for declaration, written as is.
+  std::string Named(const std::string& name);
+  // True when the symbol table holds the name.
+  bool Known(const std::string& name);
+  // The address of a symbol-table entry, or -1 when there is none.
+  std::int32_t Address_of(const std::string& name);
+
+  // Sets the request flag of a block that a written block calls (it comes later).
+  void Request(std::uint8_t TLibraryRequests::*flag) { r.*flag = 1; }
+};
+
+// The system variables the library may use; a dry run declares those that a block needs.
+bool Is_library_system_variable(const std::string& name);
+
+// Blocks, by routine group (each file defines its group's writers).
+void Write_t_eb(LibraryWriter& w);
+void Write_t_geb(LibraryWriter& w);
+void Write_t_gtb(LibraryWriter& w);
+void Write_t_leb(LibraryWriter& w);
+void Write_t_ltb(LibraryWriter& w);
+void Write_t_neb(LibraryWriter& w);
+void Write_t_ew(LibraryWriter& w);
+void Write_t_gew(LibraryWriter& w);
+void Write_t_gtw(LibraryWriter& w);
+void Write_t_lew(LibraryWriter& w);
+void Write_t_ltw(LibraryWriter& w);
+void Write_t_new(LibraryWriter& w);
+void Write_t_e(LibraryWriter& w);
+void Write_t_ge(LibraryWriter& w);
+void Write_t_gt(LibraryWriter& w);
+void Write_t_le(LibraryWriter& w);
+void Write_t_lt(LibraryWriter& w);
+void Write_t_ne(LibraryWriter& w);
+void Write_t_st(LibraryWriter& w);
+
+void Write_go_sub(LibraryWriter& w);
+void Write_l_kl(LibraryWriter& w);
+void Write_v_g(LibraryWriter& w);
+void Write_read_dat(LibraryWriter& w);
+
+void Write_p_gen(LibraryWriter& w);
+void Write_p_gen2(LibraryWriter& w);
+void Write_t_gl(LibraryWriter& w);
+void Write_c_pin(LibraryWriter& w);
+void Write_c_bt(LibraryWriter& w);
+void Write_high_n(LibraryWriter& w);
+void Write_b_hi(LibraryWriter& w);
+void Write_low_n(LibraryWriter& w);
+void Write_b_lo(LibraryWriter& w);
+void Write_input(LibraryWriter& w);
+void Write_i_bi(LibraryWriter& w);
+void Write_output(LibraryWriter& w);
+void Write_out_t(LibraryWriter& w);
+void Write_o_bi(LibraryWriter& w);
+void Write_i_nt(LibraryWriter& w);
+
+void Write_dv_32(LibraryWriter& w);
+void Write_dv_32w(LibraryWriter& w);
+void Write_d_vd(LibraryWriter& w);
+void Write_m_py(LibraryWriter& w);
+void Write_r_bs(LibraryWriter& w);
+void Write_l_sh(LibraryWriter& w);
+void Write_r_sh(LibraryWriter& w);
+void Write_n_gt(LibraryWriter& w);
+void Write_i_pp0(LibraryWriter& w);
+
+// Macros, vectors and start-up code.
+void Write_macros_12(LibraryWriter& w);
+void Write_macros_14(LibraryWriter& w);
+void Write_reset_vector_12(LibraryWriter& w);
+void Write_reset_vector_14(LibraryWriter& w);
+void Write_startup_12(LibraryWriter& w);
+void Write_startup_14(LibraryWriter& w);

@@ -1,0 +1,80 @@
+// Reading back what the assembler wrote: the error file and the listing's word count.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/assembler.h"
+#include "platform/ui.h"
+#include "support/paths.h"
+
+namespace {
+
+struct AsmFiles {
+  Compiler c;
+  std::string dir = Make_temp_dir("asmfiles");
+  AsmFiles() { c.paths.asm_file_path = dir + "/PROG.ASM"; }
+};
+
+TEST(AssemblerFiles, ErrorFileLinesStartingErAreErrors) {
+  struct Case {
+    const char* text;
+    std::int32_t result;
+  };
+  const Case cases[] = {
+      {"Error[113]   prog.asm 4 : Symbol not previously defined: \"nowhere\"\n", 2},
+      {"Warning[202] prog.asm 3 : Argument out of range.\nMessage[302] prog.asm 5 : Register in operand\n", 0},
+      {"", 0},
+      {"E\n", 0},
+      {"error in small letters\n", 0},
+      {"Message[1]\nError[101] prog.asm 9 : ERROR directive\n", 2},
+  };
+  for (const auto& k : cases) {
+    AsmFiles f;
+    Write_file(f.dir + "/PROG.err", k.text);   // the assembler's lower-case name
+    EXPECT_EQ(Count_assembler_errors(f.c), k.result) << k.text;
+  }
+  AsmFiles none;
+  EXPECT_EQ(Count_assembler_errors(none.c), 1);
+  EXPECT_TRUE(none.c.lists.loadfile.Empty());
+}
+
+TEST(AssemblerFiles, ErrorLinesStayInLoadfile) {
+  AsmFiles f;
+  Write_file(f.dir + "/PROG.err", "Error[113]   PROG.ASM 4 : x\r\nError[113]   PROG.ASM 5 : y\r\n");
+  EXPECT_EQ(Count_assembler_errors(f.c), 2);
+  EXPECT_EQ(f.c.lists.loadfile.Count(), 2u);
+  EXPECT_EQ(f.c.lists.loadfile.Line(1), "Error[113]   PROG.ASM 5 : y");
+}
+
+TEST(AssemblerFiles, WordsUsedFromTheListing) {
+  AsmFiles f;
+  f.c.driver.words_used = 99;
+  EXPECT_EQ(Read_listing_words_used(f.c), 0);   // no listing
+  EXPECT_EQ(f.c.driver.words_used, 0);
+  // A long line before the summary does not stop the reading; the last match counts.
+  Write_file(f.dir + "/PROG.lst", std::string(400, 'x') + "\nProgram Memory Words Used:    17\n" +
+                                      "program memory words used:  1234\nProgram Memory Words Free:  7000\n");
+  EXPECT_EQ(Read_listing_words_used(f.c), 1);
+  EXPECT_EQ(f.c.driver.words_used, 1234);
+  Write_file(f.dir + "/PROG.lst", "no summary here\n");
+  f.c.driver.words_used = 0;
+  EXPECT_TRUE(Read_words_used(f.c));
+  EXPECT_EQ(f.c.driver.words_used, 0);
+}
+
+TEST(AssemblerFiles, MissingAssemblerIsReported) {
+  AsmFiles f;
+  RecordingUi ui;
+  f.c.ui = &ui;
+  Write_file(f.c.paths.asm_file_path, "\tEND\r\n");
+  const char* old = std::getenv("PATH");
+  std::string saved = old ? old : "";
+  setenv("PATH", f.dir.c_str(), 1);   // a folder without gpasm
+  std::int32_t result = Run_assembler(f.c);
+  setenv("PATH", saved.c_str(), 1);
+  EXPECT_EQ(result, 0);
+  ASSERT_EQ(ui.report_lines.size(), 1u);
+  EXPECT_EQ(ui.report_lines[0].rfind("Unable to Find gpasm", 0), 0u) << ui.report_lines[0];
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// Running an outside program: argument vector, working folder, exit status, time limit.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+
+#include "platform/assembler_process.h"
+#include "support/paths.h"
+
+namespace {
+
+TEST(AssemblerProcess, RunsInTheWorkingFolderWithItsArguments) {
+  std::string dir = Make_temp_dir("process");
+  std::string sh = Find_program_on_path("sh");
+  ASSERT_FALSE(sh.empty());
+  // An argument with a blank stays one argument: no shell splits it.
+  ProcessOutcome out = Run_program({sh, "-c", "pwd > where.txt; printf '%s' \"$1\" > arg.txt; exit 3", "sh", "a b"},
+                                   dir, 10);
+  EXPECT_TRUE(out.started);
+  EXPECT_FALSE(out.timed_out);
+  EXPECT_EQ(out.exit_status, 3);
+  std::string where = Read_file(dir + "/where.txt");
+  EXPECT_NE(where.find(dir.substr(dir.find_last_of('/'))), std::string::npos) << where;
+  EXPECT_EQ(Read_file(dir + "/arg.txt"), "a b");
+}
+
+TEST(AssemblerProcess, StopsTheProcessGroupAtTheTimeLimit) {
+  std::string dir = Make_temp_dir("process");
+  std::string sh = Find_program_on_path("sh");
+  ASSERT_FALSE(sh.empty());
+  auto start = std::chrono::steady_clock::now();
+  // The child starts a grandchild and waits; both belong to the group that is killed.
+  // A limit of a few seconds lets the child write its grandchild's id even on a busy machine.
+  ProcessOutcome out = Run_program({sh, "-c", "sleep 60 & echo $! > child.txt; wait"}, dir, 3);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_TRUE(out.started);
+  EXPECT_TRUE(out.timed_out);
+  EXPECT_GE(elapsed, std::chrono::seconds(3));
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
+  std::ifstream in(dir + "/child.txt");
+  int child = 0;
+  ASSERT_TRUE(in >> child);
+  // Gone, or a zombie waiting to be reaped by its new parent.
+  bool running = kill(child, 0) == 0;
+  if (running) {
+    std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    running = state != "Z" && !state.empty();
+  }
+  EXPECT_FALSE(running);
+}
+
+TEST(AssemblerProcess, MissingProgramIsNotFound) {
+  EXPECT_EQ(Find_program_on_path("no-such-program-dorvex"), "");
+  EXPECT_EQ(Find_program_on_path("/no/such/path/gpasm"), "");
+  ProcessOutcome out = Run_program({"/no/such/path/gpasm"}, ".", 5);
+  EXPECT_FALSE(out.started);
+}
+
+}  // namespace
