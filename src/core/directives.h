@@ -14,6 +14,24 @@ void Compile_remarks(Compiler& c);
 bool Compile_hash_directive(Compiler& c);
 // A PIC instruction written as a statement; true when command_word is a mnemonic.
 bool Compile_mnemonic_statement(Compiler& c);
+// Reads one operand of a mnemonic statement into token: kind 0 an immediate value, 1 a file
+// register, 2 a file register and bit ("reg,bit"). False after an error.
+bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind);
+
+// The '#' directives.
+void Compile_enable_directive(Compiler& c);
+void Compile_local_directive(Compiler& c);
+void Compile_error_directive(Compiler& c);
+void Emit_include_directive(Compiler& c);
+void Emit_if_directive(Compiler& c);
+void Emit_else_directive(Compiler& c);
+void Emit_endif_directive(Compiler& c);
+void Emit_define_directive(Compiler& c);
+void Emit_undefine_directive(Compiler& c);
+void Emit_ifdef_directive(Compiler& c);
+void Emit_ifndef_directive(Compiler& c);
+void Emit_while_directive(Compiler& c);
+void Emit_endw_directive(Compiler& c);
 
 void Compile_on_interrupt(Compiler& c);
 void Compile_on_low_interrupt(Compiler& c);

@@ -237,9 +237,10 @@ bool Fetch_source_line(Compiler& c) {
   src.current_file_name = Extract_file_name(name.empty() ? c.paths.source_file_path : name);
   src.current_line_number = static_cast<std::int32_t>(Decimal_field(line, field_start[2], field_end[2]));
 
+  // The raw line keeps its indentation: inline assembly is copied as the source has it.
+  s.raw_line_text = line.substr(pos);
   std::size_t first = pos;
   while (first < line.size() && Is_blank_or_control(line[first])) ++first;
-  s.raw_line_text = line.substr(first);
   std::size_t last = line.size();
   while (last > first && Is_blank_or_control(line[last - 1])) --last;
   std::string text = line.substr(first, last - first);

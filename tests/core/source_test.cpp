@@ -147,10 +147,10 @@ TEST(Source, FetchSplitsThePrefix) {
   const Case cases[] = {
       {"[][][0]FILE_REF S 1,Blink.bas", true, 0, "Blink.bas", 0, "FILE_REF S 1,BLINK.BAS", "FILE_REF S 1,Blink.bas",
        "FILE_REF S 1,Blink.bas"},
-      {"[1][LIB.BAS][3]  \tHigh Led  \t", true, 1, "LIB.BAS", 3, "HIGH LED", "High Led", "High Led  \t"},
+      {"[1][LIB.BAS][3]  \tHigh Led  \t", true, 1, "LIB.BAS", 3, "HIGH LED", "High Led", "  \tHigh Led  \t"},
       {"[12][X.BAS][1234] 'caf\xE9 \xF7 \xFF \xC9", true, 12, "X.BAS", 1234, "'CAF\xC9 \xF7 \xFF \xC9",
-       "'caf\xE9 \xF7 \xFF \xC9", "'caf\xE9 \xF7 \xFF \xC9"},
-      {"[][][7] \t ", false, 0, "Blink.bas", 7, "", "", ""},
+       "'caf\xE9 \xF7 \xFF \xC9", " 'caf\xE9 \xF7 \xFF \xC9"},
+      {"[][][7] \t ", false, 0, "Blink.bas", 7, "", "", " \t "},
       {"[][][8]", false, 0, "Blink.bas", 8, "", "", ""},
   };
   for (const auto& k : cases) {

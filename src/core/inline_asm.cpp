@@ -1,0 +1,685 @@
+// Inline assembly: '@' lines, ASM ... ENDASM blocks, PIC instructions written as
+// statements, the '#' assembler directives, #ENABLE, REM, INCLUDE and REMARKS.
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "core/directives.h"
+#include "core/emitter.h"
+#include "core/emitter_internal.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/source.h"
+#include "core/symbols.h"
+#include "expressions/expressions.h"
+#include "flow/flow.h"
+
+namespace {
+
+bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
+
+// The longest text of an #ERROR directive.
+constexpr std::size_t kMaxErrorDirectiveText = 199;
+
+bool Is_line_blank(char ch) { return static_cast<unsigned char>(ch) <= ' '; }
+
+// The position in raw_line_text of the character at `pos` of line_text: the two differ
+// by the leading blanks that the scanned line has lost.
+std::size_t Raw_position(const Compiler& c, std::int32_t pos) {
+  const std::string& raw = c.scan.raw_line_text;
+  std::size_t first = 0;
+  while (first < raw.size() && Is_line_blank(raw[first])) ++first;
+  return first + static_cast<std::size_t>(std::max(pos, 0));
+}
+
+// The skip instructions: after one, the emitter must not insert a bank selection.
+constexpr std::string_view kSkipMnemonics[] = {"BTFSC", "BTFSS", "DECFSZ", "INCFSZ", "SKPC",
+                                               "SKPNC", "SKPZ",  "SKPNZ",  "SKPDC",  "SKPNDC"};
+
+bool Is_skip_mnemonic(std::string_view word) {
+  return std::find(std::begin(kSkipMnemonics), std::end(kSkipMnemonics), word) != std::end(kSkipMnemonics);
+}
+
+// Whether an inline assembler line holds a skip instruction: the word after the label
+// (a line that begins in column 0 begins with one) or after the indentation.
+bool Is_skip_text(const std::string& text) {
+  std::size_t i = 0;
+  if (!text.empty() && !Is_line_blank(text[0])) {
+    while (i < text.size() && !Is_line_blank(text[i]) && text[i] != ':' && text[i] != ';') ++i;
+    if (i < text.size() && text[i] == ':') ++i;
+  }
+  while (i < text.size() && Is_line_blank(text[i])) ++i;
+  std::string word;
+  while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
+    word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    ++i;
+  }
+  return (i == text.size() || Is_line_blank(text[i])) && Is_skip_mnemonic(word);
+}
+
+// Moves the scan position onto the end of the current statement.
+void Skip_to_statement_end(Compiler& c) {
+  auto& s = c.scan;
+  while (s.line_pos < s.line_length && !Is_statement_end_char(Char_at(s.line_text, s.line_pos))) {
+    ++s.line_pos;
+  }
+}
+
+// ---------------------------------------------------------------------------------
+// Mnemonic operands
+
+// Kind 0: an immediate value. "(text)" is taken verbatim; otherwise a sign, HIGH or LOW
+// and a constant expression evaluated here (a variable's name gives its RAM address).
+void Read_immediate_operand(Compiler& c) {
+  auto& s = c.scan;
+  char ch = Peek_nonblank_char(c);
+  if (ch == '(') {
+    Read_rest_of_statement(c);
+    return;
+  }
+  std::string sign;
+  if (ch == '-' || ch == '+') {
+    sign = std::string(1, ch);
+    ++s.line_pos;
+  }
+  std::string prefix;
+  Peek_operand(c);
+  if (s.token == "HIGH" || s.token == "LOW") {
+    Read_word(c);
+    prefix = s.token + " ";
+  }
+  const std::uint32_t value = Evaluate_constant_expression(c);
+  if (s.line_pos > 0) s.line_pos -= 1;   // the evaluator reads one character ahead
+  Skip_to_statement_end(c);
+  s.token = sign + prefix + std::to_string(value);
+}
+
+// The bit of a bit form, after its register and comma: a number, a STATUS flag name, a
+// named constant, or a bit name of the device's include file.
+bool Read_bit_text(Compiler& c, std::string& bit) {
+  auto& s = c.scan;
+  Read_word(c);
+  bit = s.token;
+  if (bit.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  if (Is_number_start_char(bit[0])) {
+    Parse_number_literal(c, bit);
+    bit = c.operand.number_low_text;
+    return true;
+  }
+  if (bit == "C" || bit == "Z" || bit == "DC" || bit == "OV") return true;
+  if (Find_variable(c, 0, bit) == 1) {
+    if (c.operand.operand_type != stConstant) {
+      Report_error(c, ecText, "Cannot assign a variable as a BIT");
+      return false;
+    }
+    bit = c.operand.operand_text;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
+  auto& s = c.scan;
+  auto& op = c.operand;
+  if (kind == 0) {
+    Read_immediate_operand(c);
+    return true;
+  }
+  if (Peek_nonblank_char(c) == '(') {
+    Read_rest_of_statement(c);
+    return true;
+  }
+  Read_operand(c);
+  const std::string name = s.token;
+  if (name.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  Resolve_operand(c, 1, name);
+  std::string reg;
+  switch (op.operand_type) {
+    case stFloat:
+      Report_error(c, ecText, "FLOAT type variables are not compatible with ASM mnemonics");
+      return false;
+    case stBit:
+      if (kind == 1) {
+        Report_error(c, ecText, "BIT type variables are not compatible with this mnemonic");
+        return false;
+      }
+      s.token = op.operand_text + "," + std::to_string(op.operand_bit);
+      return true;
+    case stByteArray:
+    case stWordArray:
+      Report_warning(c, wkAtLine, "ARRAYS are not fully compatible with this mnemonic");
+      s.token = name;
+      if (kind == 1) return true;   // a ',' after an array stays for the destination
+      break;
+    case stByte:
+    case stWord:
+    case stConstant:
+      reg = op.operand_text;
+      break;
+    default:   // a label, a DWORD ...: the name as written
+      reg = name;
+      break;
+  }
+  if (!reg.empty()) s.token = reg;
+  c.labels.mnemonic_operand_text = s.token;
+  if (kind == 1) {
+    if (Peek_nonblank_char(c) == ',') ++s.line_pos;
+    return true;
+  }
+  // Kind 2: the register, a comma and the bit.
+  if (!Expect_comma(c)) return false;
+  std::string bit;
+  if (!Read_bit_text(c, bit)) return false;
+  s.token = c.labels.mnemonic_operand_text + "," + bit;
+  return true;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------
+// Mnemonic statements
+
+// The destination of a file-register form: W or 0 give ",W"; F, 1 or nothing give ",F".
+// Only a destination is consumed, so a statement after ':' still compiles; anything else
+// left in the statement is reported.
+std::string Read_destination(Compiler& c) {
+  auto& s = c.scan;
+  char ch = Peek_nonblank_char(c);
+  if (ch == ',') {
+    ++s.line_pos;
+    ch = Peek_nonblank_char(c);
+  }
+  std::string destination = ",F";
+  const bool is_destination = ch == 'W' || ch == 'F' || ch == '0' || ch == '1';
+  if (is_destination && s.line_pos < s.line_length && !Is_name_char(Char_at(s.line_text, s.line_pos + 1))) {
+    if (ch == 'W' || ch == '0') destination = ",W";
+    ++s.line_pos;
+  }
+  Check_end_of_command(c);
+  return destination;
+}
+
+// A parenthesised register operand taken verbatim may end in its destination: "(X+1), W".
+std::string Split_verbatim_destination(std::string& text) {
+  std::size_t end = text.size();
+  while (end > 0 && Is_blank_char(text[end - 1])) --end;
+  if (end < 2) return "";
+  const char d = static_cast<char>(std::toupper(static_cast<unsigned char>(text[end - 1])));
+  if (d != 'W' && d != 'F' && d != '0' && d != '1') return "";
+  std::size_t comma = end - 1;
+  while (comma > 0 && Is_blank_char(text[comma - 1])) --comma;
+  if (comma == 0 || text[comma - 1] != ',') return "";
+  text.resize(comma - 1);
+  return d == 'W' || d == '0' ? ",W" : ",F";
+}
+
+struct MnemonicRow;
+using MnemonicCompiler = void (*)(Compiler&, const MnemonicRow&);
+
+// One mnemonic statement: its word, how it is compiled, and the texts or emitter it uses.
+struct MnemonicRow {
+  std::string_view word;
+  MnemonicCompiler compile;
+  std::string_view text = "";    // line prefix, or the whole line
+  std::string_view text2 = "";   // second part: suffix or second line
+  void (*literal)(Compiler&, const std::string&) = nullptr;
+  void (*plain)(Compiler&) = nullptr;
+  bool refused_on_12bit = false;
+};
+
+void Register_with_destination(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  const bool verbatim = Peek_nonblank_char(c) == '(';
+  if (!Compile_mnemonic_operand(c, 1)) return;
+  std::string operand = c.scan.token;
+  std::string destination = verbatim ? Split_verbatim_destination(operand) : "";
+  if (destination.empty()) destination = Read_destination(c);
+  Emit_instruction(c, std::string(row.text) + operand + destination, Is_skip_mnemonic(row.word));
+}
+
+// A register form without destination: prefix, operand, fixed suffix.
+void Register_only(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  if (!Compile_mnemonic_operand(c, 1)) return;
+  Emit_instruction(c, std::string(row.text) + c.scan.token + std::string(row.text2), false);
+}
+
+void Set_register(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  Report_warning(c, wkAtLine, std::string(row.word) + " is a two part mnemonic");
+  if (!Compile_mnemonic_operand(c, 1)) return;
+  Emit_instruction(c, "\tClrf " + c.scan.token, false);
+  Emit_instruction(c, "\tDecf " + c.scan.token + ",F", false);
+}
+
+void Bit_form(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  if (!Compile_mnemonic_operand(c, 2)) return;
+  Emit_instruction(c, std::string(row.text) + c.scan.token, Is_skip_mnemonic(row.word));
+}
+
+void Literal_form(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  if (row.refused_on_12bit && Is_12bit(c)) {
+    Report_error(c, ecNot12Bit, std::string(row.word));
+    return;
+  }
+  Compile_mnemonic_operand(c, 0);
+  row.literal(c, c.scan.token);
+}
+
+// MOVWF takes its register as a value: a variable's name gives its RAM address.
+void Move_w_to_register(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  Compile_mnemonic_operand(c, 0);
+  Emit_instruction(c, "\tMovwf " + c.scan.token, false);
+}
+
+void Plain_form(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  if (row.refused_on_12bit && Is_12bit(c)) {
+    Report_error(c, ecNot12Bit, std::string(row.word));
+    return;
+  }
+  row.plain(c);
+}
+
+// A form written as one fixed line (RET, CLRC, SKPZ ...).
+void Fixed_line(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  Emit_instruction(c, std::string(row.text), Is_skip_mnemonic(row.word));
+}
+
+void Refused_16bit(Compiler& c, const MnemonicRow& row) { Report_error(c, ecOnly16Bit, std::string(row.word)); }
+
+// Reads the label or port operand of TRIS, BRA, LGOTO and LJUMP; empty is a syntax error.
+bool Read_target(Compiler& c) {
+  Read_operand(c);
+  if (!c.scan.token.empty()) return true;
+  Report_error_code(c, ecSyntax);
+  return false;
+}
+
+void Tris_form(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  if (Read_target(c)) Emit_tris(c, c.scan.token);
+}
+
+// BRA: a plain goto, no line marker, no bank reset, no page handling.
+void Branch_always(Compiler& c, const MnemonicRow&) {
+  if (Read_target(c)) Emit_instruction(c, "\tGoto " + c.scan.token, false);
+}
+
+void Long_goto(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  if (Read_target(c)) Emit_jump(c, c.scan.token);
+}
+
+void Long_call(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  if (Read_target(c)) Emit_call(c, c.scan.token);
+}
+
+// BC, BNZ ...: a STATUS bit test and a plain goto to the label that follows.
+void Two_part_branch(Compiler& c, const MnemonicRow& row) {
+  Emit_line_marker(c);
+  Report_warning(c, wkAtLine, std::string(row.word) + " is a two part mnemonic");
+  Emit_instruction(c, std::string(row.text), true);
+  Compile_goto_label_operand(c);
+}
+
+void Skip_next(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  Emit_goto(c, "$ + 2");
+}
+
+void Jump_form(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  Compile_goto_label_operand(c);
+}
+
+void Short_call(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  Compile_call(c, 0);
+}
+
+// CLRWDT written in the source is always kept: the watchdog may be on by fuse alone.
+void Clear_watchdog(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  Emit_instruction(c, "\tClrwdt", false);
+}
+
+// The mnemonic words, in the order the dispatcher tests them.
+const MnemonicRow kMnemonics[] = {
+    {"ANDWF", Register_with_destination, "\tAndwf "},
+    {"ANDLW", Literal_form, "", "", Emit_andlw},
+    {"ADDWF", Register_with_destination, "\tAddwf "},
+    {"ADDLW", Literal_form, "", "", Emit_addlw, nullptr, true},
+    {"BCF", Bit_form, "\tBcf "},
+    {"BSF", Bit_form, "\tBsf "},
+    {"BTFSC", Bit_form, "\tBtfsc "},
+    {"BTFSS", Bit_form, "\tBtfss "},
+    {"CLRF", Register_only, "\tClrf "},
+    {"CLRW", Plain_form, "", "", nullptr, Emit_clrw},
+    {"CLRWDT", Clear_watchdog},
+    {"COMF", Register_with_destination, "\tComf "},
+    {"DECF", Register_with_destination, "\tDecf "},
+    {"DECFSZ", Register_with_destination, "\tDecfsz "},
+    {"INCF", Register_with_destination, "\tIncf "},
+    {"INCFSZ", Register_with_destination, "\tIncfsz "},
+    {"IORLW", Literal_form, "", "", Emit_iorlw},
+    {"IORWF", Register_with_destination, "\tIorwf "},
+    {"MOVLW", Literal_form, "", "", Emit_movlw},
+    {"MOVF", Register_with_destination, "\tMovf "},
+    {"MOVWF", Move_w_to_register},
+    {"NOP", Plain_form, "", "", nullptr, Emit_nop},
+    {"OPTION", Plain_form, "", "", nullptr, Emit_option},
+    {"RETFIE", Plain_form, "", "", nullptr, Emit_retfie, true},
+    {"RET", Fixed_line, "\tReturn"},
+    {"RETLW", Literal_form, "", "", Emit_retlw},
+    {"RLF", Register_with_destination, "\tRlf "},
+    {"RRF", Register_with_destination, "\tRrf "},
+    {"SUBLW", Literal_form, "", "", Emit_sublw, nullptr, true},
+    {"SUBWF", Register_with_destination, "\tSubwf "},
+    {"SWAPF", Register_with_destination, "\tSwapf "},
+    {"TRIS", Tris_form},
+    {"XORLW", Literal_form, "", "", Emit_xorlw},
+    {"XORWF", Register_with_destination, "\tXorwf "},
+    {"SETF", Set_register},
+    {"RCALL", Refused_16bit},
+    {"BRA", Branch_always},
+    {"BN", Refused_16bit},
+    {"BNN", Refused_16bit},
+    {"BOV", Refused_16bit},
+    {"BNOV", Refused_16bit},
+    {"BTG", Refused_16bit},
+    {"TSTFSZ", Refused_16bit},
+    {"MULLW", Refused_16bit},
+    {"LFSR", Refused_16bit},
+    {"MULWF", Refused_16bit},
+    {"MOVLB", Refused_16bit},
+    {"CPFSEQ", Refused_16bit},
+    {"CPFSLT", Refused_16bit},
+    {"CPFSGT", Refused_16bit},
+    {"INFSNZ", Refused_16bit},
+    {"DCFSNZ", Refused_16bit},
+    {"RLNCF", Refused_16bit},
+    {"RRNCF", Refused_16bit},
+    {"RLCF", Refused_16bit},
+    {"RRCF", Refused_16bit},
+    {"ADDWFC", Refused_16bit},
+    {"SUBFWB", Refused_16bit},
+    {"SUBWFB", Refused_16bit},
+    {"MOVFF", Refused_16bit},
+    {"TBLRD", Refused_16bit},
+    {"TBLWT", Refused_16bit},
+    {"DAW", Refused_16bit},
+    {"RESET", Refused_16bit},
+    {"PUSH", Refused_16bit},
+    {"POP", Refused_16bit},
+    {"MOVFW", Register_only, "\tMovf ", ",W"},
+    {"TSTF", Register_only, "\tMovf ", ",F"},
+    {"BC", Two_part_branch, "\tBtfsc 3,0"},
+    {"BNC", Two_part_branch, "\tBtfss 3,0"},
+    {"BZ", Two_part_branch, "\tBtfsc 3,2"},
+    {"BNZ", Two_part_branch, "\tBtfss 3,2"},
+    {"BDC", Two_part_branch, "\tBtfsc 3,1"},
+    {"BNDC", Two_part_branch, "\tBtfss 3,1"},
+    {"CLRC", Fixed_line, "\tBcf 3,0"},
+    {"CLRDC", Fixed_line, "\tBcf 3,1"},
+    {"CLRZ", Fixed_line, "\tBcf 3,2"},
+    {"SETC", Fixed_line, "\tBsf 3,0"},
+    {"SETDC", Fixed_line, "\tBsf 3,1"},
+    {"SETZ", Fixed_line, "\tBsf 3,2"},
+    {"SKIP", Skip_next},
+    {"SKPC", Fixed_line, "\tBtfss 3,0"},
+    {"SKPDC", Fixed_line, "\tBtfss 3,1"},
+    {"SKPZ", Fixed_line, "\tBtfss 3,2"},
+    {"SKPNC", Fixed_line, "\tBtfsc 3,0"},
+    {"SKPNDC", Fixed_line, "\tBtfsc 3,1"},
+    {"SKPNZ", Fixed_line, "\tBtfsc 3,2"},
+    {"JUMP", Jump_form},
+    {"SCALL", Short_call},
+    {"LGOTO", Long_goto},
+    {"LJUMP", Long_call},
+};
+
+// ---------------------------------------------------------------------------------
+// '#' directives
+
+// The text of a directive: the rest of the statement from its first non-blank character,
+// in the letter case of the source. A double-quoted part is taken whole, so a quoted
+// file name keeps its quotes and may hold ':' or ';'.
+bool Read_directive_text(Compiler& c, std::string& text) {
+  auto& s = c.scan;
+  Peek_nonblank_char(c);
+  text.clear();
+  bool quoted = false;
+  while (s.line_pos < s.line_length) {
+    char ch = Char_at(s.line_original, s.line_pos);
+    if (!quoted && Is_statement_end_char(ch)) break;
+    if (ch == '"') quoted = !quoted;
+    text += ch;
+    ++s.line_pos;
+  }
+  if (!text.empty()) return true;
+  Report_error_code(c, ecSyntax);
+  return false;
+}
+
+void Emit_directive_with_text(Compiler& c, const std::string& prefix) {
+  std::string text;
+  if (Read_directive_text(c, text)) Emit_asm_line(c, prefix + text);
+}
+
+}  // namespace
+
+void Compile_local_directive(Compiler& c) { Emit_directive_with_text(c, "\tLocal "); }
+void Emit_include_directive(Compiler& c) { Emit_directive_with_text(c, "\t#Include "); }
+void Emit_if_directive(Compiler& c) { Emit_directive_with_text(c, "\tif "); }
+void Emit_else_directive(Compiler& c) { Emit_asm_line(c, "\telse"); }
+void Emit_endif_directive(Compiler& c) { Emit_asm_line(c, "\tendif"); }
+void Emit_define_directive(Compiler& c) { Emit_directive_with_text(c, "\t#define "); }
+void Emit_undefine_directive(Compiler& c) { Emit_directive_with_text(c, "\t#undefine "); }
+void Emit_ifdef_directive(Compiler& c) { Emit_directive_with_text(c, "\tifdef "); }
+void Emit_ifndef_directive(Compiler& c) { Emit_directive_with_text(c, "\tifndef "); }
+void Emit_while_directive(Compiler& c) { Emit_directive_with_text(c, "\twhile "); }
+void Emit_endw_directive(Compiler& c) { Emit_asm_line(c, "\tendw"); }
+
+// #ERROR "text": the assembler reports the text, with the work-file line, where it
+// assembles this place.
+void Compile_error_directive(Compiler& c) {
+  auto& s = c.scan;
+  if (Peek_nonblank_char(c) != '"') {
+    Report_error(c, ecText, "Missing quotes");
+    return;
+  }
+  ++s.line_pos;
+  std::string text;
+  while (s.line_pos < s.line_length && Char_at(s.line_original, s.line_pos) != '"') {
+    if (text.size() < kMaxErrorDirectiveText) text += Char_at(s.line_original, s.line_pos);
+    ++s.line_pos;
+  }
+  if (Char_at(s.line_original, s.line_pos) == '"') ++s.line_pos;
+  Emit_asm_line(c, "\tError \"Line[" + std::to_string(c.driver.line_index + 1) + "] " + text + "\"");
+}
+
+namespace {
+
+// #ENABLE names and the library request flags they set.
+struct EnableRow {
+  std::string_view name;
+  std::uint8_t TLibraryRequests::*flag;
+};
+
+const EnableRow kEnableNames[] = {
+    {"NEGATE", &TLibraryRequests::need_n_gt},       {"LEFTSHIFT", &TLibraryRequests::need_l_sh},
+    {"RIGHTSHIFT", &TLibraryRequests::need_r_sh},   {"MULTIPLY", &TLibraryRequests::need_m_py},
+    {"DIVIDE", &TLibraryRequests::need_d_vd},       {"TOGGLE", &TLibraryRequests::need_t_gl},
+    {"BUTTON", &TLibraryRequests::need_but_n},      {"RSINTO", &TLibraryRequests::need_rsin2},
+    {"RSIN", &TLibraryRequests::need_rsin},         {"RSOUT", &TLibraryRequests::need_rsout},
+    {"LCD_CLS", &TLibraryRequests::need_lcd_cls},   {"LCD_CURSOR", &TLibraryRequests::need_lcd_cur},
+    {"OUTDEC", &TLibraryRequests::need_out_dec},    {"OUTBIN", &TLibraryRequests::need_out_bin},
+    {"OUTHEX", &TLibraryRequests::need_out_hex},    {"PRINT", &TLibraryRequests::need_print},
+    {"BUSOUT", &TLibraryRequests::need_busout},     {"BUSOUTB", &TLibraryRequests::need_busoutb},
+    {"BUSIN", &TLibraryRequests::need_busin},       {"BUSINB", &TLibraryRequests::need_businb},
+    {"BSTART", &TLibraryRequests::need_bus_strt},   {"ADIN", &TLibraryRequests::need_rd_ad},
+    {"SLEEP", &TLibraryRequests::need_dl_s},        {"SNOOZE", &TLibraryRequests::need_sn_ze},
+    {"DELAYMS", &TLibraryRequests::need_dl_ms},     {"DELAYUS", &TLibraryRequests::need_dl_us},
+    {"POT", &TLibraryRequests::need_potn},          {"PWM", &TLibraryRequests::need_pwm},
+    {"PULSIN", &TLibraryRequests::need_p_inn},      {"PULSOUT", &TLibraryRequests::need_p_outn},
+    {"COUNTER", &TLibraryRequests::need_c_ntn},     {"KEYPAD", &TLibraryRequests::need_inkey},
+    {"SOUND", &TLibraryRequests::need_noise},       {"EREAD", &TLibraryRequests::need_ee_rd},
+    {"EWRITE", &TLibraryRequests::need_ee_wr},      {"READIT", &TLibraryRequests::need_read_dat},
+    {"CONV_BIT", &TLibraryRequests::need_c_bt},     {"LOOKUPL", &TLibraryRequests::need_l_kl},
+    {"FIN", &TLibraryRequests::need_i_nt},
+};
+
+}  // namespace
+
+// #ENABLE name [, name ...]: writes the named routines into the library file even when no
+// statement requests them. Unknown names are ignored.
+void Compile_enable_directive(Compiler& c) {
+  auto& s = c.scan;
+  for (;;) {
+    Read_word(c);
+    for (const auto& row : kEnableNames) {
+      if (s.token == row.name) c.requests.*row.flag = 1;
+    }
+    const char ch = Peek_nonblank_char(c);
+    ++s.line_pos;
+    if (ch == ',' && s.line_pos < s.line_length) continue;
+    if (ch != ',' && !Is_statement_end_char(ch) && s.line_pos <= s.line_length) {
+      Report_error_code(c, ecCommaMissing);
+      return;
+    }
+    break;
+  }
+  s.line_pos -= 1;
+}
+
+namespace {
+
+struct DirectiveRow {
+  std::string_view word;
+  void (*compile)(Compiler&);
+};
+
+// The '#' directives, in the order the dispatcher tests them.
+const DirectiveRow kHashDirectives[] = {
+    {"#ENABLE", Compile_enable_directive}, {"#LOCAL", Compile_local_directive},
+    {"#ERROR", Compile_error_directive},   {"#INCLUDE", Emit_include_directive},
+    {"#IF", Emit_if_directive},            {"#ELSE", Emit_else_directive},
+    {"#ENDIF", Emit_endif_directive},      {"#DEFINE", Emit_define_directive},
+    {"#UNDEFINE", Emit_undefine_directive}, {"#IFDEF", Emit_ifdef_directive},
+    {"#IFNDEF", Emit_ifndef_directive},    {"#WHILE", Emit_while_directive},
+    {"#ENDW", Emit_endw_directive},
+};
+
+}  // namespace
+
+bool Compile_hash_directive(Compiler& c) {
+  for (const auto& row : kHashDirectives) {
+    if (c.labels.command_word == row.word) {
+      row.compile(c);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool Compile_mnemonic_statement(Compiler& c) {
+  for (const auto& row : kMnemonics) {
+    if (c.labels.command_word == row.word) {
+      row.compile(c, row);
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------
+// '@' lines and ASM blocks
+
+// The '@' line: the raw line with its '@' (and whatever stands before it) blanked, so the
+// text keeps the source's letter case and indentation. The inline text takes the rest of
+// the line.
+void Emit_inline_asm_line(Compiler& c) {
+  auto& s = c.scan;
+  std::string text = s.raw_line_text;
+  const std::size_t at = Raw_position(c, s.line_pos - 1);
+  if (at < text.size() && text[at] == '@') {
+    for (std::size_t i = 0; i <= at; ++i) {
+      if (text[i] != '\t') text[i] = ' ';
+    }
+  }
+  Emit_instruction(c, text, Is_skip_text(text));
+  s.line_pos = s.line_length;
+}
+
+// ASM ... ENDASM (bank tracking reset to 0 at both ends) or ASM- ... ENDASM- (tracking left
+// alone): the lines between are copied as the source has them. The block's own first line
+// is the current one; line_index is left on the ENDASM line (or the last line).
+void Compile_asm_block(Compiler& c) {
+  auto& s = c.scan;
+  auto& d = c.driver;
+  const bool remarks = d.source_remarks_enabled == 1;
+  bool first_line = true;
+  for (;;) {
+    bool ended = false;
+    // The statement that opened the block: ASM or ASM-, wherever it stands on its line.
+    const bool opening = first_line;
+    const bool no_reset_open = opening && Char_at(s.line_text, s.line_pos) == '-';
+    first_line = false;
+    if (Fetch_source_line(c)) {
+      s.line_pos = 0;
+      Read_word(c);
+      const std::string word = opening ? (no_reset_open ? "ASM-" : "ASM") : s.token;
+      if (word == "ASM") {
+        if (remarks) Emit_asm_line(c, "; Start of Inline Code.");
+        Reset_ram_bank0(c);
+      } else if (word == "ASM-") {
+        if (remarks) Emit_asm_line(c, "; Start of Inline Code. No Bank Reset.");
+      } else if (word == "ENDASM") {
+        Reset_ram_bank0(c);
+        if (remarks) Emit_asm_line(c, "; End of Inline Code.");
+        ended = true;
+      } else if (word == "ENDASM-") {
+        if (remarks) Emit_asm_line(c, "; End of Inline Code. No Bank Reset.");
+        ended = true;
+      } else {
+        Emit_instruction(c, s.raw_line_text, Is_skip_text(s.raw_line_text));
+      }
+    }
+    d.line_index += 1;
+    if (ended || d.line_index >= d.line_limit || d.line_index >= d.line_count) break;
+  }
+  d.line_index -= 1;
+  s.line_pos = std::min(s.line_pos, s.line_length);
+}
+
+// ---------------------------------------------------------------------------------
+// REM, INCLUDE, REMARKS
+
+void Compile_rem(Compiler&) {}
+
+// The INCLUDE file was merged into the work file when the source was loaded.
+void Compile_include_statement(Compiler&) {}
+
+// REMARKS [=] word stops copying source lines into the assembly for the rest of the pass;
+// REMARKS ON (TRUE, 1) starts it again.
+void Compile_remarks(Compiler& c) {
+  if (Peek_nonblank_char(c) == '=') ++c.scan.line_pos;
+  Read_word(c);
+  const std::string& word = c.scan.token;
+  c.driver.source_remarks_enabled = word == "ON" || word == "TRUE" || word == "1" ? 1 : 0;
+  Check_end_of_command(c);
+}
