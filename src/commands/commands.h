@@ -47,3 +47,18 @@ void Compile_rsin(Compiler& c);
 void Compile_rsin_12bit(Compiler& c);
 void Compile_serin(Compiler& c);
 void Compile_serout(Compiler& c);
+
+// Function keywords where they stand as a value (X = ADIN 0): the keyword (upper case,
+// the scan position on it) compiled into the variable of the given type, name and bit.
+// 1 when the keyword was compiled, else 0.
+std::uint8_t Compile_function_keyword(Compiler& c, const std::string& keyword, std::int32_t type,
+                                      const std::string& name, std::int32_t bit);
+// Input functions inside an expression, each compiling its value into the given variable
+// (a compiler temporary of the given type) from the scan position on.
+void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+void Compile_eread(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+void Compile_eread_16bit(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+void Compile_read_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+void Compile_inkey(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+void Compile_rsin_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+void Compile_rsin_function_12bit(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);

@@ -44,3 +44,26 @@ void Compile_rsin(Compiler& c) { Report_not_supported(c); }
 void Compile_rsin_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_serin(Compiler& c) { Report_not_supported(c); }
 void Compile_serout(Compiler& c) { Report_not_supported(c); }
+
+std::uint8_t Compile_function_keyword(Compiler& c, const std::string& keyword, std::int32_t, const std::string&,
+                                      std::int32_t) {
+  Report_not_supported(c, keyword + " as a value");
+  return 0;
+}
+void Compile_busin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
+  Report_not_supported(c, "BUSIN as a value");
+}
+void Compile_eread(Compiler& c, std::int32_t, const std::string&, std::int32_t) { Report_not_supported(c, "EREAD as a value"); }
+void Compile_eread_16bit(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
+  Report_not_supported(c, "EREAD as a value");
+}
+void Compile_read_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
+  Report_not_supported(c, "READ as a value");
+}
+void Compile_inkey(Compiler& c, std::int32_t, const std::string&, std::int32_t) { Report_not_supported(c, "INKEY as a value"); }
+void Compile_rsin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
+  Report_not_supported(c, "RSIN as a value");
+}
+void Compile_rsin_function_12bit(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
+  Report_not_supported(c, "RSIN as a value");
+}

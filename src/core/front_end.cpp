@@ -1,6 +1,7 @@
 #include "core/front_end.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
 
 #include "core/assembler.h"
@@ -55,10 +56,16 @@ void Set_paths_from_command_line(Compiler& c, const std::vector<std::string>& ar
   p.include_folder = program_folder + "dx_inc/";
   p.defaults_folder = p.include_folder + "DEFAULTS/";
   p.result_file_path = Change_file_ext(p.source_file_path, ".KWE");
-  // There are no short names here: the long path stands in for them.
-  p.asm_file_path = Change_file_ext(p.source_file_path, ".ASM");
-  p.hex_file_path = Change_file_ext(p.source_file_path, ".HEX");
-  p.library_file_path = Change_file_ext(p.source_file_path, ".KWX");
+  // There are no short names here: the absolute path stands in for them. The assembler
+  // runs in the assembly file's folder, so the assembly file's include of the library file
+  // must not depend on the compiler's working folder.
+  std::error_code ec;
+  std::string full = p.source_file_path.empty() ? std::string()
+                                                : std::filesystem::absolute(p.source_file_path, ec).string();
+  if (ec) full = p.source_file_path;
+  p.asm_file_path = Change_file_ext(full, ".ASM");
+  p.hex_file_path = Change_file_ext(full, ".HEX");
+  p.library_file_path = Change_file_ext(full, ".KWX");
   for (std::size_t i = 2; i <= 3 && i < args.size(); ++i) {
     if (args[i] == "-q") c.options.quit_after_compile = 1;
     if (args[i] == "-m") c.options.minimal_report = 1;

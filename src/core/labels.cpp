@@ -38,12 +38,20 @@ void Read_head_word(Compiler& c) {
     return;
   }
   while (Is_head_char(Char_at(s.line_text, s.line_pos))) {
-    if (word.size() < kMaxHeadWord) word += Char_at(s.line_text, s.line_pos);
+    word += Char_at(s.line_text, s.line_pos);
     ++s.line_pos;
   }
   // A comment written right behind the word ends it: the statement is a comment.
   char stop = Char_at(s.line_text, s.line_pos);
   if (stop == '\'' || stop == ';') word = "REM";
+}
+
+// A head word beyond the name length ends the statement with an error.
+bool Refuse_long_word(Compiler& c) {
+  if (c.labels.command_word.size() <= kMaxHeadWord) return false;
+  Report_error(c, ecText, "'" + c.labels.command_word + "' is longer than 34 characters");
+  c.labels.no_statement_flag = 1;
+  return true;
 }
 
 void Skip_blanks(Compiler& c) {
@@ -68,6 +76,7 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
     return;
   }
   Read_head_word(c);
+  if (Refuse_long_word(c)) return;
   if (Takes_no_operand(l.command_word)) return;
   Peek_operand(c);
   if (s.token == "MACRO") return;
@@ -93,9 +102,19 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
     Report_error(c, ecText, "Labels cannot start with a numeric value");
     return;
   }
+  if (name.size() > Labels::kMaxLabelLength) {
+    Report_error(c, ecText, "Label name '" + name + "' is longer than 32 characters");
+    return;
+  }
   ++s.line_pos;
   Skip_blanks(c);
+  if (Char_at(s.line_text, s.line_pos) == '@') {   // LABEL: @ inline text
+    l.command_word = "S_ASM";
+    ++s.line_pos;
+    return;
+  }
   Read_head_word(c);
+  if (Refuse_long_word(c)) return;
   if (l.command_word.empty()) {
     l.no_statement_flag = 1;
     return;
@@ -122,7 +141,7 @@ void Register_label_name(Compiler& c, const std::string& name) {
     }
   }
   if (l.label_table.size() < Labels::kMaxLabels) {
-    l.label_table.push_back(name.substr(0, Labels::kMaxLabelLength));
+    l.label_table.push_back(name);
   }
 }
 

@@ -60,7 +60,11 @@ void TerminalUi::Finish() {
     Draw();
     std::fputc('\n', stderr);
   } else {
-    std::fprintf(stderr, "%s: %s\n", program_.c_str(), state_.c_str());
+    std::string details;
+    if (!device_.empty()) details += "  device " + device_;
+    if (!words_.empty()) details += "  words " + words_;
+    if (!variables_.empty()) details += "  variables " + variables_;
+    std::fprintf(stderr, "%s: %s%s\n", program_.c_str(), state_.c_str(), details.c_str());
   }
   if (report_visible_) {
     for (const auto& line : report_) std::fprintf(stdout, "%s\n", line.c_str());

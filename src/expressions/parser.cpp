@@ -1,0 +1,394 @@
+// The expression compiler: an expression of constants is folded into one load; any other
+// is walked with the shared grammar (expressions/grammar.h), each binary operator becoming
+// one operation through the records of temporaries.cpp.
+//
+// It is re-entrant: an input function inside an expression may compile an argument that is
+// an expression of its own. The nested compile keeps a copy of the outer records and
+// starts its intermediates above the outer expression's pending ones, so the outer
+// expression finds its operands as it left them.
+#include <algorithm>
+#include <string_view>
+
+#include "commands/commands.h"
+#include "core/emitter.h"
+#include "core/labels.h"
+#include "core/not_supported.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/variables.h"
+#include "expressions/expressions.h"
+#include "expressions/grammar.h"
+#include "expressions/reader.h"
+#include "expressions/records.h"
+
+namespace {
+
+// The operands one expression may hold.
+constexpr std::size_t kMaxOperands = 40;
+
+// The input functions an expression compiles into a compiler temporary.
+enum class InputKind { kBusin, kEread, kRead, kAdin, kInkey, kPot, kRsin, kPulsin };
+
+struct InputFunction {
+  std::string_view name;
+  InputKind kind;
+};
+
+constexpr InputFunction kInputFunctions[] = {
+    {"BUSIN", InputKind::kBusin}, {"EREAD", InputKind::kEread}, {"READ", InputKind::kRead},
+    {"ADIN", InputKind::kAdin},   {"INKEY", InputKind::kInkey}, {"POT", InputKind::kPot},
+    {"RSIN", InputKind::kRsin},   {"PULSIN", InputKind::kPulsin},
+};
+
+// Function keywords that this compiler does not compile inside an expression.
+constexpr std::string_view kOtherFunctions[] = {
+    "SIN", "COS", "RANDOM", "ABS", "DCD", "NCD", "SQR", "SHIN", "SHIFTIN", "HBUSIN",
+    "OREAD", "CREAD", "DIG", "GETBIT", "RCIN", "HRSIN", "PIXEL", "LCDREAD"};
+
+const InputFunction* Find_input_function(const std::string& name) {
+  for (const auto& f : kInputFunctions) {
+    if (name == f.name) return &f;
+  }
+  return nullptr;
+}
+
+bool Is_other_function(const std::string& name) {
+  return std::find(std::begin(kOtherFunctions), std::end(kOtherFunctions), name) != std::end(kOtherFunctions);
+}
+
+// An error ends the expression: nothing more of the line is read.
+void Refuse(Compiler& c, const std::string& message) {
+  Report_error(c, ecText, message);
+  Abandon_expression(c);
+}
+
+void Refuse_syntax(Compiler& c) {
+  Report_error_code(c, ecSyntax);
+  Abandon_expression(c);
+}
+
+// Negates or complements the BYTE or WORD register t in place.
+void Apply_sign_in_place(Compiler& c, char sign, std::int32_t type, const std::string& t) {
+  if (sign != '-' && sign != '~') return;
+  if (type == stByte) {
+    sign == '-' ? Integer_negate_BT_to_BT(c, t, t) : Integer_complement_BT_to_BT(c, t, t);
+  } else {
+    sign == '-' ? Integer_negate_WD_to_WD(c, t, t) : Integer_complement_WD_to_WD(c, t, t);
+  }
+}
+
+// The value of a variable (BYTE or WORD) negated or complemented into a new compiler
+// temporary of its width, which becomes the current operand.
+void Signed_variable_to_temp(Compiler& c, char sign, const ExprOperand& v) {
+  auto& cur = c.records.current;
+  switch (v.type) {
+    case stByte:
+    case stWord: {
+      const std::string t = Push_temp_variable(c, v.type);
+      if (v.type == stByte) {
+        sign == '-' ? Integer_negate_BT_to_BT(c, v.name, t) : Integer_complement_BT_to_BT(c, v.name, t);
+      } else {
+        sign == '-' ? Integer_negate_WD_to_WD(c, v.name, t) : Integer_complement_WD_to_WD(c, v.name, t);
+      }
+      cur = ExprOperand{t, v.type, 0};
+      return;
+    }
+    case stBit:
+      Refuse_syntax(c);
+      return;
+    case stFloat:
+      if (sign == '~') {
+        Refuse_syntax(c);
+        return;
+      }
+      Report_not_supported(c, "A negated FLOAT inside an expression");
+      Abandon_expression(c);
+      return;
+    case stDword:
+      Report_not_supported(c, "A negated DWORD inside an expression");
+      Abandon_expression(c);
+      return;
+    default:
+      Refuse_syntax(c);
+  }
+}
+
+// A constant operand with one more sign in front of it.
+ExprOperand Signed_constant(char sign, const ExprOperand& k) {
+  if (k.type == stConstant) return ExprOperand{k.name, sign == '-' ? stNegConstant : stComplConstant, 0};
+  const std::uint32_t m = Decimal_text_value(k.name);
+  std::uint32_t v = k.type == stNegConstant ? 0u - m : ~m;
+  v = sign == '-' ? 0u - v : ~v;
+  if (static_cast<std::int32_t>(v) >= 0) return ExprOperand{std::to_string(v), stConstant, 0};
+  return ExprOperand{std::to_string(0u - v), stNegConstant, 0};
+}
+
+// The sign in front of a parenthesised expression, applied to its value.
+void Apply_sign_to_value(Compiler& c, char sign) {
+  if (sign != '-' && sign != '~') return;
+  auto& r = c.records;
+  if (r.operations_emitted > 0 && All_operations_generated(c)) {
+    // The parentheses held the whole expression, whose value is already in the destination.
+    const std::string& d = r.target_name;
+    const auto m = static_cast<std::uint8_t>(r.result.bit & 0xFF);
+    switch (r.result.type) {
+      case stByte:
+      case stWord:
+        Apply_sign_in_place(c, sign, r.result.type, d);
+        return;
+      case stBit:   // the negation of one bit is the bit itself
+        if (sign == '~') Integer_complement_BI_to_BI(c, d, m, d, m);
+        return;
+      case stWreg:
+        sign == '-' ? Integer_negate_WR_to_WR(c) : Integer_complement_WR_to_WR(c);
+        return;
+      default:
+        Report_not_supported(c, "A sign in front of this expression");
+        return;
+    }
+  }
+  const ExprOperand value = r.current;
+  switch (value.type) {
+    case stConstant:
+    case stNegConstant:
+    case stComplConstant:
+      r.current = Signed_constant(sign, value);
+      return;
+    case stByteArray:
+      Signed_variable_to_temp(c, sign, ExprOperand{value.name, stByte, 0});
+      return;
+    case stWordArray:
+      Signed_variable_to_temp(c, sign, ExprOperand{value.name, stWord, 0});
+      return;
+    default:
+      Signed_variable_to_temp(c, sign, value);
+  }
+}
+
+// Compiles an input function into its temporary t of the given type.
+void Compile_input_function(Compiler& c, InputKind kind, std::int32_t type, const std::string& t) {
+  const auto width = static_cast<std::uint8_t>(type);
+  switch (kind) {
+    case InputKind::kBusin: Compile_busin_function(c, type, t, 0); break;
+    case InputKind::kEread:
+      c.device.core_type == 18 ? Compile_eread_16bit(c, type, t, 0) : Compile_eread(c, type, t, 0);
+      break;
+    case InputKind::kRead: Compile_read_function(c, type, t, 0); break;
+    case InputKind::kAdin: Compile_adin(c, 1, width, t, 0); break;
+    case InputKind::kInkey: Compile_inkey(c, type, t, 0); break;
+    case InputKind::kPot: Compile_pot(c, 1, width, t, 0); break;
+    case InputKind::kRsin:
+      c.device.core_type == 12 ? Compile_rsin_function_12bit(c, type, t, 0) : Compile_rsin_function(c, type, t, 0);
+      break;
+    case InputKind::kPulsin: Compile_pulsin(c, 1, width, t, 0); break;
+  }
+}
+
+class Expression_compiler : public Expression_grammar<Expression_compiler> {
+ public:
+  explicit Expression_compiler(Compiler& c) : Expression_grammar(c) {}
+
+  void Before_operator() { Push_operand(c_); }
+
+  void After_operator(TOperator op) {
+    Pop_operand(c_);
+    c_.records.operator_index = op;
+    Emit_operation(c_);
+  }
+
+  void On_parenthesised(char sign) { Apply_sign_to_value(c_, sign); }
+
+  void On_number(char sign) {
+    const std::int32_t type = sign == '-' ? stNegConstant : sign == '~' ? stComplConstant : stConstant;
+    c_.operand.operand_bit = 0;
+    c_.operand.operand_text = c_.operand.number_text;
+    c_.records.current = ExprOperand{c_.operand.number_text, type, 0};
+  }
+
+  void On_name(char sign) {
+    const std::string name = c_.scan.token;
+    auto& cur = c_.records.current;
+    if (const InputFunction* f = Find_input_function(name)) {
+      On_input_function(*f, sign);
+      return;
+    }
+    if (Is_other_function(name)) {
+      Report_not_supported(c_, name + " inside an expression");
+      Abandon_expression(c_);
+      return;
+    }
+    if (Find_label(c_, 0, name) == 1) {
+      const std::string t = Push_temp_variable(c_, stWord);
+      Emit_movlw(c_, "high " + name);
+      Emit_movwf(c_, Make_dest_high_name(t));
+      Emit_movlw(c_, "low " + name);
+      Emit_movwf(c_, t);
+      cur = ExprOperand{t, stWord, 0};
+      Apply_sign_in_place(c_, sign, stWord, t);
+      return;
+    }
+    if (!Runs_without_report(c_, [&] { Resolve_operand(c_, 1, name); })) {
+      Abandon_expression(c_);
+      return;
+    }
+    const ExprOperand resolved{c_.operand.operand_text, c_.operand.operand_type, c_.operand.operand_bit};
+    if (resolved.type == stConstant) {
+      if (sign != ' ') {
+        Refuse(c_, "Cannot precede an alias with a sign");
+        return;
+      }
+      cur = ExprOperand{resolved.name, stConstant, 0};
+      return;
+    }
+    if (resolved.type == stByteArray || resolved.type == stWordArray) {
+      Report_not_supported(c_, "An ARRAY element inside an expression");
+      Abandon_expression(c_);
+      return;
+    }
+    if (sign == ' ') {
+      cur = resolved;
+      c_.operand.number_text = name;
+      return;
+    }
+    Signed_variable_to_temp(c_, sign, resolved);
+  }
+
+ private:
+  void On_input_function(const InputFunction& f, char sign) {
+    auto& r = c_.records;
+    std::int32_t type = stByte;
+    if (f.kind == InputKind::kAdin || f.kind == InputKind::kPulsin) {
+      type = r.result.type == stByte && c_.settings.byte_math == 1 ? stByte : stWord;
+    }
+    // The keyword's compiler reads its arguments from the look-ahead on.
+    c_.scan.line_pos -= 1;
+    const std::string t = Push_temp_variable(c_, type);
+    Compile_input_function(c_, f.kind, type, t);
+    c_.operand.operand_type = type;
+    r.current = ExprOperand{t, type, 0};
+    Next_char(c_);
+    Apply_sign_in_place(c_, sign, type, t);
+  }
+};
+
+// The expression's value, left in the current operand by an expression that holds no
+// operation (a lone function in parentheses), moved into the destination.
+void Store_current_operand(Compiler& c) {
+  auto& r = c.records;
+  const ExprOperand& s = r.current;
+  const std::string& d = r.target_name;
+  const std::int32_t dest = r.result.type;
+  const auto sb = static_cast<std::uint8_t>(s.bit & 0xFF);
+  const auto db = static_cast<std::uint8_t>(r.result.bit & 0xFF);
+  auto unsupported = [&] { Report_error(c, ecText, "Unrecognised, or Unsupported Expression type"); };
+  switch (s.type) {
+    case stByte:
+    case stByteArray:
+      if (dest == stByte) return Copy_byte(c, s.name, d);
+      if (dest == stWord) return Copy_byte_to_word(c, s.name, d);
+      if (dest == stBit) return Copy_byte_to_bit(c, s.name, d, db);
+      if (dest == stWreg) return Load_byte_to_w(c, s.name);
+      return unsupported();
+    case stWord:
+    case stWordArray:
+      if (dest == stByte) return Copy_word_to_byte(c, s.name, d);
+      if (dest == stWord) return Copy_word(c, s.name, d);
+      if (dest == stBit) return Copy_word_to_bit(c, s.name, d, db);
+      if (dest == stWreg) return Load_word_to_w(c, s.name);
+      return unsupported();
+    case stBit:
+      if (dest == stByte) return Copy_bit_to_byte(c, s.name, sb, d);
+      if (dest == stWord) return Copy_bit_to_word(c, s.name, sb, d);
+      if (dest == stBit) return Copy_bit_to_bit(c, s.name, sb, d, db);
+      if (dest == stWreg) return Load_bit_to_w(c, s.name, sb);
+      return unsupported();
+    case stConstant:
+    case stNegConstant:
+    case stComplConstant: {
+      const std::uint32_t m = Decimal_text_value(s.name);
+      const std::uint32_t v = s.type == stNegConstant ? 0u - m : s.type == stComplConstant ? ~m : m;
+      const std::string text = std::to_string(static_cast<std::int32_t>(v));
+      if (dest == stByte) return Load_constant_to_byte(c, std::to_string(v & 255u), d);
+      if (dest == stWord) return Load_constant_to_word(c, text, d);
+      if (dest == stBit) return Load_constant_to_bit(c, std::to_string(v & 255u), d, db);
+      if (dest == stWreg) return Load_constant_to_w(c, std::to_string(v & 255u));
+      return unsupported();
+    }
+    default:
+      return unsupported();
+  }
+}
+
+// An expression of constants: its value loaded into the destination.
+void Load_constant_expression(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  const std::uint32_t v = Evaluate_constant_expression(c);
+  const std::string low = std::to_string(v & 255u);
+  const std::string whole = std::to_string(static_cast<std::int32_t>(v));
+  const auto b = static_cast<std::uint8_t>(bit & 0xFF);
+  switch (type) {
+    case stByte: Load_constant_to_byte(c, low, name); break;
+    case stWord: Load_constant_to_word(c, whole, name); break;
+    case stDword: Load_constant_to_dword(c, whole, name); break;
+    case stBit: Load_constant_to_bit(c, low, name, b); break;
+    case stWreg: Load_constant_to_w(c, low); break;
+    case stFloat: Load_constant_to_float(c, whole, name); break;
+    case stByteArray:
+    case stWordArray: Report_not_supported(c, "An expression into an ARRAY element"); break;
+    default: Report_error(c, ecText, "Unknown or Illegal Assignment variable type");
+  }
+}
+
+// Destinations an expression with code cannot be compiled into.
+bool Refuse_destination(Compiler& c, std::int32_t type) {
+  switch (type) {
+    case stByte:
+    case stWord:
+    case stBit:
+    case stWreg:
+      return false;
+    case stByteArray:
+    case stWordArray:
+      Report_not_supported(c, "An expression into an ARRAY element");
+      return true;
+    case stDword:
+    case stFloat:
+      Report_not_supported(c, "An expression into a DWORD or FLOAT variable");
+      return true;
+    default:
+      Report_error(c, ecText, "Unknown or Illegal Assignment variable type");
+      return true;
+  }
+}
+
+}  // namespace
+
+void Compile_expression_to(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  const ExpressionRecords outer = c.records;
+  const std::int32_t saved_temp_vars = c.symbols.temp_var_counter;
+  auto& r = c.records;
+  r = ExpressionRecords{};
+  r.depth = outer.depth + 1;
+  r.first_temp_number = outer.depth > 0 ? std::max(outer.expr_temp_number, ExpressionRecords::kFirstTemp)
+                                        : ExpressionRecords::kFirstTemp;
+  r.expr_temp_number = r.first_temp_number;
+  r.term_count = Count_expression_terms(c);
+  r.operation_index = 1;
+  r.result = ExprOperand{name, type, bit};
+  r.target_name = name;
+
+  if (c.expr.scan_operands.size() > kMaxOperands) {
+    Report_error(c, ecText, "Expression too complex: more than " + std::to_string(kMaxOperands) + " operands");
+  } else if (c.expr.constant_expression == 1) {
+    Load_constant_expression(c, type, name, bit);
+  } else if (!Refuse_destination(c, type)) {
+    Next_char(c);
+    Skip_blanks(c);
+    Expression_compiler compiler(c);
+    compiler.Walk_expression();
+    if (r.operations_emitted == 0) Store_current_operand(c);
+  }
+  // Every compiler temporary the expression took is free again.
+  c.symbols.temp_var_counter = saved_temp_vars;
+  c.scan.line_pos = std::max(0, c.scan.line_pos - 1);
+  c.records = outer;
+}

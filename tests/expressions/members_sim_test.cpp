@@ -1,0 +1,246 @@
+// Members that no assignment reaches on its own: the addition family into W, the sums of
+// two constants (plain, negated and complemented) into every destination, and the unary
+// operators into W. They are emitted straight through the operation dispatcher into code
+// fragments, with the operands spread over the RAM banks and another bank selected before
+// each one, run in gpsim and compared with a reference model.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/emitter.h"
+#include "expressions/expressions.h"
+#include "expressions/sim_ram.h"
+#include "support/fragment.h"
+#include "support/gpasm.h"
+#include "support/gpsim.h"
+
+namespace {
+
+// An operand by its code: BT, WD, BI, NM, SN (negated constant), NN (complemented
+// constant) or, as the source of a unary member, WR.
+struct Operand {
+  std::string code;
+  std::uint32_t value = 0;   // a register's value, or a constant's magnitude
+};
+
+struct Member {
+  char op = '+';       // '+', or the unary '-' / '~' of a alone
+  Operand a, b;
+  std::string dest;    // WR, BT, BI or WD
+};
+
+bool Is_constant(const std::string& code) { return code == "NM" || code == "SN" || code == "NN"; }
+
+// A negated or complemented constant beside its partner, as the dialect folds it.
+std::uint32_t Value(const Operand& o, const std::string& partner) {
+  const std::uint32_t m = o.value;
+  const bool narrow = partner == "BT" || partner == "BI";
+  if (o.code == "BT" || o.code == "WR") return m & 255;
+  if (o.code == "WD") return m & 65535;
+  if (o.code == "BI") return m & 1;
+  if (o.code == "NM") return m;
+  if (o.code == "SN") {
+    if (narrow) return 256u - m;
+    if (partner == "WD") return 65536u - m;
+    if (Is_constant(partner) && m <= 255) return 256u - m;
+    if (Is_constant(partner) && m <= 65535) return 65536u - m;
+    return 0u - m;
+  }
+  if (narrow) return ~m & 255;
+  if (partner == "WD") return ~m & 65535;
+  return ~m;
+}
+
+std::uint32_t Mask(const std::string& dest) { return dest == "WD" ? 65535 : dest == "BI" ? 1 : 255; }
+
+std::uint32_t Expected(const Member& k) {
+  const std::uint32_t sum = Value(k.a, k.b.code) + Value(k.b, k.a.code);
+  if (k.op == '+' && Is_constant(k.a.code) && Is_constant(k.b.code) && k.dest == "BI") {
+    // A constant into a BIT: any low byte above 1 counts as 1 (with a warning).
+    return (sum & 255) > 1 ? 1 : sum & 255;
+  }
+  if (k.op == '+') return sum & Mask(k.dest);
+  const std::uint32_t x = Value(k.a, k.a.code);
+  return (k.op == '-' ? 0u - x : ~x) & Mask(k.dest);
+}
+
+std::string Describe(const Member& k) {
+  auto term = [](const Operand& o) { return o.code + "(" + std::to_string(o.value) + ")"; };
+  std::string s = k.op == '+' ? term(k.a) + " + " + term(k.b) : std::string(1, k.op) + term(k.a);
+  return s + " -> " + k.dest;
+}
+
+std::vector<Operand> Operands(const std::string& code) {
+  if (code == "BT") return {{"BT", 0}, {"BT", 1}, {"BT", 255}};
+  if (code == "WD") return {{"WD", 255}, {"WD", 256}, {"WD", 65535}};
+  if (code == "BI") return {{"BI", 0}, {"BI", 1}};
+  return {{"NM", 1}, {"NM", 255}, {"NM", 256}, {"SN", 1}, {"NN", 5}};
+}
+
+std::vector<Member> Members() {
+  std::vector<Member> members;
+  const char* codes[] = {"BT", "NM", "BI", "WD"};
+  for (const char* a : codes) {
+    for (const char* b : codes) {
+      for (const Operand& x : Operands(a)) {
+        for (const Operand& y : Operands(b)) members.push_back({'+', x, y, "WR"});
+      }
+    }
+  }
+  // Two constants into a BYTE, a BIT and a WORD.
+  const Operand constants[] = {{"NM", 5}, {"NM", 65535}, {"SN", 3}, {"SN", 300}, {"NN", 5}};
+  for (const Operand& x : constants) {
+    for (const Operand& y : constants) {
+      for (const char* d : {"BT", "BI", "WD"}) members.push_back({'+', x, y, d});
+    }
+  }
+  for (char op : {'-', '~'}) {
+    for (const Operand& x : std::vector<Operand>{{"WR", 0}, {"WR", 1}, {"WR", 200}, {"BT", 0}, {"BT", 1},
+                                                  {"BT", 200}, {"NM", 0}, {"NM", 1}, {"NM", 200}, {"BI", 0},
+                                                  {"BI", 1}, {"WD", 256}, {"WD", 300}}) {
+      members.push_back({op, x, {}, "WR"});
+    }
+  }
+  return members;
+}
+
+// The register that holds an operand of a code, first or second.
+std::string Register(const std::string& code, bool second) {
+  return std::string(second ? "QB_" : "QA_") + (code == "BI" ? "BITS" : code);
+}
+
+// Emits one member: W or the destination receives the value.
+void Emit_member(Compiler& c, const Member& k, const std::string& dest, std::uint8_t dest_bit) {
+  auto arg = [](const Operand& o, bool second) {
+    if (Is_constant(o.code)) return ExprOperand{std::to_string(o.value), 0, 0};
+    return ExprOperand{Register(o.code, second), 0, o.code == "BI" ? (second ? 5 : 2) : 0};
+  };
+  if (k.op != '+') {
+    const ExprOperand x = arg(k.a, false);
+    const auto n = static_cast<std::uint8_t>(x.bit);
+    const bool neg = k.op == '-';
+    if (k.a.code == "WR") {
+      neg ? Integer_negate_WR_to_WR(c) : Integer_complement_WR_to_WR(c);
+    } else if (k.a.code == "BT") {
+      neg ? Integer_negate_BT_to_WR(c, x.name) : Integer_complement_BT_to_WR(c, x.name);
+    } else if (k.a.code == "WD") {
+      neg ? Integer_negate_WD_to_WR(c, x.name) : Integer_complement_WD_to_WR(c, x.name);
+    } else if (k.a.code == "BI") {
+      neg ? Integer_negate_BI_to_WR(c, x.name, n) : Integer_complement_BI_to_WR(c, x.name, n);
+    } else {
+      neg ? Integer_negate_NM_to_WR(c, x.name) : Integer_complement_NM_to_WR(c, x.name);
+    }
+    return;
+  }
+  auto& r = c.records;
+  r.left = arg(k.a, false);
+  r.right = arg(k.b, true);
+  r.result = ExprOperand{dest, 0, dest_bit};
+  r.operator_index = 0;
+  r.operation_signature = k.a.code + k.b.code + k.dest;
+  Compile_binary_operation(c);
+}
+
+void Run_members(const Device& device) {
+  const std::vector<Member> members = Members();
+  std::size_t first = 0;
+  int number = 0;
+  while (first < members.size()) {
+    SCOPED_TRACE(device.name + " fragment " + std::to_string(number));
+    FragmentBench bench(device.name);
+    Compiler& c = bench.c;
+    Ram ram(device);
+    const int banks = ram.Banks();
+    auto place = [&](const std::string& name, int bank, std::int32_t type) {
+      const int address = ram.Take(bank % banks, type == stWord ? 2 : 1);
+      bench.Variable(name, address, type);
+      if (type == stWord) bench.Variable(name + "H", address + 1);
+    };
+    place("QA_BT", number, stByte);
+    place("QB_BT", number + 1, stByte);
+    place("QA_WD", number + 2, stWord);
+    place("QB_WD", number + 3, stWord);
+    place("QA_BITS", number + 1, stByte);
+    place("QB_BITS", number + 2, stByte);
+    place("PP4", number + 3, stByte);   // the 12-bit members' scratch register
+    for (int b = 0; b < banks; ++b) place("QSEL" + std::to_string(b), b, stByte);
+
+    struct Result {
+      Member k;
+      int address;
+      int bit;
+    };
+    std::vector<Result> results;
+    int bits_used = 8;
+    int container = -1;
+    std::size_t i = first;
+    for (; i < members.size() && results.size() < 60; ++i) {
+      const Member& k = members[i];
+      Result r{k, -1, 0};
+      std::string dest = "QR" + std::to_string(results.size());
+      if (k.dest == "BI") {
+        if (bits_used == 8) {
+          container = ram.Take_round(1);
+          if (container < 0) break;
+          bits_used = 0;
+        }
+        r.address = container;
+        r.bit = bits_used++;
+        bench.Variable(dest, container);
+      } else {
+        r.address = ram.Take_round(k.dest == "WD" ? 2 : 1);
+        if (r.address < 0) break;
+        bench.Variable(dest, r.address, k.dest == "WD" ? stWord : stByte);
+        if (k.dest == "WD") bench.Variable(dest + "H", r.address + 1);
+      }
+      // The operands' values, a value the result must overwrite, another bank selected.
+      for (const auto& [o, second] : {std::pair{k.a, false}, std::pair{k.b, true}}) {
+        if (k.op != '+' && second) continue;
+        const std::string reg = Register(o.code, second);
+        if (o.code == "BT") Load_constant_to_byte(c, std::to_string(o.value), reg);
+        if (o.code == "WD") Load_constant_to_word(c, std::to_string(o.value), reg);
+        if (o.code == "BI") {
+          const std::uint8_t bit = second ? 5 : 2;
+          o.value != 0 ? Emit_bsf_banked(c, reg, bit) : Emit_bcf_banked(c, reg, bit);
+        }
+      }
+      const std::uint32_t wrong = (Expected(k) ^ 0xA5A5) & Mask(k.dest);
+      if (k.dest == "WD") Load_constant_to_word(c, std::to_string(wrong), dest);
+      if (k.dest == "BT" || k.dest == "WR") Load_constant_to_byte(c, std::to_string(wrong), dest);
+      if (k.dest == "BI") wrong ? Emit_bsf_banked(c, dest, static_cast<std::uint8_t>(r.bit))
+                                : Emit_bcf_banked(c, dest, static_cast<std::uint8_t>(r.bit));
+      if (k.a.code == "WR") Load_constant_to_w(c, std::to_string(k.a.value));
+      Select_ram_bank(c, "QSEL" + std::to_string(results.size() % static_cast<std::size_t>(banks)));
+      Emit_member(c, k, k.dest == "WR" ? std::string() : dest, static_cast<std::uint8_t>(r.bit));
+      if (k.dest == "WR") Store_w_to_byte(c, dest);
+      results.push_back(r);
+    }
+    ASSERT_GT(i, first);
+    const std::vector<std::string> lines = bench.Take_lines();
+    AssembleResult assembled = Assemble_fragment(bench.Gpasm_processor(), lines, bench.Equates());
+    ASSERT_TRUE(assembled.ok) << assembled.Diagnostics();
+    std::vector<int> addresses;
+    for (const auto& r : results) {
+      addresses.push_back(r.address);
+      if (r.k.dest == "WD") addresses.push_back(r.address + 1);
+    }
+    SimResult sim = Run_and_read_ram(bench.Gpsim_processor(), assembled.hex_path,
+                                     assembled.Symbol(kFragmentEndLabel), addresses);
+    ASSERT_TRUE(sim.ok && sim.stopped_at_address) << sim.error;
+    std::size_t at = 0;
+    for (const auto& r : results) {
+      std::uint32_t got = static_cast<std::uint32_t>(sim.ram[at++]);
+      if (r.k.dest == "WD") got |= static_cast<std::uint32_t>(sim.ram[at++]) << 8;
+      if (r.k.dest == "BI") got = (got >> r.bit) & 1;
+      EXPECT_EQ(got, Expected(r.k)) << Describe(r.k);
+    }
+    first = i;
+    ++number;
+  }
+}
+
+TEST(MembersOnChip, Pic16F877A) { Run_members(k16F877A); }
+TEST(MembersOnChip, Pic16F505) { Run_members(k16F505); }
+
+}  // namespace
