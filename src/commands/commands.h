@@ -62,3 +62,22 @@ void Compile_read_function(Compiler& c, std::int32_t type, const std::string& na
 void Compile_inkey(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
 void Compile_rsin_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
 void Compile_rsin_function_12bit(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+
+// ---- Pin operands (pins.cpp) ------------------------------------------------------------
+// A port-bit pin r.n handed to a library routine: FSR = the port's address and W = the
+// mask; GEN = the port, GENH = the mask; the second pin of SERIN/SEROUT in GEN2/GEN2H
+// (12-bit PP2/PP2H). Bit numbers 8-15 address the register after r.
+void Emit_pin_to_fsr(Compiler& c, const std::string& r, std::int32_t n);
+void Emit_pin_to_gen(Compiler& c, const std::string& r, std::int32_t n);
+void Emit_pin_to_gen2(Compiler& c, const std::string& r, std::int32_t n);
+// "\tMovlw " and the mask 1 << (n & 7).
+void Emit_bit_mask(Compiler& c, std::int32_t n);
+void Emit_toggle_port_bit(Compiler& c, const std::string& r, std::int32_t n);
+
+// PEEK register as a value, into the given variable (memory.cpp).
+void Compile_peek(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
+
+// An inline delay of u microseconds (0-255) at the current crystal (delays.cpp).
+void Emit_delay_cycles(Compiler& c, std::int32_t u);
+// The largest constant DELAYUS count + 1 that is padded inline at the crystal; 0: none.
+std::int32_t Inline_delay_limit(std::int32_t xtal_mhz);

@@ -6,33 +6,17 @@ void Compile_adin(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, s
 void Compile_pulsin(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
 void Compile_pot(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
 void Compile_count(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
-void Compile_outa(Compiler& c) { Report_not_supported(c); }
-void Compile_outb(Compiler& c) { Report_not_supported(c); }
-void Compile_outc(Compiler& c) { Report_not_supported(c); }
 void Compile_button(Compiler& c) { Report_not_supported(c); }
 void Compile_button_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_busout(Compiler& c) { Report_not_supported(c); }
 void Compile_busin(Compiler& c) { Report_not_supported(c); }
 void Compile_cls(Compiler& c) { Report_not_supported(c); }
 void Compile_cursor(Compiler& c) { Report_not_supported(c); }
-void Compile_clear(Compiler& c) { Report_not_supported(c); }
-void Compile_set(Compiler& c) { Report_not_supported(c); }
 void Compile_data(Compiler& c) { Report_not_supported(c); }
 void Compile_read(Compiler& c) { Report_not_supported(c); }
 void Compile_restore(Compiler& c) { Report_not_supported(c); }
 void Compile_edata(Compiler& c) { Report_not_supported(c); }
-void Compile_delayms(Compiler& c) { Report_not_supported(c); }
-void Compile_delayus(Compiler& c) { Report_not_supported(c); }
-void Compile_sleep(Compiler& c) { Report_not_supported(c); }
-void Compile_nap(Compiler& c) { Report_not_supported(c); }
 void Compile_ewrite(Compiler& c) { Report_not_supported(c); }
-void Compile_high(Compiler& c) { Report_not_supported(c); }
-void Compile_low(Compiler& c) { Report_not_supported(c); }
-void Compile_input(Compiler& c) { Report_not_supported(c); }
-void Compile_output(Compiler& c) { Report_not_supported(c); }
-void Compile_toggle(Compiler& c) { Report_not_supported(c); }
-void Compile_poke(Compiler& c) { Report_not_supported(c); }
-void Compile_swap(Compiler& c) { Report_not_supported(c); }
 void Compile_print(Compiler& c) { Report_not_supported(c); }
 void Compile_print_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_pulsout(Compiler& c) { Report_not_supported(c); }
@@ -45,11 +29,6 @@ void Compile_rsin_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_serin(Compiler& c) { Report_not_supported(c); }
 void Compile_serout(Compiler& c) { Report_not_supported(c); }
 
-std::uint8_t Compile_function_keyword(Compiler& c, const std::string& keyword, std::int32_t, const std::string&,
-                                      std::int32_t) {
-  Report_not_supported(c, keyword + " as a value");
-  return 0;
-}
 void Compile_busin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
   Report_not_supported(c, "BUSIN as a value");
 }

@@ -411,6 +411,17 @@ struct ExpressionRecords {
   friend bool operator==(const ExpressionRecords&, const ExpressionRecords&) = default;
 };
 
+// The condition parser's state for the IF being compiled (flow/conditions.cpp).
+struct ConditionState {
+  std::string cp_file_name;              // for the parser's own error lines
+  std::int32_t cp_line_number = 0;       // 1-based line of the IF
+  std::uint8_t cp_comparison_count = 0;  // relations met in the condition
+  std::uint8_t cp_not_used = 0;          // NOT or '!' met as a prefix
+  std::uint8_t cp_compound = 0;          // an AND, OR, XOR, NAND or NOR met: results go through W
+  std::uint8_t cp_in_not = 0;            // compiling the relation under a NOT
+  std::int32_t cp_saved_temp_counter = 0;
+};
+
 struct Compiler {
   DriverState driver;
   PathState paths;
@@ -428,6 +439,7 @@ struct Compiler {
   TLibraryRequests requests;
   ExpressionState expr;
   ExpressionRecords records;
+  ConditionState conditions;
   std::int32_t xtal_mhz = 4;
   std::int32_t current_ram_bank = 0;
   Emitter emitter;

@@ -43,6 +43,35 @@ void Declare_constant_expression(Compiler& c, std::string& name) {
 
 void Consume_char(Compiler& c) { c.scan.line_pos += 1; }
 
+// The checks of the declared name; false after a report.
+bool Name_is_free(Compiler& c, std::string& name) {
+  Mangle_short_name(c, name);
+  if (Is_symbol(c, name)) {
+    Report_error(c, ecText, "Duplicate Variable '" + name + "' ");
+    return false;
+  }
+  if (Is_reserved_word(c, name)) {
+    Report_error(c, ecProtectedKeyword, name);
+    return false;
+  }
+  return true;
+}
+
+// NAME.PART after a variable's name: a part that begins with a letter is a cast (LOWBYTE,
+// WORD ...), one that begins with a digit a bit number. False when the part is neither.
+// The part is a copy: declaring may read on and change the scanner's token.
+bool Declare_part_alias(Compiler& c, std::string& name, std::string& target, std::string part) {
+  if (Begins_with_letter(part)) {
+    Declare_cast_alias(c, name, target, part);
+    return true;
+  }
+  if (Begins_with_number(part)) {
+    Declare_bit_alias(c, name, target, part);
+    return true;
+  }
+  return false;
+}
+
 // ---- DIM ----------------------------------------------------------------------------
 
 // One declaration of a DIM list; false when it ended the list with an error.
@@ -58,15 +87,7 @@ bool Dim_declaration(Compiler& c) {
     Report_error(c, ecText, "Invalid Variable name '" + name + "'");
     return false;
   }
-  Mangle_short_name(c, name);
-  if (Is_symbol(c, name)) {
-    Report_error(c, ecText, "Duplicate Variable '" + name + "' ");
-    return false;
-  }
-  if (Is_reserved_word(c, name)) {
-    Report_error(c, ecProtectedKeyword, name);
-    return false;
-  }
+  if (!Name_is_free(c, name)) return false;
   if (Peek_nonblank_char(c) == '[') {
     Report_not_supported(c, "Array declaration");
     return false;
@@ -104,15 +125,7 @@ bool Dim_declaration(Compiler& c) {
     Consume_char(c);
     if (next == '.') {
       Read_word(c);
-      const std::string part = s.token;
-      if (Begins_with_letter(part)) {
-        Declare_cast_alias(c, name, target, part);
-        return true;
-      }
-      if (Begins_with_number(part)) {
-        Declare_bit_alias(c, name, target, part);
-        return true;
-      }
+      if (Declare_part_alias(c, name, target, s.token)) return true;
     }
     if (!Resolve_reported(c, target)) return false;
     if (c.operand.operand_type == stConstant) {
@@ -138,20 +151,6 @@ bool Dim_declaration(Compiler& c) {
 }
 
 // ---- VAR and CON --------------------------------------------------------------------
-
-// The checks of the declared name; false after a report.
-bool Name_is_free(Compiler& c, std::string& name) {
-  Mangle_short_name(c, name);
-  if (Is_symbol(c, name)) {
-    Report_error(c, ecText, "Duplicate Variable '" + name + "' ");
-    return false;
-  }
-  if (Is_reserved_word(c, name)) {
-    Report_error(c, ecProtectedKeyword, name);
-    return false;
-  }
-  return true;
-}
 
 // NAME CON value.
 void Con_declaration(Compiler& c, std::string& name, std::int32_t after_word, char first) {
@@ -287,12 +286,7 @@ bool Symbol_port_letter(Compiler& c, std::string& alias, const std::string& targ
   std::string port = "PORT" + target;
   Consume_char(c);
   Read_word(c);
-  const std::string part = s.token;
-  if (Begins_with_letter(part)) {
-    Declare_cast_alias(c, alias, port, part);
-  } else if (Begins_with_number(part)) {
-    Declare_bit_alias(c, alias, port, part);
-  } else {
+  if (!Declare_part_alias(c, alias, port, s.token)) {
     Report_error_code(c, ecSyntax);
     return true;
   }
@@ -336,26 +330,33 @@ bool Read_define_operand(Compiler& c) {
   return true;
 }
 
+// The checks at the head of DIM and SYMBOL: no label on the line, and a first name that
+// is there and is no protected word. The name is only peeked at.
+bool Declaration_head_ok(Compiler& c, const char* label_message, const char* missing_message) {
+  c.operand.operand_text.clear();
+  c.operand.operand_name.clear();
+  if (c.labels.line_has_label) {
+    Report_error(c, ecText, label_message);
+    return false;
+  }
+  Peek_operand(c);
+  const std::string first = c.scan.token;
+  if (first.empty()) {
+    Report_error(c, ecText, missing_message);
+    return false;
+  }
+  if (Is_protected_word(c, first)) {
+    Report_error(c, ecProtectedKeyword, first);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void Compile_dim(Compiler& c) {
   auto& s = c.scan;
-  c.operand.operand_text.clear();
-  c.operand.operand_name.clear();
-  if (c.labels.line_has_label) {
-    Report_error(c, ecText, "Label not allowed along side DIM statement");
-    return;
-  }
-  Peek_operand(c);
-  const std::string first = s.token;
-  if (first.empty()) {
-    Report_error(c, ecText, "Missing Variable name");
-    return;
-  }
-  if (Is_protected_word(c, first)) {
-    Report_error(c, ecProtectedKeyword, first);
-    return;
-  }
+  if (!Declaration_head_ok(c, "Label not allowed along side DIM statement", "Missing Variable name")) return;
   s.separator_count = 0;
   for (;;) {
     if (!Dim_declaration(c)) return;
@@ -380,22 +381,7 @@ void Compile_var_con_declaration(Compiler& c, std::string& name, const std::stri
 
 void Compile_symbol(Compiler& c) {
   auto& s = c.scan;
-  c.operand.operand_text.clear();
-  c.operand.operand_name.clear();
-  if (c.labels.line_has_label) {
-    Report_error(c, ecText, "Labels not allowed with SYMBOL statement");
-    return;
-  }
-  Peek_operand(c);
-  const std::string first_word = s.token;
-  if (first_word.empty()) {
-    Report_error(c, ecText, "Missing Alias name");
-    return;
-  }
-  if (Is_protected_word(c, first_word)) {
-    Report_error(c, ecProtectedKeyword, first_word);
-    return;
-  }
+  if (!Declaration_head_ok(c, "Labels not allowed with SYMBOL statement", "Missing Alias name")) return;
   Read_word(c);
   std::string alias = s.token;
   Mangle_short_name(c, alias);
@@ -420,16 +406,12 @@ void Compile_symbol(Compiler& c) {
   if (!target.empty() && Is_symbol(c, target)) {
     const char next = Peek_nonblank_char(c);
     Consume_char(c);
-    std::string part;
+    bool declared = false;
     if (next == '.') {
       Read_word(c);
-      part = s.token;
+      declared = Declare_part_alias(c, alias, target, s.token);
     }
-    if (next == '.' && Begins_with_letter(part)) {
-      Declare_cast_alias(c, alias, target, part);
-    } else if (next == '.' && Begins_with_number(part)) {
-      Declare_bit_alias(c, alias, target, part);
-    } else {
+    if (!declared) {
       if (next != '.') s.line_pos -= 1;
       if (!Resolve_reported(c, target)) return;
       if (c.operand.operand_type == stConstant) {

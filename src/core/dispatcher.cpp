@@ -237,6 +237,10 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
   const bool is12 = Is_12bit(c);
   const std::int32_t pass = c.driver.pass_number;
   auto refuse_12bit = [&](const std::string& text) { Report_error(c, ecNot12Bit, text); };
+  // DATA and READ: a 12-bit core keeps its tables in LOOKUP lists instead.
+  auto refuse_12bit_table = [&](const std::string& statement) {
+    Report_error(c, ecText, statement + " not supported with 12-bit core devices. Use LOOKUP instead");
+  };
 
   if (word == "FILE_REF") { Emit_file_ref_label(c); return true; }
   if (word == "SET_DEFAULTS") { Compile_set_defaults(c); return true; }
@@ -308,12 +312,7 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
     return true;
   }
   if (token == tkData) {
-    if (is12) {
-      Report_error(c, ecText, "DATA not supported with 12-bit core devices. Use LOOKUP instead");
-    } else {
-      Hook(c);
-      Compile_data(c);
-    }
+    if (is12) { refuse_12bit_table("DATA"); } else { Hook(c); Compile_data(c); }
     return true;
   }
   if (token == tkEdata) {
@@ -371,12 +370,7 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
   if (token == tkReturn) { Hook(c); Emit_return(c); return true; }
   if (token == tkRemarks) { Compile_remarks(c); return true; }
   if (token == tkRead) {
-    if (is12) {
-      Report_error(c, ecText, "READ not supported with 12-bit core devices. Use LOOKUP instead");
-    } else {
-      Hook(c);
-      Compile_read(c);
-    }
+    if (is12) { refuse_12bit_table("READ"); } else { Hook(c); Compile_read(c); }
     return true;
   }
   if (token == tkRestore) {

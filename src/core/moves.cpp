@@ -58,10 +58,37 @@ bool Is_port(const std::string& name) {
   return false;
 }
 
+// A bit copy between registers that the selected bank reaches both of. Setting the
+// destination first is safe unless it is the source bit itself, or the source is a port
+// (whose pins must be read before the write).
+void Copy_bit_in_bank(Compiler& c, const std::string& source, std::uint8_t source_bit,
+                      const std::string& destination, std::uint8_t destination_bit, bool same_register) {
+  if (Is_port(source) || (same_register && source_bit == destination_bit)) Emit_btfsc(c, source, source_bit);
+  Emit_bsf(c, destination, destination_bit);
+  Emit_btfss(c, source, source_bit);
+  Emit_bcf(c, destination, destination_bit);
+}
+
 // Two registers lie in one block when one bank selection reaches both.
 bool Same_block(Compiler& c, std::uint32_t a, std::uint32_t b) {
   std::uint32_t mask = Is_12bit(c) ? 0xFFE0 : 0xFF80;
   return (a & mask) == (b & mask);
+}
+
+// One byte of a constant into a register: 0 by clrf, 255 on the 16-bit core by setf, any
+// other value through W. True when W now holds the value.
+bool Load_constant_byte(Compiler& c, std::uint32_t value, const std::string& name) {
+  if (value == 0) {
+    Emit_clrf(c, name);
+    return false;
+  }
+  if (value == 255 && Is_16bit(c)) {
+    Emit_set_register_ff(c, name);
+    return false;
+  }
+  Emit_movlw(c, std::to_string(value));
+  Emit_movwf(c, name);
+  return true;
 }
 
 void Refuse_wide_move(Compiler& c) { Report_not_supported(c, "DWORD and FLOAT variable code"); }
@@ -182,26 +209,12 @@ void Load_constant_to_word(Compiler& c, const std::string& text, const std::stri
   std::uint32_t v = Value_of(text) & 65535;
   std::uint32_t hi = v / 256;
   std::uint32_t lo = v & 255;
-  if (hi == 0) {
-    Emit_clrf(c, High(name));
-  } else if (hi == 255 && Is_16bit(c)) {
-    Emit_set_register_ff(c, High(name));
-  } else {
-    Emit_movlw(c, std::to_string(hi));
-    Emit_movwf(c, High(name));
-    if (lo == hi) {
-      Emit_movwf(c, name);
-      return;
-    }
-  }
-  if (lo == 0) {
-    Emit_clrf(c, name);
-  } else if (lo == 255 && Is_16bit(c)) {
-    Emit_set_register_ff(c, name);
-  } else {
-    Emit_movlw(c, std::to_string(lo));
+  // W still holds the high byte when the low byte is the same value.
+  if (Load_constant_byte(c, hi, High(name)) && lo == hi) {
     Emit_movwf(c, name);
+    return;
   }
+  Load_constant_byte(c, lo, name);
 }
 
 void Load_constant_to_dword(Compiler& c, const std::string&, const std::string&) { Refuse_wide_move(c); }
@@ -276,12 +289,7 @@ void Copy_byte_to_bit(Compiler& c, const std::string& source, const std::string&
     // One bank reaches both, but only when it is selected for whichever of them is banked.
     Select_ram_bank(c, source);
     Select_ram_bank(c, destination);
-    // Setting the destination first is safe unless it is the source bit itself, or the
-    // source is a port (whose pins must be read before the write).
-    if (Is_port(source) || (from == to && bit == 0)) Emit_btfsc(c, source, 0);
-    Emit_bsf(c, destination, bit);
-    Emit_btfss(c, source, 0);
-    Emit_bcf(c, destination, bit);
+    Copy_bit_in_bank(c, source, 0, destination, bit, from == to);
   }
   Send_register_to_hardware(c, destination);
 }
@@ -338,10 +346,7 @@ void Copy_bit_to_bit(Compiler& c, const std::string& source, std::uint8_t source
   } else {
     Select_ram_bank(c, destination);
     Select_ram_bank(c, source);
-    if (Is_port(source) || (from == to && source_bit == destination_bit)) Emit_btfsc(c, source, source_bit);
-    Emit_bsf(c, destination, destination_bit);
-    Emit_btfss(c, source, source_bit);
-    Emit_bcf(c, destination, destination_bit);
+    Copy_bit_in_bank(c, source, source_bit, destination, destination_bit, from == to);
   }
   Send_register_to_hardware(c, destination);
 }

@@ -174,76 +174,52 @@ bool Same_ram_bank(Compiler& c, const std::string& name1, const std::string& nam
 // ---------------------------------------------------------------------------------
 // Declarers
 
-void Declare_byte_variable(Compiler& c, std::string& name) {
+namespace {
+
+// A BYTE or WORD variable with its option: AT an address (the next free RAM address stays
+// where it was), NO_LIST or SYSTEM. A word's high byte is the byte variable NAME + "H" at
+// the next address.
+void Declare_ram_variable(Compiler& c, std::string& name, std::int32_t type) {
   auto& op = c.operand;
   auto& sym = c.symbols;
   const std::int32_t saved_next = sym.next_ram_address;
   Peek_operand(c);
   const std::string option = c.scan.token;
+  const bool at_address = option == "AT";
   std::uint8_t kind = skVariable;
-  if (option == "AT") {
+  if (at_address) {
     Read_operand(c);
-    op.operand_type = stByte;
-    op.operand_bit = 0;
-    op.operand_text = name;
-    sym.next_ram_address = static_cast<std::int32_t>(Evaluate_constant_expression(c));
-    if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
-    Add_symbol(c, 1, name, skAtAddress, 1);
-    sym.next_ram_address = saved_next;
-    return;
-  }
-  if (option == "NO_LIST" || option == "SYSTEM") {
+    kind = skAtAddress;
+  } else if (option == "NO_LIST" || option == "SYSTEM") {
     Read_operand(c);
     kind = option == "SYSTEM" ? skSystem : skUnlisted;
   }
-  op.operand_type = stByte;
+  op.operand_type = type;
   op.operand_bit = 0;
   op.operand_text = name;
-  Skip_bank_gap(c);
-  Add_symbol(c, 1, name, kind, 1);
-  sym.next_ram_address += 1;
-}
-
-void Declare_word_variable(Compiler& c, std::string& name) {
-  auto& op = c.operand;
-  auto& sym = c.symbols;
-  const std::int32_t saved_next = sym.next_ram_address;
-  Peek_operand(c);
-  const std::string option = c.scan.token;
-  std::uint8_t kind = skVariable;
-  if (option == "AT") {
-    Read_operand(c);
-    op.operand_type = stWord;
-    op.operand_bit = 0;
-    op.operand_text = name;
+  if (at_address) {
     sym.next_ram_address = static_cast<std::int32_t>(Evaluate_constant_expression(c));
     if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
-    Add_symbol(c, 1, name, skAtAddress, 1);
+  } else {
+    Skip_bank_gap(c);
+  }
+  Add_symbol(c, 1, name, kind, 1);
+  sym.next_ram_address += 1;
+  if (type == stWord) {
     name += "H";
     op.operand_text = name;
-    sym.next_ram_address += 1;
+    if (!at_address) Skip_bank_gap(c);
     op.operand_type = stByte;
-    Add_symbol(c, 1, name, skAtAddress, 0);
-    sym.next_ram_address = saved_next;
-    return;
+    Add_symbol(c, 1, name, kind, 0);
+    sym.next_ram_address += 1;
   }
-  if (option == "NO_LIST" || option == "SYSTEM") {
-    Read_operand(c);
-    kind = option == "SYSTEM" ? skSystem : skUnlisted;
-  }
-  op.operand_type = stWord;
-  op.operand_bit = 0;
-  op.operand_text = name;
-  Skip_bank_gap(c);
-  Add_symbol(c, 1, name, kind, 1);
-  sym.next_ram_address += 1;
-  name += "H";
-  op.operand_text = name;
-  Skip_bank_gap(c);
-  op.operand_type = stByte;
-  Add_symbol(c, 1, name, kind, 0);
-  sym.next_ram_address += 1;
+  if (at_address) sym.next_ram_address = saved_next;
 }
+
+}  // namespace
+
+void Declare_byte_variable(Compiler& c, std::string& name) { Declare_ram_variable(c, name, stByte); }
+void Declare_word_variable(Compiler& c, std::string& name) { Declare_ram_variable(c, name, stWord); }
 
 void Declare_bit_variable(Compiler& c, std::string& name) {
   auto& op = c.operand;

@@ -28,6 +28,15 @@ void Add_raw_list(Compiler& c, std::initializer_list<const char*> names) {
   }
 }
 
+// A 12-bit core's RAM copies of its TRIS and OPTION registers, with PP4 among them. Passes
+// 2 and 3 both place them first in bank 0, in this order, so that they keep their addresses.
+void Add_12bit_shadows(Compiler& c) {
+  Add_raw_list(c, {"TRISB", "PP4"});
+  if (c.device.porta_present) Add_raw_list(c, {"TRISA"});
+  if (c.device.portc_present) Add_raw_list(c, {"TRISC"});
+  Add_raw_list(c, {"OPTION_REG"});
+}
+
 }  // namespace
 
 void Use_system_variable(Compiler& c, const std::string& name) {
@@ -92,10 +101,8 @@ void Allocate_system_variables_pass2(Compiler& c) {
     sym.next_ram_address = bank0[0];
   }
   if (dev.core_type == 12) {
-    Add_raw_list(c, {"TRISB", "PP4"});
-    if (dev.porta_present) Add_raw_list(c, {"TRISA"});
-    if (dev.portc_present) Add_raw_list(c, {"TRISC"});
-    Add_raw_list(c, {"OPTION_REG", "S@ST", "S@ST1", "S@ST2", "S@ST3", "S@STP", "GEN", "GENH", "PP0", "PP0H",
+    Add_12bit_shadows(c);
+    Add_raw_list(c, {"S@ST", "S@ST1", "S@ST2", "S@ST3", "S@STP", "GEN", "GENH", "PP0", "PP0H",
                      "PP1", "PP1H", "PP2", "PP2H", "PP3", "PP3H", "GPR", "BPF", "BPFH"});
   } else if (dev.core_type == 14) {
     Add_raw_list(c, {"GEN",  "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H",  "GEN4", "GEN4H", "PP0",  "PP0H",
@@ -122,12 +129,7 @@ void Allocate_system_variables_pass3(Compiler& c) {
   c.driver.ram_arranged_count = 0;
   c.operand.operand_type = stByte;
   sym.next_ram_address = bank0[0];
-  if (dev.core_type == 12) {
-    Add_raw_list(c, {"TRISB", "PP4"});
-    if (dev.porta_present) Add_raw_list(c, {"TRISA"});
-    if (dev.portc_present) Add_raw_list(c, {"TRISC"});
-    Add_raw_list(c, {"OPTION_REG"});
-  }
+  if (dev.core_type == 12) Add_12bit_shadows(c);
   if (c.directives.hardware_interrupt_declared && dev.core_type != 18) {
     const std::int32_t saved = sym.next_ram_address;
     const std::int32_t top = bank0[1];   // already lowered by 4 before pass 2

@@ -62,6 +62,17 @@ std::string Folded_constant(const std::string& code, std::uint32_t m, const std:
 const OperationFamily* Family_of(std::int32_t operator_index) {
   switch (operator_index) {
     case opAdd: return &kAdditionFamily;
+    case opSubtract: return &kSubtractionFamily;
+    case opAnd: return &kAndFamily;
+    case opOr: return &kOrFamily;
+    case opXor: return &kXorFamily;
+    case opShiftLeft: return &kShiftLeftFamily;
+    case opShiftRight: return &kShiftRightFamily;
+    case opMultiply: return &kMultiplyFamily;
+    case opMultiplyHigh: return &kMultiplyHighFamily;
+    case opMultiplyMiddle: return &kMultiplyMiddleFamily;
+    case opDivide: return &kDivideFamily;
+    case opModulus: return &kModulusFamily;
     default: return nullptr;
   }
 }

@@ -61,6 +61,17 @@ struct OperationFamily {
 };
 
 extern const OperationFamily kAdditionFamily;
+extern const OperationFamily kSubtractionFamily;   // families/subtract.cpp
+extern const OperationFamily kAndFamily;           // families/and.cpp
+extern const OperationFamily kOrFamily;            // families/or.cpp
+extern const OperationFamily kXorFamily;           // families/xor.cpp
+extern const OperationFamily kShiftLeftFamily;     // families/shift_left.cpp
+extern const OperationFamily kShiftRightFamily;    // families/shift_right.cpp
+extern const OperationFamily kMultiplyFamily;      // families/multiply.cpp, with the high
+extern const OperationFamily kMultiplyHighFamily;  // (**) and middle (*/) forms
+extern const OperationFamily kMultiplyMiddleFamily;
+extern const OperationFamily kDivideFamily;        // families/divide.cpp
+extern const OperationFamily kModulusFamily;       // families/modulus.cpp
 
 // Calls the member of `family` for the signature "aabbdd" (codes BT, NM, BI, WD; result
 // WR, BT, BI, WD). False when the signature has no member.

@@ -14,6 +14,10 @@ void Compile_call(Compiler& c, std::uint8_t flag);
 void Compile_gosub(Compiler& c);
 void Compile_branch(Compiler& c);
 void Compile_branchl(Compiler& c);
+// The LOOKUP family. flag 0: the statement, whose result is its last operand (type, name
+// and bit unused). flag 1: the function form inside an expression (Compile_function_keyword):
+// the scan position after the keyword, the result given as type (stByte, stWord, stBit or
+// stWreg for W), name and bit; the rest of the expression is not checked.
 void Compile_lookup(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
 void Compile_lookupl(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
 void Compile_lookdown(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);

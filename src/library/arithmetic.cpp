@@ -6,7 +6,20 @@
 
 namespace {
 using R = TLibraryRequests;
+
+// to:to_high += from:from_high. The low bytes' carry goes into the high byte as from_high + 1;
+// incfsz skips the add when that wraps to 0, which then adds nothing anyway.
+void Add_pair(LibraryWriter& w, const std::string& from, const std::string& from_high, const std::string& to,
+              const std::string& to_high) {
+  w.Code("movfw " + from);
+  w.Code("addwf " + to + ",f");
+  w.Code("movfw " + from_high);
+  w.Code("skpnc");
+  w.Code("incfsz " + from_high + ",w");
+  w.Code("addwf " + to_high + ",f");
 }
+
+}  // namespace
 
 // 14-bit: the 32-bit dividend's words are exchanged (the low word becomes the dividend,
 // the high word the starting remainder) and d@vd2 divides by PP1:PP1H. dv@32 clears the
@@ -70,12 +83,7 @@ void Write_d_vd(LibraryWriter& w) {
   subtract();
   w.Code("skpnc");
   w.Code("goto $ + 8");
-  w.Code("movfw " + pp1);
-  w.Code("addwf " + pp2 + ",f");
-  w.Code("movfw " + pp1h);
-  w.Code("skpnc");
-  w.Code("incfsz " + pp1h + ",w");
-  w.Code("addwf " + pp2h + ",f");
+  Add_pair(w, pp1, pp1h, pp2, pp2h);   // the divisor back
   w.Code("clrc");
   w.Code("rlf " + pp0 + ",f");
   w.Code("rlf " + pp0h + ",f");
@@ -106,12 +114,7 @@ void Write_m_py(LibraryWriter& w) {
   w.Code("rrf " + pp3 + ",f");
   w.Code("skpc");
   w.Code("goto $ + 7");
-  w.Code("movfw " + pp1);
-  w.Code("addwf " + pp0 + ",f");
-  w.Code("movfw " + pp1h);
-  w.Code("skpnc");
-  w.Code("incfsz " + pp1h + ",w");
-  w.Code("addwf " + pp0h + ",f");
+  Add_pair(w, pp1, pp1h, pp0, pp0h);
   w.Code("rrf " + pp0h + ",f");
   w.Code("rrf " + pp0 + ",f");
   w.Code("rrf " + pp2h + ",f");

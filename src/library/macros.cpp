@@ -23,6 +23,17 @@ std::vector<PortPair> Ports_12(LibraryWriter& w) {
 
 std::string S(std::int32_t n) { return std::to_string(n); }
 
+// One `if (ARG == port) ... endif` block for each port of the 12-bit TRIS code, its lines
+// written by `body`.
+template <class Body>
+void Per_port_12(LibraryWriter& w, const std::string& arg, Body body) {
+  for (const auto& p : Ports_12(w)) {
+    w.Text("\tif (" + arg + " == " + p.port + ")");
+    body(p);
+    w.Text("\tendif");
+  }
+}
+
 // A store into a shadow register also reaches the hardware register.
 void Tris_tail(LibraryWriter& w, const std::string& var, bool reload) {
   for (const auto& p : Ports_12(w)) {
@@ -75,77 +86,67 @@ void Far_transfer_body_12(LibraryWriter& w, const std::string& instruction) {
   w.Text("\t" + instruction + " dest");
 }
 
-void Bank_select_12(LibraryWriter& w) {
-  const std::string fsr = w.Reg("FSR");
+// How the two cores write the bank macros: the bank bits sit at bits 5 and 6 of FSR (12-bit)
+// or STATUS (14-bit), and take the address bits of bank_size and 2 * bank_size.
+struct BankSelectForm {
+  const char* before_macro;   // between the macro's name and the word macro
+  const char* if_open;        // "\tif (" or "\tif("
+  std::int32_t bank_size;
+  std::string bank_register;
+  bool clears_bit_6;          // r@b also clears bank bit 6
+};
+
+// s@b selects the bank of varin from the bank that the assembler variable ram_bank says is
+// selected: each bank bit that differs is set or cleared, bit 5 before bit 6. Bank 1 and
+// up are served as far as the device has them. r@b returns to bank 0.
+void Bank_select(LibraryWriter& w, const BankSelectForm& f) {
   const std::int32_t banks = w.c.device.actual_banks;
-  auto line = [&](const char* op, int bit) { w.Text(std::string("\t") + op + " " + fsr + "," + S(bit)); };
-  w.Text("s@b macro varin");
-  w.Text("\tif ((varin & 96) == 0)");
-  w.Text("\tif (ram_bank == 1)"), line("bcf", 5), w.Text("\tendif");
-  w.Text("\tif (ram_bank == 2)"), line("bcf", 6), w.Text("\tendif");
-  w.Text("\tif (ram_bank == 3)"), line("bcf", 5), line("bcf", 6), w.Text("\tendif");
-  w.Text("ram_bank = 0");
-  w.Text("\tendif");
-  if (banks >= 1) {
-    w.Text("\tif ((varin & 96) == 32)");
-    w.Text("\tif (ram_bank == 0)"), line("bsf", 5), w.Text("\tendif");
-    w.Text("\tif (ram_bank == 2)"), line("bsf", 5), line("bcf", 6), w.Text("\tendif");
-    w.Text("\tif (ram_bank == 3)"), line("bcf", 6), w.Text("\tendif");
-    w.Text("ram_bank = 1");
-    w.Text("\tendif");
-  }
-  if (banks > 1) {
-    w.Text("\tif ((varin & 96) == 64)");
-    w.Text("\tif (ram_bank == 0)"), line("bsf", 6), w.Text("\tendif");
-    w.Text("\tif (ram_bank == 1)"), line("bcf", 5), line("bsf", 6), w.Text("\tendif");
-    w.Text("\tif (ram_bank == 3)"), line("bcf", 5), w.Text("\tendif");
-    w.Text("ram_bank = 2");
-    w.Text("\tendif");
-  }
-  if (banks > 2) {
-    w.Text("\tif ((varin & 96) == 96)");
-    w.Text("\tif (ram_bank == 0)"), line("bsf", 5), line("bsf", 6), w.Text("\tendif");
-    w.Text("\tif (ram_bank == 1)"), line("bsf", 6), w.Text("\tendif");
-    w.Text("\tif (ram_bank == 2)"), line("bsf", 5), w.Text("\tendif");
-    w.Text("ram_bank = 3");
+  const std::string bank_bits = S(3 * f.bank_size);
+  auto test = [&](const std::string& condition) { w.Text(f.if_open + condition + ")"); };
+  auto line = [&](bool set, int bit) { w.Text(std::string("\t") + (set ? "bsf " : "bcf ") + f.bank_register + "," + S(bit)); };
+  w.Text(std::string("s@b") + f.before_macro + "macro varin");
+  for (int to = 0; to < 4; ++to) {
+    if (to > 0 && banks < to) continue;
+    test("(varin & " + bank_bits + ") == " + S(to * f.bank_size));
+    for (int from = 0; from < 4; ++from) {
+      if (from == to) continue;
+      test("ram_bank == " + S(from));
+      if ((from ^ to) & 1) line((to & 1) != 0, 5);
+      if ((from ^ to) & 2) line((to & 2) != 0, 6);
+      w.Text("\tendif");
+    }
+    w.Text("ram_bank = " + S(to));
     w.Text("\tendif");
   }
   w.Text("\tendm");
-  w.Text("r@b macro");
-  w.Text("\tif ((ram_bank & 1) != 0)"), line("bcf", 5), w.Text("\tendif");
-  w.Text("\tif ((ram_bank & 2) != 0)"), line("bcf", 6), w.Text("\tendif");
+  w.Text(std::string("r@b") + f.before_macro + "macro");
+  test("(ram_bank & 1) != 0"), line(false, 5), w.Text("\tendif");
+  if (f.clears_bit_6) test("(ram_bank & 2) != 0"), line(false, 6), w.Text("\tendif");
   w.Text("ram_bank = 0");
   w.Text("\tendm");
 }
 
+void Bank_select_12(LibraryWriter& w) {
+  Bank_select(w, {" ", "\tif (", 32, w.Reg("FSR"), true});
+}
+
 void Tris_macros_12(LibraryWriter& w) {
   w.Text("tris_wreg_byte macro byteout");
-  for (const auto& p : Ports_12(w)) {
-    w.Text("\tif (byteout == " + p.port + ")");
+  Per_port_12(w, "byteout", [&](const PortPair& p) {
     w.Text("\tmovwf " + p.tris);
     w.Text("\ttris " + p.port);
-    w.Text("\tendif");
-  }
+  });
   w.Text("\tendm");
   w.Text("tris_byte_wreg macro bytein");
-  for (const auto& p : Ports_12(w)) {
-    w.Text("\tif (bytein == " + p.port + ")");
-    w.Text("\tmovfw " + p.tris);
-    w.Text("\tendif");
-  }
+  Per_port_12(w, "bytein", [&](const PortPair& p) { w.Text("\tmovfw " + p.tris); });
   w.Text("\tendm");
   w.Text("tris_num_byte macro numin,byteout");
   w.Text("\tmovlw numin");
-  for (const auto& p : Ports_12(w)) {
-    w.Text("\tif (byteout == " + p.port + ")");
-    w.Text("\tmovwf " + p.tris);
-    w.Text("\tendif");
-  }
+  Per_port_12(w, "byteout", [&](const PortPair& p) { w.Text("\tmovwf " + p.tris); });
   w.Text("\ttris byteout");
   w.Text("\tendm");
   w.Text("tris_num_bit macro numin,varout,bitout");
-  for (const auto& p : Ports_12(w)) {
-    w.Text("\tif (varout == " + p.port + ")");
+  Per_port_12(w, "varout", [&](const PortPair& p) {
     w.Text("\tif ((numin & 1) == 1)");
     w.Text("\tbsf " + p.tris + ",bitout");
     w.Text("\telse");
@@ -153,8 +154,7 @@ void Tris_macros_12(LibraryWriter& w) {
     w.Text("\tendif");
     w.Text("\tmovfw " + p.tris);
     w.Text("\ttris " + p.port);
-    w.Text("\tendif");
-  }
+  });
   w.Text("\tendm");
 }
 
@@ -344,44 +344,7 @@ void Far_transfer_body_14(LibraryWriter& w, const std::string& instruction) {
 }
 
 void Bank_select_14(LibraryWriter& w) {
-  const std::int32_t banks = w.c.device.actual_banks;
-  w.Text("s@b\tmacro varin");
-  w.Text("\tif((varin & 384) == 0)");
-  w.Text("\tif(ram_bank == 1)"), w.Text("\tbcf 3,5"), w.Text("\tendif");
-  w.Text("\tif(ram_bank == 2)"), w.Text("\tbcf 3,6"), w.Text("\tendif");
-  w.Text("\tif(ram_bank == 3)"), w.Text("\tbcf 3,5"), w.Text("\tbcf 3,6"), w.Text("\tendif");
-  w.Text("ram_bank = 0");
-  w.Text("\tendif");
-  if (banks >= 1) {
-    w.Text("\tif((varin & 384) == 128)");
-    w.Text("\tif(ram_bank == 0)"), w.Text("\tbsf 3,5"), w.Text("\tendif");
-    w.Text("\tif(ram_bank == 2)"), w.Text("\tbsf 3,5"), w.Text("\tbcf 3,6"), w.Text("\tendif");
-    w.Text("\tif(ram_bank == 3)"), w.Text("\tbcf 3,6"), w.Text("\tendif");
-    w.Text("ram_bank = 1");
-    w.Text("\tendif");
-  }
-  if (banks > 1) {
-    w.Text("\tif((varin & 384) == 256)");
-    w.Text("\tif(ram_bank == 0)"), w.Text("\tbsf 3,6"), w.Text("\tendif");
-    w.Text("\tif(ram_bank == 1)"), w.Text("\tbcf 3,5"), w.Text("\tbsf 3,6"), w.Text("\tendif");
-    w.Text("\tif(ram_bank == 3)"), w.Text("\tbcf 3,5"), w.Text("\tendif");
-    w.Text("ram_bank = 2");
-    w.Text("\tendif");
-  }
-  if (banks > 2) {
-    w.Text("\tif((varin & 384) == 384)");
-    w.Text("\tif(ram_bank == 0)"), w.Text("\tbsf 3,5"), w.Text("\tbsf 3,6"), w.Text("\tendif");
-    w.Text("\tif(ram_bank == 1)"), w.Text("\tbsf 3,6"), w.Text("\tendif");
-    w.Text("\tif(ram_bank == 2)"), w.Text("\tbsf 3,5"), w.Text("\tendif");
-    w.Text("ram_bank = 3");
-    w.Text("\tendif");
-  }
-  w.Text("\tendm");
-  w.Text("r@b\tmacro");
-  w.Text("\tif((ram_bank & 1) != 0)"), w.Text("\tbcf 3,5"), w.Text("\tendif");
-  if (banks > 1) w.Text("\tif((ram_bank & 2) != 0)"), w.Text("\tbcf 3,6"), w.Text("\tendif");
-  w.Text("ram_bank = 0");
-  w.Text("\tendm");
+  Bank_select(w, {"\t", "\tif(", 128, "3", w.c.device.actual_banks > 1});
 }
 
 void Org_4(LibraryWriter& w) {

@@ -46,15 +46,21 @@ void Write_t_gl(LibraryWriter& w) {
   w.Request(&R::need_out_t);
 }
 
-// FSR := the port of the pin code in W, then into c@bt for the mask. The port registers
-// are written by address; a device without PORTA takes every pin code as PORTB.
+// FSR := the port of the pin code in W, then into c@bt for the mask. Pin codes 8 to 15
+// (bit 3) take the device's high port, the same port that constant pin numbers 8 to 15
+// name: PORTA on two-port devices, PORTC on devices with three or more. The port
+// registers are written by address; a device without a high port takes every pin code
+// as its low port.
 void Write_c_pin(LibraryWriter& w) {
   const std::string pp4 = w.Reg("PP4");
+  const auto& dev = w.c.device;
+  const std::string& high_port = dev.porthi_name;
+  const bool has_high = high_port != dev.portlo_name && w.Known(high_port) && (high_port != "PORTA" || w.porta);
   w.Code_at("c@pin", "movwf " + pp4);
   w.Code("movlw " + w.Reg("PORTB"));
-  if (w.porta) {
+  if (has_high) {
     w.Code("btfsc " + pp4 + ",3");
-    w.Code("movlw " + w.Reg("PORTA"));
+    w.Code("movlw " + w.Reg(high_port));
   }
   w.Code("movwf " + w.Reg("FSR"));
   w.Request(&R::need_c_bt);

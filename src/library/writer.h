@@ -127,6 +127,12 @@ void Write_r_sh(LibraryWriter& w);
 void Write_n_gt(LibraryWriter& w);
 void Write_i_pp0(LibraryWriter& w);
 
+void Write_dl_us(LibraryWriter& w);
+void Write_dl_ms(LibraryWriter& w);
+void Write_dl_s(LibraryWriter& w);
+void Write_sn_ze(LibraryWriter& w);
+void Write_cl_r(LibraryWriter& w);
+
 // Macros, vectors and start-up code.
 void Write_macros_12(LibraryWriter& w);
 void Write_macros_14(LibraryWriter& w);

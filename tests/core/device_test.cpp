@@ -171,9 +171,7 @@ TEST(Device, CheckPortForDevice) {
   for (const auto& k : cases) {
     SymbolContext s(k.device);
     EXPECT_EQ(Check_port_for_device(s.c, k.port), k.result) << k.device << " " << k.port;
-    Strings expected;
-    if (*k.error) expected.push_back(k.error);
-    EXPECT_EQ(s.Errors(), expected) << k.device << " " << k.port;
+    EXPECT_EQ(s.Errors(), Expected_errors(k.error)) << k.device << " " << k.port;
   }
 }
 

@@ -64,7 +64,7 @@ TEST(Driver, EveryStatementOfALineIsCompiled) {
   CompileRun run = Compile_text("ENABLE DEBUG : GOSUB X1\r\n");
   ASSERT_GE(run.result.size(), 2u);
   EXPECT_EQ(run.result[0], "ERROR");
-  EXPECT_EQ(run.result[1], "Error at Line [1]\tIn file [prog.bas]\t\t*** GOSUB is not supported! ***");
+  EXPECT_EQ(run.result[1], "Error at Line [1]\tIn file [prog.bas]\t\t*** Label 'X1' not found! ***");
 }
 
 TEST(Driver, UnbuiltStatementsAreRefusedByName) {

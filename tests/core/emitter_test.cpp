@@ -2,33 +2,11 @@
 // the bit-test branch, returns, the flag forms, and the refusal of a bank change after a skip.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "core/emitter.h"
 #include "support/fragment.h"
+#include "support/lines.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string Show(const Lines& lines) {
-  std::ostringstream out;
-  for (const auto& line : lines) {
-    std::string shown = line;
-    for (std::size_t at = shown.find('\t'); at != std::string::npos; at = shown.find('\t', at + 2)) {
-      shown.replace(at, 1, "\\t");
-    }
-    out << "  " << shown << "\n";
-  }
-  return out.str();
-}
-
-#define EXPECT_LINES(actual, expected)                                                           \
-  do {                                                                                           \
-    const Lines a_ = (actual);                                                                   \
-    const Lines e_ = (expected);                                                                 \
-    EXPECT_EQ(a_, e_) << "actual:\n" << Show(a_) << "expected:\n" << Show(e_);                   \
-  } while (0)
 
 // The address of a variable in bank `bank`, outside the unbanked registers.
 std::int32_t Bank_address(std::uint8_t core, std::int32_t bank) {

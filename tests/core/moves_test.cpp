@@ -2,27 +2,11 @@
 // and the macro statements.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "core/emitter.h"
 #include "support/fragment.h"
+#include "support/lines.h"
 
 namespace {
-
-using Lines = std::vector<std::string>;
-
-std::string Show(const Lines& lines) {
-  std::ostringstream out;
-  for (const auto& line : lines) out << "  [" << line << "]\n";
-  return out.str();
-}
-
-#define EXPECT_LINES(actual, expected)                                                           \
-  do {                                                                                           \
-    const Lines a_ = (actual);                                                                   \
-    const Lines e_ = (expected);                                                                 \
-    EXPECT_EQ(a_, e_) << "actual:\n" << Show(a_) << "expected:\n" << Show(e_);                   \
-  } while (0)
 
 // Variables in bank 0: NUM (a WORD, with NUMH), VAL; the 12-bit RAM copies of TRISB and OPTION_REG.
 FragmentBench Bench(std::uint8_t core) {

@@ -94,9 +94,7 @@ TEST(Operands, ResolveClassifiesTheText) {
     EXPECT_EQ(s.c.operand.operand_type, k.type) << k.text;
     EXPECT_EQ(s.c.operand.operand_text, k.operand_text) << k.text;
     EXPECT_EQ(s.c.operand.operand_bit, k.bit) << k.text;
-    Strings expected;
-    if (*k.error) expected.push_back(k.error);
-    EXPECT_EQ(s.Errors(), expected) << k.text;
+    EXPECT_EQ(s.Errors(), Expected_errors(k.error)) << k.text;
   }
 }
 
@@ -119,9 +117,7 @@ TEST(Operands, NumberLiterals) {
   };
   for (const auto& k : cases) {
     EXPECT_EQ(Parse_number_literal(s.c, k.text), k.value) << k.text;
-    Strings expected;
-    if (*k.error) expected.push_back(k.error);
-    EXPECT_EQ(s.Errors(), expected) << k.text;
+    EXPECT_EQ(s.Errors(), Expected_errors(k.error)) << k.text;
   }
   Parse_number_literal(s.c, "$1234");
   EXPECT_EQ(s.c.operand.number_text, "4660");
@@ -157,9 +153,7 @@ TEST(Operands, FloatConstantBytes) {
   for (const auto& k : cases) {
     EXPECT_EQ(Encode_float_constant(s.c, k.text), k.whole) << k.text;
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(s.c.operand.float_byte_texts[i], k.bytes[i]) << k.text << " " << i;
-    Strings expected;
-    if (*k.error) expected.push_back(k.error);
-    EXPECT_EQ(s.Errors(), expected) << k.text;
+    EXPECT_EQ(s.Errors(), Expected_errors(k.error)) << k.text;
   }
 }
 
@@ -212,9 +206,7 @@ TEST(Operands, ArrayIndexReaders) {
     EXPECT_EQ(s.c.scan.token, "TOKEN") << k.line;
     EXPECT_EQ(s.c.operand.operand_text, "KEPT") << k.line;
     EXPECT_EQ(s.c.operand.operand_type, stWord) << k.line;
-    Strings expected;
-    if (*k.error) expected.push_back(k.error);
-    EXPECT_EQ(s.Errors(), expected) << k.line;
+    EXPECT_EQ(s.Errors(), Expected_errors(k.error)) << k.line;
     // The peek reads the same and always leaves the position alone.
     s.Line(k.line);
     EXPECT_EQ(Peek_array_index(s.c), k.text) << k.line;

@@ -77,3 +77,9 @@ struct SymbolContext {
     return nullptr;
   }
 };
+
+// What Errors() gives for a table case whose expected message is `error`: none when it is empty.
+inline std::vector<std::string> Expected_errors(const char* error) {
+  if (*error == '\0') return {};
+  return {error};
+}

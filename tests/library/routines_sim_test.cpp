@@ -305,7 +305,7 @@ TEST_P(Routines, LookupFetchesByteWordAndBit) {
   EXPECT_EQ(Join(Run_probes(b, probes, prologue)), "");
 }
 
-// c@pin decodes a pin code (bit 3: PORTA, else PORTB) into FSR and the mask; HIGH, LOW and
+// c@pin decodes a pin code (bit 3: the high port, else PORTB) into FSR and the mask; HIGH, LOW and
 // TOGGLE set the latch and make the pin an output, INPUT and OUTPUT set the direction.
 TEST_P(Routines, PinRoutines) {
   LibraryBench b(GetParam());
@@ -338,7 +338,9 @@ TEST_P(Routines, PinRoutines) {
   // The decoded pin: 12-bit FSR reads its unused top bits as ones, so only the address
   // bits of GEN are compared.
   const int portb = b.Address("PORTB");
-  const int porta = core12 ? portb : b.Address("PORTA");   // no PORTA: every code is PORTB
+  // Pin codes 8 to 15 name the high port (PORTA with two ports, PORTC with more); a
+  // device without one takes them as PORTB.
+  const int porta = core12 ? portb : b.Address(b.c.device.porthi_name);
   const int address_mask = core12 ? 31 : 255;
   probes.push_back({"p@gen 2", pin("p@gen", 2), {"GENH", "GEN"}, {4, portb}, {255, address_mask}});
   probes.push_back({"p@gen 11", pin("p@gen", 11), {"GENH", "GEN"}, {8, porta}, {255, address_mask}});

@@ -1,0 +1,336 @@
+// Delays and sleep: DELAYUS/PAUSEUS, DELAYMS/PAUSE, SLEEP and NAP/SNOOZE. The waits are
+// library routines, except a short constant DELAYUS, which is padded inline so that it
+// takes exactly the requested time at the crystal of DECLARE XTAL.
+#include <string>
+
+#include "commands/commands.h"
+#include "core/emitter.h"
+#include "core/not_supported.h"
+#include "core/emitter_internal.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/variables.h"
+#include "expressions/expressions.h"
+#include "expressions/reader.h"
+
+namespace {
+
+// The operand of a delay statement after its term count said it is a single one.
+struct DelayOperand {
+  bool ok = false;
+  std::string text;
+  std::int32_t type = 0;
+  std::uint8_t bit = 0;
+  std::uint32_t value = 0;   // a constant's value
+};
+
+void Step_over(Compiler& c, char ch) {
+  if (Peek_nonblank_char(c) == ch) c.scan.line_pos += 1;
+}
+
+// Reads and resolves one operand, with an optional '(' before it; reports an empty one.
+DelayOperand Read_delay_operand(Compiler& c) {
+  DelayOperand d;
+  Step_over(c, '(');
+  Read_operand(c);
+  const std::string token = c.scan.token;
+  if (token.empty()) {
+    Report_error_code(c, ecSyntax);
+    return d;
+  }
+  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return d;
+  d.text = c.operand.operand_text;
+  d.type = c.operand.operand_type;
+  d.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
+  if (d.type == stConstant) d.value = Decimal_text_value(d.text);
+  d.ok = true;
+  return d;
+}
+
+// Values a delay cannot take: floating-point constants, FLOAT variables, arrays, labels.
+void Refuse_operand(Compiler& c, const DelayOperand& d) {
+  if (d.type == stFloatConstant) {
+    Report_error_code(c, ecSyntax);
+  } else {
+    Report_not_supported(c, c.labels.command_word + " with this type of value");
+  }
+}
+
+// True (after the report) when the statement has no operand at all.
+bool Operand_missing(Compiler& c) {
+  const char next = Peek_nonblank_char(c);
+  if (next != '\0' && !Is_statement_end_char(next)) return false;
+  Report_error_code(c, ecSyntax);
+  return true;
+}
+
+void Declare_pp0_pp1(Compiler& c) {
+  for (const char* name : {"PP0", "PP0H", "PP1", "PP1H"}) Use_system_variable(c, name);
+}
+
+void Declare_delayus(Compiler& c) {
+  Declare_pp0_pp1(c);
+  c.requests.need_dl_us = 1;
+}
+
+std::string High_byte_text(std::uint32_t v) { return std::to_string((v >> 8) & 255u); }
+std::string Low_byte_text(std::uint32_t v) { return std::to_string(v & 255u); }
+
+// The end of a statement that may close its operand with ')'.
+void Finish(Compiler& c) {
+  Step_over(c, ')');
+  Check_end_of_command(c);
+}
+
+void Emit_delay_2_cycles(Compiler& c) { Emit_goto(c, "$ + 1"); }
+void Emit_delay_4_cycles(Compiler& c) {
+  Emit_delay_2_cycles(c);
+  Emit_delay_2_cycles(c);
+}
+void Emit_delay_6_cycles(Compiler& c) {
+  Emit_delay_4_cycles(c);
+  Emit_delay_2_cycles(c);
+}
+
+// PP0 := n, then count it down: 3n + 1 cycles.
+void Emit_delay_loop(Compiler& c, std::int32_t n) {
+  Use_system_variable(c, "PP0");
+  Load_constant_to_byte(c, std::to_string(n), "PP0");
+  Emit_decfsz_dest(c, "PP0", 1);
+  Emit_goto(c, "$ - 1");
+}
+
+// Exactly `cycles` instruction cycles.
+void Emit_cycles(Compiler& c, std::int32_t cycles) {
+  switch (cycles) {
+    case 0: return;
+    case 1: Emit_nop(c); return;
+    case 2: Emit_delay_2_cycles(c); return;
+    case 3: Emit_nop(c); Emit_delay_2_cycles(c); return;
+    case 4: Emit_delay_4_cycles(c); return;
+    case 5: Emit_delay_4_cycles(c); Emit_nop(c); return;
+    case 6: Emit_delay_6_cycles(c); return;
+    default:
+      Emit_delay_loop(c, (cycles - 1) / 3);
+      for (std::int32_t i = 0; i < (cycles - 1) % 3; ++i) Emit_nop(c);
+  }
+}
+
+}  // namespace
+
+std::int32_t Inline_delay_limit(std::int32_t xtal_mhz) {
+  switch (xtal_mhz) {
+    case 4: return 24;
+    case 8: return 12;
+    case 10: return 8;
+    case 12: return 7;
+    case 16: return 5;
+    case 20: return 3;
+    case 24: return 2;
+    default: return 0;
+  }
+}
+
+void Emit_delay_cycles(Compiler& c, std::int32_t u) {
+  if (u == 0) {
+    Emit_asm_line(c, "; Blank ");
+    return;
+  }
+  const std::int32_t cycles = u * c.xtal_mhz / 4;
+  if (c.xtal_mhz == 12) {
+    Emit_cycles(c, cycles - 2);
+    Emit_nop(c);
+    Emit_nop(c);
+    return;
+  }
+  Emit_cycles(c, cycles);
+}
+
+void Compile_delayus(Compiler& c) {
+  Emit_line_marker(c);
+  if (Operand_missing(c)) return;
+  if (Count_expression_terms(c) > 1) {
+    Declare_delayus(c);
+    Compile_expression_to(c, stWord, "PP0", 0);
+    Load_byte_to_w(c, "PP0");
+    Emit_call(c, "dlus@w");
+    Finish(c);
+    return;
+  }
+  const DelayOperand d = Read_delay_operand(c);
+  if (!d.ok) return;
+  switch (d.type) {
+    case stConstant: {
+      const std::int32_t limit = Inline_delay_limit(c.xtal_mhz);
+      if (d.value >= 256) {
+        Declare_delayus(c);
+        Load_constant_to_w(c, High_byte_text(d.value));
+        Store_w_to_byte(c, "PP0H");
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, "dlus@w");
+      } else if (static_cast<std::int32_t>(d.value) < limit) {
+        Emit_delay_cycles(c, static_cast<std::int32_t>(d.value));
+      } else {
+        Declare_delayus(c);
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, "dl@us");
+      }
+      break;
+    }
+    case stByte:
+      Declare_delayus(c);
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, "dl@us");
+      break;
+    case stBit:
+      Declare_delayus(c);
+      Load_bit_to_w(c, d.text, d.bit);
+      Emit_call(c, "dl@us");
+      break;
+    case stWord:
+    case stDword:
+      Declare_delayus(c);
+      Copy_byte(c, d.text + "H", "PP0H");
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, "dlus@w");
+      break;
+    default:
+      Refuse_operand(c, d);
+      return;
+  }
+  Finish(c);
+}
+
+void Compile_delayms(Compiler& c) {
+  Emit_line_marker(c);
+  Declare_pp0_pp1(c);
+  c.requests.need_dl_ms = 1;
+  if (Operand_missing(c)) return;
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stWord, "PP1", 0);
+    Load_byte_to_w(c, "PP1");
+    Emit_call(c, "dly@w");
+    Finish(c);
+    return;
+  }
+  const DelayOperand d = Read_delay_operand(c);
+  if (!d.ok) return;
+  switch (d.type) {
+    case stConstant:
+      if (d.value >= 256) {
+        Emit_movlw(c, High_byte_text(d.value));
+        Store_w_to_byte(c, "PP1H");
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, "dly@w");
+      } else {
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, "dl@ms");
+      }
+      break;
+    case stByte:
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, "dl@ms");
+      break;
+    case stBit:
+      Load_bit_to_w(c, d.text, d.bit);
+      Emit_call(c, "dl@ms");
+      break;
+    case stWord:
+    case stDword:
+      Copy_byte(c, d.text + "H", "PP1H");
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, "dly@w");
+      break;
+    default:
+      Refuse_operand(c, d);
+      return;
+  }
+  Finish(c);
+}
+
+void Compile_sleep(Compiler& c) {
+  Emit_line_marker(c);
+  const char next = Peek_nonblank_char(c);
+  if (next == '\0' || Is_statement_end_char(next)) {
+    Emit_instruction(c, "\tSleep");
+    return;
+  }
+  c.requests.need_dl_s = 1;
+  for (const char* name : {"PP0", "PP0H", "PP1", "PP1H", "PP2", "PP2H", "PP3", "PP3H"}) Use_system_variable(c, name);
+  if (c.device.core_type != 12) Use_system_variable(c, "PP6H");
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stWord, "PP3", 0);
+    Load_byte_to_w(c, "PP3");
+    Emit_call(c, "dl@sw");
+    Check_end_of_command(c);
+    return;
+  }
+  const DelayOperand d = Read_delay_operand(c);
+  if (!d.ok) return;
+  switch (d.type) {
+    case stConstant:
+      if (d.value >= 256) {
+        Emit_movlw(c, High_byte_text(d.value));
+        Store_w_to_byte(c, "PP3H");
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, "dl@sw");
+      } else {
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, "dl@s");
+      }
+      break;
+    case stByte:
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, "dl@s");
+      break;
+    case stBit:
+      Load_bit_to_w(c, d.text, d.bit);
+      Emit_call(c, "dl@s");
+      break;
+    case stWord:
+    case stDword:
+      Copy_byte(c, d.text + "H", "PP3H");
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, "dl@sw");
+      break;
+    default:
+      Refuse_operand(c, d);
+      return;
+  }
+  Finish(c);
+}
+
+void Compile_nap(Compiler& c) {
+  Emit_line_marker(c);
+  c.requests.need_sn_ze = 1;
+  if (Operand_missing(c)) return;
+  static const char* const kPeriods[] = {"18MS", "36MS", "72MS", "144MS", "288MS", "1S", "2S"};
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  for (int code = 0; code < 7; ++code) {
+    if (word != kPeriods[code]) continue;
+    Read_operand(c);
+    Load_constant_to_w(c, std::to_string(code));
+    Emit_call(c, "sn@ze");
+    Check_end_of_command(c);
+    return;
+  }
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stWreg, "WREG", 0);
+  } else {
+    const DelayOperand d = Read_delay_operand(c);
+    if (!d.ok) return;
+    switch (d.type) {
+      case stByte:
+      case stWord:
+      case stDword: Load_byte_to_w(c, d.text); break;
+      case stBit: Load_bit_to_w(c, d.text, d.bit); break;
+      case stConstant: Load_constant_to_w(c, Low_byte_text(d.value)); break;
+      default: Refuse_operand(c, d); return;
+    }
+    Step_over(c, ')');
+  }
+  Emit_call(c, "sn@ze");
+  Check_end_of_command(c);
+}

@@ -1,0 +1,426 @@
+// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: the start stored into the
+// variable; the loop label; a test that leaves for the exit label once the variable has
+// passed the limit; the body; the NEXT code, which adds the step (or subtracts it) and goes
+// back to the loop label unless the variable overflowed (or borrowed), so that a loop up to
+// 255 or 65535 (down to 0) ends instead of wrapping; the exit label.
+#include <cstdlib>
+
+#include "core/driver.h"
+#include "core/emitter.h"
+#include "core/keywords.h"
+#include "core/labels.h"
+#include "core/not_supported.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/symbols.h"
+#include "core/variables.h"
+#include "expressions/expressions.h"
+#include "flow/compare.h"
+#include "flow/flow.h"
+
+namespace {
+
+constexpr const char* kBitNotValid = "BIT type variables are not valid in FOR-NEXT";
+
+struct Loop {
+  CompareOperand variable;   // "BT" or "WD"
+  CompareOperand limit;
+  CompareOperand step{"NM", "1", 0, false};
+  bool up = true;
+  std::string loop_label, exit_label;
+  std::int32_t line = 0;
+  std::int32_t saved_temp_counter = 0;
+};
+
+bool Is_comment_char(char ch) { return ch == '\'' || ch == ';'; }
+
+std::uint32_t Value_of(const std::string& text) {
+  return static_cast<std::uint32_t>(std::strtoll(text.c_str(), nullptr, 10));
+}
+
+// Reads and resolves one plain operand; the type, or -1 after a reported error.
+std::int32_t Read_resolved_operand(Compiler& c) {
+  Read_operand(c);
+  if (c.scan.token.empty()) {
+    Report_error(c, ecSyntax, "");
+    return -1;
+  }
+  c.operand.operand_type = -1;
+  Resolve_operand(c, 1, c.scan.token);
+  return c.operand.operand_type;
+}
+
+bool Read_loop_variable(Compiler& c, Loop& loop) {
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (!word.empty() && (Is_reserved_word(c, word) || Lookup_keyword(c, word) >= 0)) {
+    Report_error(c, ecProtectedKeyword, word);
+    return false;
+  }
+  if (Count_expression_terms(c) > 1) {
+    Report_error(c, ecSyntax, "");
+    return false;
+  }
+  switch (Read_resolved_operand(c)) {
+    case -1: return false;
+    case stByte: loop.variable = {"BT", c.operand.operand_text, 0, false}; return true;
+    case stWord: loop.variable = {"WD", c.operand.operand_text, 0, false}; return true;
+    case stBit:
+    case stFloat: Report_error(c, ecText, "BYTE, WORD,or DWORD type variable Required"); return false;
+    case stDword: Report_not_supported(c, "a DWORD loop variable"); return false;
+    default: Report_error(c, ecSyntax, ""); return false;
+  }
+}
+
+// The start value, stored into the loop variable.
+bool Compile_for_start(Compiler& c, const Loop& loop) {
+  const bool word = loop.variable.kind == "WD";
+  const std::string& v = loop.variable.text;
+  if (Count_expression_terms(c) > 1) {
+    c.expr.expression_failed = 0;
+    Compile_expression_to(c, word ? stWord : stByte, v, 0);
+    return c.expr.expression_failed == 0;
+  }
+  switch (Read_resolved_operand(c)) {
+    case -1: return false;
+    case stConstant:
+      if (word) {
+        Load_constant_to_word(c, c.operand.operand_text, v);
+      } else {
+        Load_constant_to_byte(c, c.operand.operand_text, v);
+      }
+      return true;
+    case stByte:
+      if (word) {
+        Copy_byte_to_word(c, c.operand.operand_text, v);
+      } else {
+        Copy_byte(c, c.operand.operand_text, v);
+      }
+      return true;
+    case stWord:
+      if (word) {
+        Copy_word(c, c.operand.operand_text, v);
+      } else {
+        Copy_word_to_byte(c, c.operand.operand_text, v);
+      }
+      return true;
+    case stBit: Report_error(c, ecText, kBitNotValid); return false;
+    case stFloatConstant: Report_error(c, ecSyntax, ""); return false;
+    case stFloat: Report_error(c, ecText, "BYTE, WORD,or DWORD type variable Required"); return false;
+    default: Report_not_supported(c, "this start value of a FOR loop"); return false;
+  }
+}
+
+bool Compile_for_limit(Compiler& c, Loop& loop) {
+  if (Count_expression_terms(c) > 1) {
+    const std::string t = Push_temp_variable(c, stWord);
+    c.expr.expression_failed = 0;
+    Compile_expression_to(c, stWord, t, 0);
+    loop.limit = {"WD", t, 0, false};
+    return c.expr.expression_failed == 0;
+  }
+  switch (Read_resolved_operand(c)) {
+    case -1: return false;
+    case stConstant: loop.limit = {"NM", c.operand.operand_text, 0, false}; return true;
+    case stByte: loop.limit = {"BT", c.operand.operand_text, 0, false}; return true;
+    case stWord: loop.limit = {"WD", c.operand.operand_text, 0, false}; return true;
+    case stBit: Report_error(c, ecText, kBitNotValid); return false;
+    default: Report_not_supported(c, "this limit of a FOR loop"); return false;
+  }
+}
+
+bool Read_step(Compiler& c, Loop& loop) {
+  const std::int32_t before = c.scan.line_pos;
+  Read_word(c);
+  if (c.scan.token != "STEP") {
+    c.scan.line_pos = before;
+    return true;
+  }
+  if (Peek_nonblank_char(c) == '-') {
+    loop.up = false;
+    c.scan.line_pos += 1;
+  }
+  switch (Read_resolved_operand(c)) {
+    case -1: return false;
+    case stConstant: loop.step = {"NM", c.operand.operand_text, 0, false}; break;
+    case stByte: loop.step = {"BT", c.operand.operand_text, 0, false}; break;
+    case stWord: loop.step = {"WD", c.operand.operand_text, 0, false}; break;
+    case stBit: Report_error(c, ecText, "BIT type variables are not valid for STEP"); return false;
+    case stFloat: Report_error(c, ecText, "FLOAT type variables are not valid for STEP"); return false;
+    case stFloatConstant: Report_error(c, ecText, "FLOAT POINT values are not valid for STEP"); return false;
+    default: Report_not_supported(c, "this STEP of a FOR loop"); return false;
+  }
+  const std::uint32_t limit = loop.variable.kind == "WD" ? 65535 : 255;
+  if (loop.step.kind == "NM" && Value_of(loop.step.text) > limit) {
+    Report_not_supported(c, "a STEP wider than the loop variable");
+    return false;
+  }
+  return true;
+}
+
+// ---- NEXT members ------------------------------------------------------------------------------
+
+void Branch_on(Compiler& c, std::uint8_t if_set, std::uint8_t bit, const std::string& label) {
+  Emit_bit_test_branch(c, if_set, "STATUS", bit, label);
+}
+
+std::string New_next_label(Compiler& c) {
+  c.counters.next_label_counter += 1;
+  return "n@lb" + std::to_string(c.counters.next_label_counter);
+}
+
+// W := the step's low byte (or a BYTE step).
+void Load_step_low(Compiler& c, const CompareOperand& s) {
+  if (s.kind == "NM") {
+    Load_constant_to_w(c, std::to_string(Value_of(s.text) & 255));
+  } else {
+    Load_byte_to_w(c, s.text);
+  }
+}
+
+// W := the step's high byte; Z set when it is 0 (a register step).
+void Load_step_high(Compiler& c, const CompareOperand& s) {
+  if (s.kind == "NM") {
+    Load_constant_to_w(c, std::to_string(Value_of(s.text) >> 8));
+  } else if (s.kind == "WD") {
+    Load_byte_to_w(c, Make_source_high_name(s.text));
+  } else {
+    Emit_clrw(c);
+  }
+}
+
+void Next_up(Compiler& c, const Loop& loop) {
+  const std::string& v = loop.variable.text;
+  const std::string& L = loop.loop_label;
+  const CompareOperand& s = loop.step;
+  const bool constant = s.kind == "NM";
+  const std::uint32_t k = constant ? Value_of(s.text) : 0;
+  if (loop.variable.kind == "BT") {
+    if (constant && k == 1) {
+      Select_ram_bank(c, v);
+      if (c.current_ram_bank == 0 && c.device.pic_pages <= 1) {
+        Emit_incfsz_to_f(c, v);
+        Emit_goto(c, L);
+      } else {
+        Emit_incf_to_f(c, v);
+        Branch_on(c, 0, 2, L);
+      }
+      return;
+    }
+    Load_step_low(c, s);
+    Emit_addwf_to_f(c, v);
+    if (s.kind != "WD") {
+      Branch_on(c, 0, 0, L);
+      return;
+    }
+    // A step of 256 or more always ends the loop.
+    const std::string n = New_next_label(c);
+    Load_step_high(c, s);
+    Branch_on(c, 0, 2, n);
+    Branch_on(c, 0, 0, L);
+    Emit_asm_line(c, n);
+    return;
+  }
+  const std::string vH = Make_source_high_name(v);
+  if (s.kind == "BT" || (constant && k <= 255)) {
+    if (constant && k == 1) {
+      Emit_incf_to_f(c, v);
+      Branch_on(c, 0, 2, L);
+    } else {
+      Load_step_low(c, s);
+      Emit_addwf_to_f(c, v);
+      Branch_on(c, 0, 0, L);
+    }
+    Emit_incf_to_f(c, vH);
+    Branch_on(c, 0, 2, L);
+    return;
+  }
+  // Two bytes: the low byte's carry goes into vH first; when that overflows, the step's
+  // high byte is still added (the variable ends as the sum's low 16 bits) and the loop ends.
+  const std::string m = New_next_label(c);
+  const std::string n = New_next_label(c);
+  Load_step_low(c, s);
+  Emit_addwf_to_f(c, v);
+  Branch_on(c, 0, 0, m);
+  Emit_incf_to_f(c, vH);
+  Branch_on(c, 0, 2, m);
+  Load_step_high(c, s);
+  Emit_addwf_to_f(c, vH);
+  Emit_jump(c, n);
+  Emit_asm_line(c, m);
+  Load_step_high(c, s);
+  Emit_addwf_to_f(c, vH);
+  Branch_on(c, 0, 0, L);
+  Emit_asm_line(c, n);
+}
+
+void Next_down(Compiler& c, const Loop& loop) {
+  const std::string& v = loop.variable.text;
+  const std::string& L = loop.loop_label;
+  const CompareOperand& s = loop.step;
+  const bool constant = s.kind == "NM";
+  const std::uint32_t k = constant ? Value_of(s.text) : 0;
+  if (loop.variable.kind == "BT") {
+    Load_step_low(c, s);
+    Emit_subwf_to_f(c, v);
+    if (s.kind != "WD") {
+      Branch_on(c, 1, 0, L);
+      return;
+    }
+    const std::string n = New_next_label(c);
+    Load_step_high(c, s);
+    Branch_on(c, 0, 2, n);
+    Branch_on(c, 1, 0, L);
+    Emit_asm_line(c, n);
+    return;
+  }
+  const std::string vH = Make_source_high_name(v);
+  if (s.kind == "BT" || (constant && k <= 255)) {
+    Load_step_low(c, s);
+    Emit_subwf_to_f(c, v);
+    Emit_movlw(c, "1");
+    Select_ram_bank(c, vH);
+    Emit_skpc(c);
+    Emit_subwf_to_f(c, vH);
+    Branch_on(c, 1, 0, L);
+    return;
+  }
+  // Two bytes: a borrow out of the low byte is taken from vH first; when that borrows, the
+  // step's high byte is still subtracted and the loop ends.
+  const std::string m = New_next_label(c);
+  const std::string n = New_next_label(c);
+  Load_step_low(c, s);
+  Emit_subwf_to_f(c, v);
+  Branch_on(c, 1, 0, m);
+  Emit_movlw(c, "1");
+  Emit_subwf_to_f(c, vH);
+  Branch_on(c, 1, 0, m);
+  Load_step_high(c, s);
+  Emit_subwf_to_f(c, vH);
+  Emit_jump(c, n);
+  Emit_asm_line(c, m);
+  Load_step_high(c, s);
+  Emit_subwf_to_f(c, vH);
+  Branch_on(c, 1, 0, L);
+  Emit_asm_line(c, n);
+}
+
+void Compile_next(Compiler& c, const Loop& loop) {
+  Emit_line_marker(c);
+  const std::int32_t before = c.scan.line_pos;
+  Read_word(c);
+  if (!c.scan.token.empty()) {
+    Find_variable(c, 1, c.scan.token);
+  } else {
+    c.scan.line_pos = before;
+  }
+  if (loop.up) {
+    Next_up(c, loop);
+  } else {
+    Next_down(c, loop);
+  }
+  Emit_label(c, loop.exit_label);
+}
+
+// Steps over the ':' that separates the next statement; false when nothing but a comment
+// (or nothing) follows.
+bool Move_to_next_statement(Compiler& c) {
+  char ch = Peek_nonblank_char(c);
+  if (ch == ':') {
+    c.scan.line_pos += 1;
+    ch = Peek_nonblank_char(c);
+  }
+  return c.scan.line_pos < c.scan.line_length && ch != '\0' && !Is_comment_char(ch);
+}
+
+// The FOR's own line holds its NEXT (": NEXT").
+bool Line_holds_next(Compiler& c) {
+  const std::string& line = c.scan.line_text;
+  for (std::size_t at = line.find("NEXT"); at != std::string::npos; at = line.find("NEXT", at + 1)) {
+    std::size_t before = at;
+    while (before > 0 && Is_blank_char(line[before - 1])) --before;
+    if (before > 0 && line[before - 1] == ':' && !Is_name_char(Char_at(line, static_cast<std::int32_t>(at) + 4))) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// After an error in the FOR line: the body's lines are still compiled up to the NEXT, so
+// that the NEXT does not stand as a misplaced block end.
+void Skip_loop_body(Compiler& c) {
+  c.scan.line_pos = c.scan.line_length;
+  if (Line_holds_next(c)) return;
+  c.driver.line_index += 1;
+  c.labels.command_word.clear();
+  Compile_pass_lines(c);
+  if (c.labels.command_word == "NEXT") c.labels.command_word.clear();
+  c.scan.line_pos = c.scan.line_length;
+}
+
+// FOR variable = start TO limit [STEP [-]step]: false after a reported error.
+bool Compile_for_header(Compiler& c, Loop& loop) {
+  if (!Read_loop_variable(c, loop)) return false;
+  c.counters.internal_label_counter += 1;
+  loop.loop_label = "fr@lb" + std::to_string(c.counters.internal_label_counter);
+  c.counters.internal_label_counter += 1;
+  loop.exit_label = "nx@lb" + std::to_string(c.counters.internal_label_counter);
+  if (Peek_nonblank_char(c) != '=') {
+    Report_error(c, ecSyntax, "");
+    return false;
+  }
+  c.scan.line_pos += 1;
+  loop.saved_temp_counter = c.symbols.temp_var_counter;
+  if (!Compile_for_start(c, loop)) return false;
+  Read_word(c);
+  if (c.scan.token != "TO") {
+    Report_error(c, ecText, "FOR statement's 'TO' operand missing");
+    return false;
+  }
+  return Compile_for_limit(c, loop) && Read_step(c, loop);
+}
+
+}  // namespace
+
+void Compile_for(Compiler& c) {
+  Emit_line_marker(c);
+  Loop loop;
+  loop.line = c.source.current_line_number + 1;
+  if (!Compile_for_header(c, loop)) {
+    Skip_loop_body(c);
+    return;
+  }
+
+  Emit_label(c, loop.loop_label);
+  Compare_jump(c, loop.up ? "G" : "L", loop.variable, loop.limit, loop.exit_label);
+
+  // Body on the FOR's own line.
+  if (Move_to_next_statement(c)) {
+    c.labels.command_word.clear();
+    Compile_line_statements(c);
+    if (c.labels.command_word == "NEXT") {
+      Compile_next(c, loop);
+      c.symbols.temp_var_counter = loop.saved_temp_counter;
+      c.labels.command_word.clear();
+      if (Move_to_next_statement(c)) Compile_line_statements(c);
+      return;
+    }
+  }
+  // Body on the following lines.
+  c.driver.line_index += 1;
+  c.labels.command_word.clear();
+  const bool complete = Compile_pass_lines(c);
+  if (c.labels.command_word == "NEXT") {
+    Emit_line_marker(c);
+    Compile_next(c, loop);
+    c.symbols.temp_var_counter = loop.saved_temp_counter;
+    if (c.scan.line_pos > c.scan.line_length) c.scan.line_pos = c.scan.line_length;
+    c.labels.command_word.clear();
+    return;
+  }
+  if (!complete) return;   // pass 2 stopped on ELSE or ENDIF: the enclosing IF's word
+  Report_error(c, ecAtLine, std::to_string(loop.line) + "] FOR without NEXT");
+  c.scan.line_pos = c.scan.line_length;
+  c.labels.command_word.clear();
+}

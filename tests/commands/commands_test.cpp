@@ -1,0 +1,95 @@
+// The exact instruction lines of the pin, register and delay statements where their form is
+// fixed, and the reports for operands they refuse.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/compile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The assembly lines of the statement on the program's last line (after its line marker).
+Lines Statement_lines(const std::string& head, const std::string& statement, std::string* errors = nullptr) {
+  CompileRun run = Compile_text(head + "\n" + statement + "\n");
+  if (errors) {
+    for (const auto& line : run.result) *errors += line + "\n";
+  }
+  Lines lines;
+  bool in = false;
+  for (const auto& line : run.assembly) {
+    if (line.find(" equ $ ; in [") != std::string::npos) {
+      in = line.size() >= statement.size() && line.compare(line.size() - statement.size(), statement.size(), statement) == 0;
+      continue;
+    }
+    if (in && (line == "\tEND" || line.rfind("\tinclude", 0) == 0)) break;
+    if (in) lines.push_back(line);
+  }
+  return lines;
+}
+
+struct LineCase {
+  std::string head;   // DEVICE and declarations
+  std::string statement;
+  Lines expected;
+};
+
+const std::string k628 = "DEVICE 16F628A\nDIM A AS BYTE\nDIM B AS BYTE\nDIM W1 AS WORD";
+
+TEST(Commands, LineForms) {
+  const LineCase cases[] = {
+      {k628, "TOGGLE 3", {"\tMovlw 8", "\tXorwf PORTB,F", "\tBsf STATUS,5", "ram_bank = 1", "\tBcf TRISB,3"}},
+      {k628, "TOGGLE 9", {"\tMovlw 2", "\tXorwf PORTA,F", "\tBsf STATUS,5", "ram_bank = 1", "\tBcf TRISA,1"}},
+      {k628, "HIGH PORTB.0", {"\tBsf PORTB,0", "\tBsf STATUS,5", "ram_bank = 1", "\tBcf TRISB,0"}},
+      {k628, "HIGH PORTB", {"\tMovlw 255", "\tMovwf PORTB", "\tBsf STATUS,5", "ram_bank = 1", "\tClrf TRISB"}},
+      {k628, "HIGH B", {"\tMovfw _B", "\tCall high@n"}},
+      {k628, "SET W1", {"\tMovlw 255", "\tMovwf W1H", "\tMovwf W1"}},
+      {k628, "SWAP A, B", {"\tMovfw _A", "\tSubwf _B,W", "\tAddwf _A,F", "\tSubwf _B,F"}},
+      {k628, "POKE 6, 255", {"\tMovlw 255", "\tMovwf 6"}},
+      {"DEVICE 12F509", "POKE TRISB, 0", {"\tClrw", "\tMovwf TRISB", "\tTris PORTB"}},
+      {k628, "DELAYUS 5", {"\tGoto $ + 1", "\tGoto $ + 1", "\tNop"}},
+      {k628, "DELAYUS 0", {"; Blank "}},
+      {k628, "DELAYUS 300", {"\tMovlw 1", "\tMovwf PP0H", "\tMovlw 44", "\tCall dlus@w"}},
+      {k628, "DELAYUS 24", {"\tMovlw 24", "\tCall dl@us"}},
+      {k628 + "\nXTAL = 40", "DELAYUS 1", {"\tMovlw 1", "\tCall dl@us"}},
+      {k628, "DELAYMS 1000", {"\tMovlw 3", "\tMovwf PP1H", "\tMovlw 232", "\tCall dly@w"}},
+      {k628, "DELAYMS 0", {"\tClrw", "\tCall dl@ms"}},
+      {k628, "PAUSE (B)", {"\tMovfw _B", "\tCall dl@ms"}},
+      {k628, "SLEEP", {"\tSleep"}},
+      {k628, "NAP 288MS", {"\tMovlw 4", "\tCall sn@ze"}},
+      {k628, "SNOOZE 18MS", {"\tClrw", "\tCall sn@ze"}},
+      {k628, "OUTB 255", {"\tMovlw 255", "\tMovwf PORTB"}},
+      {k628, "OUTA (B)", {"\tMovfw _B", "\tMovwf PORTA"}},
+  };
+  for (const auto& k : cases) {
+    std::string errors;
+    EXPECT_EQ(Statement_lines(k.head, k.statement, &errors), k.expected) << k.statement << "\n" << errors;
+  }
+}
+
+TEST(Commands, RefusedOperands) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"INPUT B + 1", "Expressions not supported as a PIN declaration"},
+      {"OUTPUT B + 1", "Expressions not supported as a PIN declaration"},
+      {"HIGH 16", "out of range"},
+      {"TOGGLE", "General Syntax Error"},
+      {"DELAYUS", "General Syntax Error"},
+      {"NAP", "General Syntax Error"},
+      {"HIGH", "General Syntax Error"},
+      {"INPUT", "General Syntax Error"},
+      {"DELAYMS", "General Syntax Error"},
+      {"HIGH LOOP", "does not support this type of PIN"},
+      {"SWAP A", "Comma missing"},
+  };
+  for (const auto& [statement, message] : cases) {
+    CompileRun run = Compile_text(k628 + "\nLOOP:\n" + statement + "\n");
+    std::string text;
+    for (const auto& line : run.result) text += line + "\n";
+    EXPECT_NE(run.exit_status, 0) << statement;
+    EXPECT_NE(text.find(message), std::string::npos) << statement << "\n" << text;
+  }
+}
+
+}  // namespace

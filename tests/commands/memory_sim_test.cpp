@@ -1,0 +1,88 @@
+// SWAP of bytes, words and bits in every pairing, in one bank and across banks; POKE and
+// PEEK by register name and number through the banks; run on the chip and read back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/program_sim.h"
+
+namespace {
+
+struct Cell {
+  int address;
+  int expected;
+};
+
+void Check(const SimProgram& p, const std::vector<Cell>& cells, const std::vector<std::string>& commands = {}) {
+  SimRequest q;
+  q.processor = p.processor;
+  q.hex_path = p.assembled.hex_path;
+  q.commands = commands;
+  q.stop_address = p.Address("Done");
+  for (const auto& c : cells) q.ram.push_back(c.address);
+  SimResult s = Simulate(q);
+  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(s.stopped_at_address);
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    EXPECT_EQ(s.ram[i], cells[i].expected) << "at address " << cells[i].address;
+  }
+}
+
+TEST(MemorySim, FourteenBitSwapPokePeek) {
+  const std::string source =
+      "DEVICE 16F877A\n"
+      "DIM A1 AS BYTE AT $40\nDIM B1 AS BYTE AT $A0\n"
+      "DIM W1 AS WORD AT $110\nDIM B2 AS BYTE AT $42\n"
+      "DIM B3 AS BYTE AT $43\nDIM BITS1 AS BYTE AT $44\nDIM F1 AS BITS1.3\n"
+      "DIM BITS2 AS BYTE AT $A1\nDIM F2 AS BITS2.6\nDIM B4 AS BYTE AT $45\n"
+      "DIM W2 AS WORD AT $112\nDIM W3 AS WORD AT $190\n"
+      "DIM BITS3 AS BYTE AT $46\nDIM F3 AS BITS3.0\nDIM BITS4 AS BYTE AT $1A0\nDIM F4 AS BITS4.7\n"
+      "DIM BITS5 AS BYTE AT $47\nDIM F5 AS BITS5.2\nDIM F6 AS BITS5.4\n"
+      "DIM W4 AS WORD AT $114\nDIM BITS6 AS BYTE AT $48\nDIM F7 AS BITS6.1\n"
+      "DIM R1 AS BYTE AT $4A\nDIM R2 AS WORD AT $1A2\nDIM BITS7 AS BYTE AT $4B\nDIM F8 AS BITS7.0\n"
+      "A1 = 11\nB1 = 200\nSWAP A1, B1\n"
+      "W1 = $1234\nB2 = $56\nSWAP W1, B2\n"
+      "B3 = $37\nBITS1 = 0\nSWAP B3, F1\n"
+      "BITS2 = $C1\nB4 = $42\nSWAP F2, B4\n"
+      "W2 = $1234\nW3 = $ABCD\nSWAP W2, W3\n"
+      "BITS3 = $0F\nBITS4 = 0\nSWAP F3, F4\n"
+      "BITS5 = $10\nSWAP F5, F6\n"
+      "W4 = $1203\nBITS6 = 0\nSWAP W4, F7\n"
+      "POKE $A2, 77\nPOKE $116, 99\nPOKE $1A1, A1\nPOKE $49, W2\nPOKE $4C, 3 + A1\n"
+      "R1 = PEEK $A2\nR2 = $FFFF\nR2 = PEEK $116\nBITS7 = 1\nF8 = PEEK $1A1\n"
+      "Done:\n@ goto Done\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  Check(p, {{0x40, 200}, {0xA0, 11},                                    // bytes across banks
+            {0x110, 0x56}, {0x111, 0}, {0x42, 0x34},                    // word and byte
+            {0x43, 0}, {0x44, 0x08},                                    // byte and bit
+            {0x45, 1}, {0xA1, 0x81},                                    // bit and byte
+            {0x112, 0xCD}, {0x113, 0xAB}, {0x190, 0x34}, {0x191, 0x12}, // words
+            {0x46, 0x0E}, {0x1A0, 0x80},                                // bits, two banks
+            {0x47, 0x04},                                               // bits, one register
+            {0x114, 0}, {0x115, 0}, {0x48, 0x02},                       // word and bit
+            {0xA2, 77}, {0x116, 99}, {0x1A1, 200}, {0x49, 0xCD}, {0x4C, 203},
+            {0x4A, 77}, {0x1A2, 99}, {0x1A3, 0}, {0x4B, 0}});
+}
+
+TEST(MemorySim, TwelveBitSwapPokePeek) {
+  const std::string source =
+      "DEVICE 12F509\n"
+      "DIM A1 AS BYTE AT $12\nDIM B1 AS BYTE AT $30\n"
+      "DIM W1 AS WORD AT $31\nDIM BITS1 AS BYTE AT $14\nDIM F1 AS BITS1.2\n"
+      "DIM BITS2 AS BYTE AT $33\nDIM F2 AS BITS2.5\nDIM R1 AS BYTE AT $15\n"
+      "A1 = 11\nB1 = 200\nSWAP A1, B1\n"
+      "W1 = $0102\nBITS1 = $FF\nSWAP F1, W1\n"
+      "BITS2 = $20\nSWAP F1, F2\n"
+      "POKE $34, 66\nR1 = PEEK $34\n"
+      "Done:\n@ goto Done\n";
+  SimProgram p = Build_program("p12f509", source);
+  ASSERT_TRUE(p.ok);
+  // SWAP F1, W1: W1 := 1 (the bit), F1 := bit 0 of 2 = 0; then F1 (0) and F2 (1) across
+  // the banks.
+  Check(p, {{0x12, 200}, {0x30, 11}, {0x31, 1}, {0x32, 0}, {0x14, 0xFF}, {0x33, 0}, {0x34, 66}, {0x15, 66}},
+        {"status = 0x1c"});
+}
+
+}  // namespace

@@ -1,0 +1,68 @@
+// Whole BASIC programs run on gpsim for the command tests: compile, find a label's
+// address in the listing, run to it and read registers, RAM or the cycle count.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "support/compile.h"
+#include "support/gpasm.h"
+#include "support/gpsim.h"
+#include "support/paths.h"
+
+struct SimProgram {
+  bool ok = false;
+  CompileRun run;
+  AssembleResult assembled;   // the listing and HEX file the compile left
+  std::string processor;      // gpsim model
+
+  long Address(const std::string& label) const { return assembled.Symbol(label); }
+
+  // The compiler's own variable `name` (from the library file's "NAME = n" lines), or -1.
+  int System_address(const std::string& name) const {
+    for (const auto& line : Read_lines(run.folder + "/prog.KWX")) {
+      if (line.rfind(name + " = ", 0) == 0) return std::atoi(line.c_str() + name.size() + 3);
+    }
+    return -1;
+  }
+
+  // Runs from reset to the label; the RAM addresses and named registers read there.
+  SimResult Run_to(const std::string& label, const std::vector<int>& ram = {},
+                   const std::vector<std::string>& registers = {}, long max_cycles = 20000000) const {
+    SimRequest r;
+    r.processor = processor;
+    r.hex_path = assembled.hex_path;
+    r.stop_address = Address(label);
+    r.max_cycles = max_cycles;
+    r.ram = ram;
+    r.registers = registers;
+    r.timeout_ms = 60000;
+    SimResult s = Simulate(r);
+    EXPECT_TRUE(s.ok) << s.error << "\n" << s.output;
+    EXPECT_TRUE(s.stopped_at_address) << "not reached: " << label;
+    return s;
+  }
+
+  // The cycles from reset to the label.
+  long Cycles_to(const std::string& label) const { return Run_to(label).cycles; }
+};
+
+inline std::string Result_text(const CompileRun& run) {
+  std::string text;
+  for (const auto& line : run.result) text += line + "\n";
+  return text;
+}
+
+inline SimProgram Build_program(const std::string& processor, const std::string& source) {
+  SimProgram p;
+  p.processor = processor;
+  p.run = Compile_text(source);
+  EXPECT_EQ(p.run.exit_status, 0) << Result_text(p.run) << source;
+  if (p.run.exit_status != 0) return p;
+  p.assembled.listing = Read_file(p.run.folder + "/prog.lst");
+  p.assembled.hex_path = p.run.folder + "/prog.hex";
+  p.ok = true;
+  return p;
+}

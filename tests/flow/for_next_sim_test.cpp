@@ -1,0 +1,217 @@
+// FOR/NEXT on the chip: loops up and down with BYTE and WORD variables, constant and
+// variable steps and limits at the edges of their ranges; each loop counts its passes (and
+// keeps its variable) in RAM, which gpsim's run must show. Also the example program and the
+// error for a FOR without NEXT.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "expressions/sim_ram.h"
+#include "support/compile.h"
+#include "support/gpasm.h"
+#include "support/gpsim.h"
+#include "support/paths.h"
+
+namespace {
+
+struct LoopCase {
+  const char* loop;       // the FOR line; the body counts into the WORD counter
+  const char* variable;   // "I" (BYTE) or "W" (WORD)
+  std::uint32_t passes;
+  std::uint32_t final_value;   // the variable after the loop
+};
+
+// BB = 3, BW = 20000 (WORD), LB = 7 (BYTE limit), LW = 600 (WORD limit).
+const LoopCase kLoops[] = {
+    {"FOR I = 1 TO 10", "I", 10, 11},
+    {"FOR I = 0 TO 255", "I", 256, 0},
+    {"FOR I = 255 TO 0 STEP -1", "I", 256, 255},
+    {"FOR I = 10 TO 1 STEP -3", "I", 4, 254},
+    {"FOR I = 5 TO 4", "I", 0, 5},
+    {"FOR I = 200 TO 0", "I", 0, 200},
+    {"FOR I = 0 TO 0", "I", 1, 1},
+    {"FOR I = 250 TO 255 STEP 2", "I", 3, 0},
+    {"FOR I = 1 TO 20 STEP BB", "I", 7, 22},
+    {"FOR I = 20 TO 1 STEP -BB", "I", 7, 255},
+    {"FOR I = 1 TO LB", "I", 7, 8},
+    {"FOR I = BB TO LB + 1", "I", 6, 9},
+    {"FOR I = 1 TO 5 STEP BW", "I", 1, 33},
+    {"FOR I = 200 TO 0 STEP -BW", "I", 1, 168},
+    {"FOR W = 0 TO 1000 STEP 300", "W", 4, 1200},
+    {"FOR W = 0 TO 65535 STEP 4096", "W", 16, 0},
+    {"FOR W = 65535 TO 0 STEP -4096", "W", 16, 65535},
+    {"FOR W = 65530 TO 65535", "W", 6, 0},
+    {"FOR W = 250 TO 260", "W", 11, 261},
+    {"FOR W = 0 TO 65535 STEP BW", "W", 4, 14464},
+    {"FOR W = 60000 TO 0 STEP -BW", "W", 4, 45536},
+    {"FOR W = 1000 TO 0 STEP -BB", "W", 334, 65534},
+    {"FOR W = 0 TO 600 STEP BB", "W", 201, 603},
+    {"FOR W = 256 TO 0 STEP -1", "W", 257, 65535},
+    {"FOR W = 0 TO LW", "W", 601, 601},
+    {"FOR W = LB TO LW STEP 256", "W", 3, 775},
+    {"FOR W = 300 TO 0 STEP -256", "W", 2, 65324},
+    {"FOR W = 0 TO 65535 STEP 65535", "W", 2, 65534},
+};
+
+struct LoopRun {
+  SimResult sim;
+  bool ok = false;
+};
+
+LoopRun Compile_and_run(const Device& device, const std::string& source, const std::vector<int>& addresses) {
+  LoopRun r;
+  CompileRun run = Compile_text(source);
+  EXPECT_EQ(run.exit_status, 0) << [&] {
+    std::string text;
+    for (const auto& line : run.result) text += line + "\n";
+    return text + source;
+  }();
+  if (run.exit_status != 0) return r;
+  AssembleResult assembled;
+  assembled.listing = Read_file(run.folder + "/prog.lst");
+  assembled.hex_path = run.folder + "/prog.hex";
+  const long done = assembled.Symbol("DONE");
+  EXPECT_GE(done, 0);
+  if (done < 0) return r;
+  r.sim = Run_and_read_ram(device.gpsim, assembled.hex_path, done, addresses, 20000000);
+  EXPECT_TRUE(r.sim.ok) << r.sim.error;
+  EXPECT_TRUE(r.sim.stopped_at_address) << "the program did not reach its end";
+  r.ok = r.sim.ok && r.sim.stopped_at_address;
+  return r;
+}
+
+// Every loop of the table, each with its own counter and copy of its variable; one body on
+// the FOR's line, the next on the following lines, by turns.
+void Run_loops(const Device& device, std::size_t per_program) {
+  for (std::size_t first = 0; first < std::size(kLoops); first += per_program) {
+    Ram ram(device);
+    std::string dims, code;
+    std::vector<int> addresses;
+    auto place = [&](const std::string& name, const char* type, int bank) {
+      const bool word = std::string(type) == "WORD";
+      const int address = ram.Take(bank % ram.Banks(), word ? 2 : 1);
+      dims += "DIM " + name + " AS " + type + " AT " + Hex(address) + "\r\n";
+      return address;
+    };
+    place("I", "BYTE", 1);
+    place("W", "WORD", 2);
+    place("BB", "BYTE", 3);
+    place("BW", "WORD", 0);
+    place("LB", "BYTE", 1);
+    place("LW", "WORD", 2);
+    code += "BB = 3\r\nBW = 20000\r\nLB = 7\r\nLW = 600\r\n";
+    std::vector<std::size_t> which;
+    for (std::size_t i = first; i < std::min(first + per_program, std::size(kLoops)); ++i) {
+      const auto& l = kLoops[i];
+      const std::string n = std::to_string(i);
+      const int counter = place("QN" + n, "WORD", static_cast<int>(i));
+      const int copy = place("QV" + n, "WORD", static_cast<int>(i) + 1);
+      if (counter < 0 || copy < 0) break;
+      addresses.insert(addresses.end(), {counter, counter + 1, copy, copy + 1});
+      which.push_back(i);
+      code += "QN" + n + " = 0\r\n";
+      if (i % 2 == 0) {
+        code += std::string(l.loop) + " : QN" + n + " = QN" + n + " + 1 : NEXT\r\n";
+      } else {
+        code += std::string(l.loop) + "\r\n  QN" + n + " = QN" + n + " + 1\r\nNEXT " + l.variable + "\r\n";
+      }
+      code += "QV" + n + " = " + l.variable + "\r\n";
+    }
+    const std::string source = "DEVICE " + device.name + "\r\n" + dims + code + "Done:\r\n@ goto Done\r\n";
+    SCOPED_TRACE(device.name + ", loops from " + std::to_string(first));
+    LoopRun r = Compile_and_run(device, source, addresses);
+    ASSERT_TRUE(r.ok) << source;
+    for (std::size_t k = 0; k < which.size(); ++k) {
+      const auto& l = kLoops[which[k]];
+      const int passes = r.sim.ram[4 * k] | (r.sim.ram[4 * k + 1] << 8);
+      const int final_value = r.sim.ram[4 * k + 2] | (r.sim.ram[4 * k + 3] << 8);
+      EXPECT_EQ(passes, static_cast<int>(l.passes)) << l.loop;
+      EXPECT_EQ(final_value, static_cast<int>(l.final_value)) << l.loop;
+    }
+  }
+}
+
+TEST(ForNextOnChip, Pic16F877A) { Run_loops(k16F877A, 10); }
+TEST(ForNextOnChip, Pic12F509) { Run_loops(k12F509, 3); }
+
+// Loops inside loops and IF blocks inside loops, a statement after NEXT on its line.
+TEST(ForNextOnChip, Nesting) {
+  const std::string source =
+      "DEVICE 16F877A\r\n"
+      "DIM I AS BYTE AT $A0\r\nDIM J AS WORD AT $110\r\nDIM C AS WORD AT $190\r\nDIM E AS BYTE AT $40\r\n"
+      "DIM T AS BYTE AT $41\r\n"
+      "C = 0\r\nE = 0\r\nT = 0\r\n"
+      "FOR I = 1 TO 3\r\n"
+      "  FOR J = 1 TO 4 : C = C + 1 : NEXT : T = T + 1\r\n"
+      "  IF I = 2 THEN\r\n"
+      "    FOR J = 1 TO 10\r\n"
+      "      E = E + 1\r\n"
+      "    NEXT\r\n"
+      "  ENDIF\r\n"
+      "NEXT I\r\n"
+      "Done:\r\n@ goto Done\r\n";
+  LoopRun r = Compile_and_run(k16F877A, source, {0x190, 0x191, 0x40, 0x41});
+  ASSERT_TRUE(r.ok);
+  EXPECT_EQ(r.sim.ram[0] | (r.sim.ram[1] << 8), 12);
+  EXPECT_EQ(r.sim.ram[2], 10);
+  EXPECT_EQ(r.sim.ram[3], 3);
+}
+
+TEST(ForNextOnChip, CountExample) {
+  const std::string source = Read_file(Source_dir() + "/examples/count.bas");
+  ASSERT_FALSE(source.empty());
+  // TOTAL's address comes from its equate in the assembly.
+  CompileRun run = Compile_text(source);
+  ASSERT_EQ(run.exit_status, 0) << [&] {
+    std::string text;
+    for (const auto& line : run.result) text += line + "\n";
+    return text;
+  }();
+  int total = -1;
+  for (const auto& line : run.assembly) {
+    if (line.rfind("TOTAL Equ ", 0) == 0) total = std::stoi(line.substr(10));
+  }
+  ASSERT_GE(total, 0) << "no equate for TOTAL";
+  AssembleResult assembled;
+  assembled.listing = Read_file(run.folder + "/prog.lst");
+  assembled.hex_path = run.folder + "/prog.hex";
+  SimResult sim = Run_and_read_ram("p16f628a", assembled.hex_path, -1, {total, total + 1}, 20000);
+  ASSERT_TRUE(sim.ok) << sim.error;
+  EXPECT_EQ(sim.ram[0] | (sim.ram[1] << 8), 55);
+}
+
+TEST(ForNext, Errors) {
+  struct Bad {
+    const char* program;
+    const char* message;
+  };
+  const Bad bad[] = {
+      {"FOR I = 1 TO 3\r\nX = 1\r\n", "[6] FOR without NEXT]"},
+      {"FOR I = 1 3\r\nNEXT\r\n", "FOR statement's 'TO' operand missing"},
+      {"FOR FL = 0 TO 1\r\nNEXT\r\n", "BYTE, WORD,or DWORD type variable Required"},
+      {"FOR I = 0 TO FL\r\nNEXT\r\n", "BIT type variables are not valid in FOR-NEXT"},
+      {"FOR I = 0 TO 9 STEP FL\r\nNEXT\r\n", "BIT type variables are not valid for STEP"},
+      {"FOR 5 = 0 TO 9\r\nNEXT\r\n", "General Syntax Error"},
+      {"FOR I 0 TO 9\r\nNEXT\r\n", "General Syntax Error"},
+      {"FOR PRINT = 0 TO 9\r\nNEXT\r\n", "PROTECTED"},
+  };
+  for (const auto& b : bad) {
+    SCOPED_TRACE(b.program);
+    const std::string source = std::string(
+                                   "DEVICE 16F877A\r\nDIM I AS BYTE\r\nDIM X AS BYTE\r\nDIM R AS BYTE\r\n"
+                                   "DIM FL AS R.1\r\n") +
+                               b.program;
+    CompileRun run = Compile_text(source);
+    EXPECT_NE(run.exit_status, 0);
+    bool found = false;
+    for (const auto& line : run.result) found = found || line.find(b.message) != std::string::npos;
+    EXPECT_TRUE(found) << [&] {
+      std::string text;
+      for (const auto& line : run.result) text += line + "\n";
+      return text;
+    }();
+  }
+}
+
+}  // namespace
