@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <thread>
 #include <fstream>
 
 #include "platform/assembler_process.h"
@@ -42,13 +43,19 @@ TEST(AssemblerProcess, StopsTheProcessGroupAtTheTimeLimit) {
   std::ifstream in(dir + "/child.txt");
   int child = 0;
   ASSERT_TRUE(in >> child);
-  // Gone, or a zombie waiting to be reaped by its new parent.
-  bool running = kill(child, 0) == 0;
-  if (running) {
+  // Gone, or a zombie waiting to be reaped by its new parent; a killed process may take
+  // a moment to get there on a busy machine.
+  auto still_running = [child] {
+    if (kill(child, 0) != 0) return false;
     std::ifstream stat("/proc/" + std::to_string(child) + "/stat");
     std::string pid, name, state;
     stat >> pid >> name >> state;
-    running = state != "Z" && !state.empty();
+    return state != "Z" && !state.empty();
+  };
+  bool running = still_running();
+  for (int i = 0; running && i < 40; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    running = still_running();
   }
   EXPECT_FALSE(running);
 }
