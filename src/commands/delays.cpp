@@ -117,6 +117,45 @@ void Emit_cycles(Compiler& c, std::int32_t cycles) {
   }
 }
 
+// One delay operand into W and a call: byte_routine takes a count up to 255 in W;
+// word_routine takes the low byte in W and the high byte in `high`.
+void Call_delay_with_operand(Compiler& c, const char* high, const char* byte_routine,
+                             const char* word_routine) {
+  const DelayOperand d = Read_delay_operand(c);
+  if (!d.ok) return;
+  switch (d.type) {
+    case stConstant:
+      if (d.value >= 256) {
+        Emit_movlw(c, High_byte_text(d.value));
+        Store_w_to_byte(c, high);
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, word_routine);
+      } else {
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        Emit_call(c, byte_routine);
+      }
+      break;
+    case stByte:
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, byte_routine);
+      break;
+    case stBit:
+      Load_bit_to_w(c, d.text, d.bit);
+      Emit_call(c, byte_routine);
+      break;
+    case stWord:
+    case stDword:
+      Copy_byte(c, d.text + "H", high);
+      Load_byte_to_w(c, d.text);
+      Emit_call(c, word_routine);
+      break;
+    default:
+      Refuse_operand(c, d);
+      return;
+  }
+  Finish(c);
+}
+
 }  // namespace
 
 std::int32_t Inline_delay_limit(std::int32_t xtal_mhz) {
@@ -214,39 +253,7 @@ void Compile_delayms(Compiler& c) {
     Finish(c);
     return;
   }
-  const DelayOperand d = Read_delay_operand(c);
-  if (!d.ok) return;
-  switch (d.type) {
-    case stConstant:
-      if (d.value >= 256) {
-        Emit_movlw(c, High_byte_text(d.value));
-        Store_w_to_byte(c, "PP1H");
-        Load_constant_to_w(c, Low_byte_text(d.value));
-        Emit_call(c, "dly@w");
-      } else {
-        Load_constant_to_w(c, Low_byte_text(d.value));
-        Emit_call(c, "dl@ms");
-      }
-      break;
-    case stByte:
-      Load_byte_to_w(c, d.text);
-      Emit_call(c, "dl@ms");
-      break;
-    case stBit:
-      Load_bit_to_w(c, d.text, d.bit);
-      Emit_call(c, "dl@ms");
-      break;
-    case stWord:
-    case stDword:
-      Copy_byte(c, d.text + "H", "PP1H");
-      Load_byte_to_w(c, d.text);
-      Emit_call(c, "dly@w");
-      break;
-    default:
-      Refuse_operand(c, d);
-      return;
-  }
-  Finish(c);
+  Call_delay_with_operand(c, "PP1H", "dl@ms", "dly@w");
 }
 
 void Compile_sleep(Compiler& c) {
@@ -266,39 +273,7 @@ void Compile_sleep(Compiler& c) {
     Check_end_of_command(c);
     return;
   }
-  const DelayOperand d = Read_delay_operand(c);
-  if (!d.ok) return;
-  switch (d.type) {
-    case stConstant:
-      if (d.value >= 256) {
-        Emit_movlw(c, High_byte_text(d.value));
-        Store_w_to_byte(c, "PP3H");
-        Load_constant_to_w(c, Low_byte_text(d.value));
-        Emit_call(c, "dl@sw");
-      } else {
-        Load_constant_to_w(c, Low_byte_text(d.value));
-        Emit_call(c, "dl@s");
-      }
-      break;
-    case stByte:
-      Load_byte_to_w(c, d.text);
-      Emit_call(c, "dl@s");
-      break;
-    case stBit:
-      Load_bit_to_w(c, d.text, d.bit);
-      Emit_call(c, "dl@s");
-      break;
-    case stWord:
-    case stDword:
-      Copy_byte(c, d.text + "H", "PP3H");
-      Load_byte_to_w(c, d.text);
-      Emit_call(c, "dl@sw");
-      break;
-    default:
-      Refuse_operand(c, d);
-      return;
-  }
-  Finish(c);
+  Call_delay_with_operand(c, "PP3H", "dl@s", "dl@sw");
 }
 
 void Compile_nap(Compiler& c) {

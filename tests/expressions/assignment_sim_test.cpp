@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "expressions/family_sim.h"
 #include "expressions/sim_ram.h"
 #include "platform/file_names.h"
 #include "support/compile.h"
@@ -289,54 +290,10 @@ Program Build_program(const Device& device, int number, const std::vector<Case>&
   return p;
 }
 
-// The RAM addresses the compiler gave its own variables (from the library file's "NAME = n"
-// lines), which must not meet the program's.
-std::vector<int> System_addresses(const std::string& library_path) {
-  std::vector<int> addresses;
-  for (const auto& line : Read_lines(library_path)) {
-    auto eq = line.find(" = ");
-    if (eq == std::string::npos || line.empty() || line[0] == '\t' || line[0] == ';') continue;
-    const std::string name = line.substr(0, eq);
-    if (name.rfind("PP", 0) != 0 && name.rfind("KWX@VAR", 0) != 0 && name.rfind("TRIS", 0) != 0 &&
-        name != "OPTION_REG") {
-      continue;
-    }
-    addresses.push_back(std::atoi(line.c_str() + eq + 3));
-  }
-  return addresses;
-}
-
-// Compiles a program ending in "Done: @ goto Done", runs it to Done and reads the RAM.
-// `own` are the addresses the program placed itself, which the compiler's variables must
-// not meet.
+// Compiles and runs one program (see family_sim::Run_program).
 SimResult Run_program(const Device& device, const std::string& source, const std::vector<int>& addresses,
                       const std::vector<int>& own = {}) {
-  SimResult failed;
-  CompileRun run = Compile_text(source);
-  EXPECT_EQ(run.exit_status, 0) << [&] {
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    return text + source;
-  }();
-  if (run.exit_status != 0) return failed;
-  for (int address : System_addresses(Change_file_ext(run.source_path, ".KWX"))) {
-    for (int mine : own) {
-      EXPECT_NE(address, mine) << "the program's RAM meets the compiler's";
-      if (address == mine) return failed;
-    }
-  }
-  // The compile ran the assembler: its listing gives the end's address.
-  AssembleResult assembled;
-  assembled.listing = Read_file(run.folder + "/prog.lst");
-  assembled.hex_path = run.folder + "/prog.hex";
-  const long done = assembled.Symbol("DONE");
-  EXPECT_GE(done, 0);
-  if (done < 0) return failed;
-  SimResult sim = Run_and_read_ram(device.gpsim, assembled.hex_path, done, addresses, 5000000);
-  EXPECT_TRUE(sim.ok) << sim.error;
-  EXPECT_TRUE(sim.stopped_at_address) << "the program did not reach its end";
-  if (!sim.ok || !sim.stopped_at_address) sim.ok = false;
-  return sim;
+  return family_sim::Run_program(device, source, addresses, own, {5000000, true});
 }
 
 // Compiles and runs every program of the cases on the device and reports each wrong value.

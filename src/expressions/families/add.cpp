@@ -9,20 +9,17 @@
 #include "core/emitter.h"
 #include "core/symbols.h"
 #include "core/variables.h"
-#include "expressions/expressions.h"
-#include "expressions/reader.h"
-#include "expressions/records.h"
+#include "expressions/families/shared.h"
 
 namespace {
 
-using Arg = OperationArg;
+using family::Arg;
+using family::H;
+using family::Is12;
+using family::Is16;
+using family::Value;
 
-bool Is12(const Compiler& c) { return c.device.core_type == 12; }
-bool Is16(const Compiler& c) { return c.device.core_type == 18; }
-
-std::uint32_t Value(const Arg& k) { return Decimal_text_value(k.text); }
 std::string Plus_one(std::uint32_t v) { return std::to_string(static_cast<std::uint64_t>(v) + 1); }
-std::string H(const std::string& name) { return Make_dest_high_name(name); }
 
 // The carry out of the low byte into W holding the high byte: 14-bit Skpnc; Addlw 1.
 void Add_carry_to_w(Compiler& c) {
@@ -60,25 +57,15 @@ void A3(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
 
 // A byte plus a word into a byte: in place when d is the byte.
 void A4(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  if (Works_in_place(c, d.text, a.text)) {
-    Load_byte_to_w(c, b.text);
-    Emit_addwf_to_f(c, d.text);
-    return;
-  }
+  if (family::Byte_in_place<Emit_addwf_to_f>(c, a, b, d)) return;
   A3(c, a, b, d);
 }
 
 // A byte plus a byte into a byte: in place when d is either operand.
 void A5(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  if (Works_in_place(c, d.text, a.text)) {
-    Load_byte_to_w(c, b.text);
-    Emit_addwf_to_f(c, d.text);
-  } else if (Works_in_place(c, d.text, b.text)) {
-    Load_byte_to_w(c, a.text);
-    Emit_addwf_to_f(c, d.text);
-  } else {
-    A3(c, a, b, d);
-  }
+  if (family::Byte_in_place<Emit_addwf_to_f>(c, a, b, d)) return;
+  if (family::Byte_in_place<Emit_addwf_to_f>(c, b, a, d)) return;
+  A3(c, a, b, d);
 }
 
 // A byte plus a byte into a word: the carry is the high byte.
@@ -212,19 +199,9 @@ void B6(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
 
 // ---- Two constants -------------------------------------------------------------------------------
 
-std::string Sum_text(const Arg& a, const Arg& b) {
-  return std::to_string(static_cast<std::int32_t>(Value(a) + Value(b)));
-}
-void K_to_w(Compiler& c, const Arg& a, const Arg& b, const Arg&) { Load_constant_to_w(c, Sum_text(a, b)); }
-void K_to_byte(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  Load_constant_to_byte(c, Sum_text(a, b), d.text);
-}
-void K_to_bit(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  Load_constant_to_bit(c, Sum_text(a, b), d.text, d.bit);
-}
-void K_to_word(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  Load_constant_to_word(c, Sum_text(a, b), d.text);
-}
+struct Sum {
+  static std::uint32_t Fold(std::uint32_t a, std::uint32_t b) { return a + b; }
+};
 
 // ---- Constant plus bit (k the constant, y the bit) --------------------------------------------
 
@@ -246,25 +223,7 @@ void D2(Compiler& c, const Arg& k, const Arg& y, const Arg& d) {
 // Into a bit: the bit itself for an even constant, its inverse (through the digit carry)
 // for an odd one.
 void D3(Compiler& c, const Arg& k, const Arg& y, const Arg& d) {
-  if ((Value(k) & 1) == 0) {
-    Copy_bit_to_bit(c, y.text, y.bit, d.text, d.bit);
-    return;
-  }
-  if (Is_hardware_copy(c, d.text)) {   // through the store that sends it on
-    Emit_clrw(c);
-    Emit_btfss_banked(c, y.text, y.bit);
-    Emit_movlw(c, "1");
-    Store_w_to_bit(c, d.text, d.bit);
-    return;
-  }
-  Emit_clrdc(c);
-  Emit_btfss_banked(c, y.text, y.bit);
-  Emit_setdc(c);
-  Select_ram_bank(c, d.text);
-  Emit_skpndc(c);
-  Emit_bsf(c, d.text, d.bit);
-  Emit_skpdc(c);
-  Emit_bcf(c, d.text, d.bit);
+  family::Bit_or_inverse(c, y, (Value(k) & 1) != 0, d);
 }
 
 void D4(Compiler& c, const Arg& k, const Arg& y, const Arg& d) {
@@ -551,7 +510,7 @@ const OperationFamily kAdditionFamily = {
         /* BT + BI */ {false, {E1, E4, E2, E5}},
         /* BT + WD */ {false, {A1, A4, A2, G1}},
         /* NM + BT */ {true, {B1, B2, B4, B5}},
-        /* NM + NM */ {false, {K_to_w, K_to_byte, K_to_bit, K_to_word}},
+        /* NM + NM */ family::Constant_row<Sum>(),
         /* NM + BI */ {false, {D1, D2, D3, D4}},
         /* NM + WD */ {true, {B1, B3, B4, B6}},
         /* BI + BT */ {true, {E1, E4, E2, E5}},

@@ -37,24 +37,14 @@ void A1_store(Compiler& c, const Arg& p, const Arg& q, const Arg& d) {
 
 // Two bytes into a byte: in place when d is either.
 void A3_bytes(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  if (Works_in_place(c, d.text, a.text)) {
-    Load_byte_to_w(c, b.text);
-    Emit_andwf_to_f(c, d.text);
-  } else if (Works_in_place(c, d.text, b.text)) {
-    Load_byte_to_w(c, a.text);
-    Emit_andwf_to_f(c, d.text);
-  } else {
-    A1_store(c, a, b, d);
-  }
+  if (family::Byte_in_place<Emit_andwf_to_f>(c, a, b, d)) return;
+  if (family::Byte_in_place<Emit_andwf_to_f>(c, b, a, d)) return;
+  A1_store(c, a, b, d);
 }
 
 // A byte and a word into a byte: in place when d is the byte p.
 void A3_mixed(Compiler& c, const Arg& p, const Arg& q, const Arg& d) {
-  if (Works_in_place(c, d.text, p.text)) {
-    Load_byte_to_w(c, q.text);
-    Emit_andwf_to_f(c, d.text);
-    return;
-  }
+  if (family::Byte_in_place<Emit_andwf_to_f>(c, p, q, d)) return;
   A1_store(c, p, q, d);
 }
 

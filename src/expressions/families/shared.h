@@ -23,6 +23,16 @@ inline std::uint32_t Value(const Arg& k) { return Decimal_text_value(k.text); }
 inline std::string Unsigned(std::uint32_t v) { return std::to_string(v); }
 inline std::string H(const std::string& name) { return Make_dest_high_name(name); }
 
+// d := d op other, worked in place when d is the register x: W := other, then the
+// operator's F form on d. Emits nothing and answers false when d cannot be worked in place.
+template <void (*OpToF)(Compiler&, const std::string&)>
+bool Byte_in_place(Compiler& c, const Arg& x, const Arg& other, const Arg& d) {
+  if (!Works_in_place(c, d.text, x.text)) return false;
+  Load_byte_to_w(c, other.text);
+  OpToF(c, d.text);
+  return true;
+}
+
 // d.m := 1 when W is not 0, read from the Z flag that the last instruction set from W
 // (W is 0 or 1 then). A 12-bit RAM copy of a direction or option register takes the bit
 // through the store that sends it on to the hardware.

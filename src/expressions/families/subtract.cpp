@@ -66,11 +66,7 @@ void A3(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
 
 // Into a byte: in place when d is the minuend.
 void A4(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  if (Works_in_place(c, d.text, a.text)) {
-    Load_byte_to_w(c, b.text);
-    Emit_subwf_to_f(c, d.text);
-    return;
-  }
+  if (family::Byte_in_place<Emit_subwf_to_f>(c, a, b, d)) return;
   A3(c, a, b, d);
 }
 
