@@ -31,6 +31,18 @@ void Load_count(Compiler& c, Kind kind, const Arg& x) {
   }
 }
 
+void Shift_by_routine(Compiler& c, Kind a_kind, Kind b_kind, Dest dest, const Arg& a, const Arg& b, const Arg& d,
+                      std::uint8_t TLibraryRequests::*flag, const char* routine) {
+  Use_system_variable(c, "PP0");
+  Use_system_variable(c, "PP0H");
+  if (Is12(c)) Use_system_variable(c, "PP2");
+  c.requests.*flag = 1;
+  Load_pair(c, a_kind, a, "PP0");
+  Load_count(c, b_kind, b);
+  Emit_call(c, routine);
+  Take_result(c, dest, "PP0", true, d);
+}
+
 void Take_result(Compiler& c, Dest dest, const std::string& pair, bool w_holds_low, const Arg& d) {
   if (w_holds_low && !Is12(c)) {
     switch (dest) {

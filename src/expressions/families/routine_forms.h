@@ -29,6 +29,10 @@ void Load_count(Compiler& c, Kind kind, const Arg& x);
 // d := the routine's result in `pair` (low byte) and its high byte `pair`H. With
 // `w_holds_low` the routine returns the low byte in W on the 14-bit and 16-bit cores.
 void Take_result(Compiler& c, Dest dest, const std::string& pair, bool w_holds_low, const Arg& d);
+// d := a shifted by b through the library shift routine `routine` (l@sh or r@sh), whose
+// request flag is `flag`: a in PP0/PP0H, the count in W, the result back from PP0.
+void Shift_by_routine(Compiler& c, Kind a_kind, Kind b_kind, Dest dest, const Arg& a, const Arg& b, const Arg& d,
+                      std::uint8_t TLibraryRequests::*flag, const char* routine);
 // d := a constant by destination (the typed constant loads).
 void Load_constant_result(Compiler& c, Dest dest, const std::string& text, const Arg& d);
 // d := 0 by destination (through the typed loads, so a 12-bit direction or option copy is

@@ -17,14 +17,7 @@ constexpr const char* kName = "SHIFT RIGHT";
 
 template <Kind A, Kind B, Dest D>
 void L(Compiler& c, const Arg& a, const Arg& b, const Arg& d) {
-  Use_system_variable(c, "PP0");
-  Use_system_variable(c, "PP0H");
-  if (Is12(c)) Use_system_variable(c, "PP2");
-  c.requests.need_r_sh = 1;
-  Load_pair(c, A, a, "PP0");
-  Load_count(c, B, b);
-  Emit_call(c, "r@sh");
-  Take_result(c, D, "PP0", true, d);
+  Shift_by_routine(c, A, B, D, a, b, d, &TLibraryRequests::need_r_sh, "r@sh");
 }
 
 void R(Compiler& c, const Arg&, const Arg&, const Arg&) { Refuse(c, kName); }
