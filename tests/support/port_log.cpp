@@ -1,0 +1,204 @@
+#include "support/port_log.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+
+#include "support/paths.h"
+
+std::vector<PortWrite> Parse_port_log(const std::string& text) {
+  // An instruction line starts with its cycle: "0x00000000000003E8 p16f877a 0x0027 ...";
+  // the writes it made follow: "  Wrote: 0x0001 to portb(0x0006) was 0x0000".
+  static const std::regex kInstruction(R"(^0x([0-9A-Fa-f]+) )");
+  static const std::regex kWrote(R"(Wrote: 0x([0-9A-Fa-f]+) to (\w+)\()");
+  std::vector<PortWrite> writes;
+  std::istringstream in(text);
+  std::string line;
+  long cycle = 0;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, kInstruction)) {
+      cycle = std::stol(m[1].str(), nullptr, 16);
+    } else if (std::regex_search(line, m, kWrote)) {
+      std::string reg = m[2].str();
+      std::transform(reg.begin(), reg.end(), reg.begin(), [](unsigned char ch) { return std::tolower(ch); });
+      writes.push_back({cycle, reg, std::stoi(m[1].str(), nullptr, 16)});
+    }
+  }
+  return writes;
+}
+
+SimResult Simulate_logged(SimRequest request, const std::vector<std::string>& registers,
+                          std::vector<PortWrite>& writes) {
+  const std::string dir = Make_temp_dir("portlog");
+  const std::string log_path = dir + "/writes.log";
+  std::vector<std::string> commands = {"log on " + log_path};
+  for (const auto& reg : registers) commands.push_back("log w " + reg);
+  request.commands.insert(request.commands.begin(), commands.begin(), commands.end());
+  SimResult result = Simulate(request);
+  writes.clear();
+  if (std::filesystem::exists(log_path)) writes = Parse_port_log(Read_file(log_path));
+  std::filesystem::remove_all(dir);
+  return result;
+}
+
+namespace {
+
+// Appends a level change; nothing when the level is unchanged.
+void Add_level(std::vector<Edge>& levels, long cycle, int level) {
+  if (levels.back().level == level) return;
+  if (levels.back().cycle == cycle) {
+    levels.back().level = level;
+    if (levels.size() > 1 && levels[levels.size() - 2].level == level) levels.pop_back();
+    return;
+  }
+  levels.push_back({cycle, level});
+}
+
+}  // namespace
+
+std::vector<Edge> Bit_levels(const std::vector<PortWrite>& writes, const std::string& reg, int bit, int initial) {
+  std::vector<Edge> levels = {{0, initial}};
+  for (const auto& w : writes) {
+    if (w.reg == reg) Add_level(levels, w.cycle, (w.value >> bit) & 1);
+  }
+  return levels;
+}
+
+std::vector<Edge> Pin_levels(const std::vector<PortWrite>& writes, const std::string& port, const std::string& tris,
+                             int bit, int latch_initial, int tris_initial, int floating) {
+  int latch = latch_initial & 1;
+  int input = tris_initial & 1;
+  std::vector<Edge> levels = {{0, input ? floating : latch}};
+  for (const auto& w : writes) {
+    if (w.reg == port) {
+      latch = (w.value >> bit) & 1;
+    } else if (w.reg == tris) {
+      input = (w.value >> bit) & 1;
+    } else {
+      continue;
+    }
+    Add_level(levels, w.cycle, input ? floating : latch);
+  }
+  return levels;
+}
+
+namespace {
+
+// The level at `cycle`.
+int Level_at(const std::vector<Edge>& levels, double cycle) {
+  int level = levels.front().level;
+  for (const auto& e : levels) {
+    if (e.cycle > cycle) break;
+    level = e.level;
+  }
+  return level;
+}
+
+}  // namespace
+
+SerialFrames Decode_serial(const std::vector<Edge>& levels, double bit_cycles, bool inverted) {
+  SerialFrames out;
+  const int idle = inverted ? 0 : 1;
+  const int active = 1 - idle;
+  std::size_t i = 0;
+  while (i < levels.size()) {
+    if (levels[i].level != active || i == 0) {
+      ++i;
+      continue;
+    }
+    const long start = levels[i].cycle;
+    const double end = start + 10 * bit_cycles;
+    int byte = 0;
+    for (int b = 0; b < 8; ++b) {
+      const int level = Level_at(levels, start + (1.5 + b) * bit_cycles);
+      if (level == idle) byte |= 1 << b;
+    }
+    if (Level_at(levels, start + 9.5 * bit_cycles) != idle && out.error.empty()) {
+      out.error = "bad stop bit in frame " + std::to_string(out.bytes.size()) + " at cycle " + std::to_string(start);
+    }
+    // Every edge inside the frame should sit on a bit boundary.
+    std::size_t j = i + 1;
+    for (; j < levels.size() && levels[j].cycle < start + 9.5 * bit_cycles; ++j) {
+      const double offset = static_cast<double>(levels[j].cycle - start);
+      const double bits = std::round(offset / bit_cycles);
+      if (bits < 1) continue;
+      out.worst_bit_error = std::max(out.worst_bit_error, std::fabs(offset / bits - bit_cycles) / bit_cycles);
+    }
+    out.bytes.push_back(byte);
+    out.starts.push_back(start);
+    // The next frame starts at the first edge into the active level after this stop bit.
+    while (j < levels.size() && levels[j].cycle < end - 0.5 * bit_cycles) ++j;
+    i = j;
+  }
+  return out;
+}
+
+std::string Bytes_text(const std::vector<int>& bytes) {
+  std::string text;
+  for (int b : bytes) {
+    if (b >= 32 && b < 127) {
+      text += static_cast<char>(b);
+    } else {
+      char code[8];
+      std::snprintf(code, sizeof code, "<%d>", b);
+      text += code;
+    }
+  }
+  return text;
+}
+
+std::vector<long> Pulse_widths(const std::vector<Edge>& levels, int level) {
+  std::vector<long> widths;
+  for (std::size_t i = 1; i + 1 < levels.size(); ++i) {
+    if (levels[i].level == level) widths.push_back(levels[i + 1].cycle - levels[i].cycle);
+  }
+  return widths;
+}
+
+std::vector<std::string> Pin_stimulus(const std::string& name, const std::string& pin, const std::vector<Edge>& edges,
+                                      int initial) {
+  std::vector<std::string> commands = {"stimulus asynchronous_stimulus", "initial_state " + std::to_string(initial),
+                                       "start_cycle 0"};
+  std::string table = "{ ";
+  for (std::size_t i = 0; i < edges.size(); ++i) {
+    table += std::to_string(edges[i].cycle) + ", " + std::to_string(edges[i].level);
+    table += i + 1 < edges.size() ? ",\n" : "";
+  }
+  if (edges.empty()) table += "1, " + std::to_string(initial);
+  table += " }";
+  commands.push_back(table);
+  commands.push_back("name " + name);
+  commands.push_back("end");
+  commands.push_back("node " + name + "_node");
+  commands.push_back("attach " + name + "_node " + pin + " " + name);
+  return commands;
+}
+
+std::vector<Edge> Serial_edges(const std::vector<int>& bytes, double bit_cycles, bool inverted, long start_cycle,
+                               long gap_cycles) {
+  const int idle = inverted ? 0 : 1;
+  std::vector<Edge> edges;
+  double t = static_cast<double>(start_cycle);
+  auto level_at = [&](int level) {
+    const long cycle = std::lround(t);
+    if (!edges.empty() && edges.back().level == level) return;
+    if (edges.empty() && level == idle) return;
+    edges.push_back({cycle, level});
+  };
+  for (int byte : bytes) {
+    level_at(1 - idle);  // start bit
+    t += bit_cycles;
+    for (int b = 0; b < 8; ++b) {
+      const int bit = (byte >> b) & 1;
+      level_at(bit ? idle : 1 - idle);
+      t += bit_cycles;
+    }
+    level_at(idle);  // stop bit
+    t += bit_cycles + static_cast<double>(gap_cycles);
+  }
+  return edges;
+}

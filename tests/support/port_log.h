@@ -1,0 +1,68 @@
+// gpsim's cycle-stamped register-write log, turned into pin levels, serial bytes and
+// pulse widths. Every I/O test reads what the chip did on its pins through this file.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "support/gpsim.h"
+
+// One logged write: the cycle of the instruction, the register's gpsim name (lower case)
+// and the value written.
+struct PortWrite {
+  long cycle = 0;
+  std::string reg;
+  int value = 0;
+};
+
+// A pin's level from `cycle` on.
+struct Edge {
+  long cycle = 0;
+  int level = 0;
+};
+
+// Parses a log written by "log on FILE" plus "log w REG" commands.
+std::vector<PortWrite> Parse_port_log(const std::string& text);
+
+// Runs the request with every write to `registers` logged ("portb", "trisb", "gpio" ...);
+// the writes are left in `writes`, in cycle order.
+SimResult Simulate_logged(SimRequest request, const std::vector<std::string>& registers,
+                          std::vector<PortWrite>& writes);
+
+// The level of bit `bit` of `reg` over time: the first entry is `initial` at cycle 0,
+// then one entry per change.
+std::vector<Edge> Bit_levels(const std::vector<PortWrite>& writes, const std::string& reg, int bit,
+                             int initial = 0);
+
+// The level seen on a pin whose output latch is `port` and direction register `tris`:
+// the latch bit while the pin is an output (tris bit 0), `floating` while it is an input
+// (1 with a pull-up, as on an open-collector line). Latch and tris start at the given values.
+std::vector<Edge> Pin_levels(const std::vector<PortWrite>& writes, const std::string& port,
+                             const std::string& tris, int bit, int latch_initial = 0, int tris_initial = 1,
+                             int floating = 1);
+
+// Decodes asynchronous 8N1 frames from a pin's levels. `bit_cycles` is the nominal bit time
+// in instruction cycles (crystal/4/baud); `inverted` means idle low with data inverted.
+// Bits are sampled mid-bit from each start edge; a bad stop bit is an error.
+struct SerialFrames {
+  std::vector<int> bytes;
+  std::string error;            // empty when every frame was good
+  double worst_bit_error = 0;   // worst relative distance of an edge from its nominal bit boundary
+  std::vector<long> starts;     // the cycle of each frame's start edge
+};
+SerialFrames Decode_serial(const std::vector<Edge>& levels, double bit_cycles, bool inverted);
+
+// The bytes as text, for readable comparisons.
+std::string Bytes_text(const std::vector<int>& bytes);
+
+// The widths in cycles of the pulses at `level` (from the edge into `level` to the edge out).
+std::vector<long> Pulse_widths(const std::vector<Edge>& levels, int level);
+
+// Builds gpsim commands that drive a pin with a level sequence: a stimulus that plays
+// `edges` (cycle, level) on `pin` (e.g. "portb0"). `name` must be unique in the script.
+std::vector<std::string> Pin_stimulus(const std::string& name, const std::string& pin,
+                                      const std::vector<Edge>& edges, int initial);
+
+// The edges of 8N1 frames for `bytes` sent from `start_cycle` with `gap_cycles` between
+// frames, for feeding a serial input with Pin_stimulus.
+std::vector<Edge> Serial_edges(const std::vector<int>& bytes, double bit_cycles, bool inverted,
+                               long start_cycle, long gap_cycles);

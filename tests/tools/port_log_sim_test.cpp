@@ -1,0 +1,73 @@
+// The shared port-log helper: a frame bit-banged with HIGH/LOW and DELAYUS decodes to the
+// byte it spells, and a stimulus built from serial edges drives an input pin.
+#include <gtest/gtest.h>
+
+#include "commands/program_sim.h"
+#include "support/port_log.h"
+
+namespace {
+
+// 'A' = 0x41, LSB first, at 1000 cycles a bit (4 MHz, 1000 baud): each bit is a pin write
+// followed by a delay that makes the write-to-write distance exactly 1000 cycles.
+std::string Frame_program() {
+  std::string s = "DEVICE 16F877A\nXTAL = 4\nHIGH PORTB.0\nDELAYUS 2000\n";
+  const int byte = 0x41;
+  std::vector<int> bits = {0};
+  for (int b = 0; b < 8; ++b) bits.push_back((byte >> b) & 1);
+  bits.push_back(1);
+  for (int bit : bits) s += std::string(bit ? "HIGH" : "LOW") + " PORTB.0\nDELAYUS 996\n";
+  s += "DONE:\nGOTO DONE\n";
+  return s;
+}
+
+TEST(PortLog, DecodesABitBangedFrame) {
+  SimProgram p = Build_program("p16f877a", Frame_program());
+  ASSERT_TRUE(p.ok);
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = 100000;
+  std::vector<PortWrite> writes;
+  SimResult s = Simulate_logged(r, {"portb", "trisb"}, writes);
+  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_FALSE(writes.empty());
+  const auto levels = Pin_levels(writes, "portb", "trisb", 0);
+  const SerialFrames frames = Decode_serial(levels, 1000, false);
+  EXPECT_EQ(frames.error, "");
+  EXPECT_EQ(Bytes_text(frames.bytes), "A");
+  EXPECT_LT(frames.worst_bit_error, 0.01);
+  // Pulse widths of the low runs: start bit (1 bit, since bit 0 of 'A' is 1) ...
+  const auto lows = Pulse_widths(levels, 0);
+  ASSERT_FALSE(lows.empty());
+  EXPECT_NEAR(lows.front(), 1000, 10);
+}
+
+TEST(PortLog, SerialEdgesRoundTripAndDriveAPin) {
+  // Pure round trip, true and inverted.
+  for (bool inverted : {false, true}) {
+    auto edges = Serial_edges({0x00, 0xFF, 0x55, 'Z'}, 104.0, inverted, 500, 37);
+    edges.insert(edges.begin(), Edge{0, inverted ? 0 : 1});
+    const SerialFrames frames = Decode_serial(edges, 104.0, inverted);
+    EXPECT_EQ(frames.error, "");
+    EXPECT_EQ(frames.bytes, (std::vector<int>{0x00, 0xFF, 0x55, 'Z'}));
+  }
+  // A stimulus drives PORTB.0; the program samples it twice.
+  SimProgram p = Build_program("p16f877a",
+                               "DEVICE 16F877A\nXTAL = 4\nDIM A AS BYTE\nDIM B AS BYTE\nINPUT PORTB.0\n"
+                               "DELAYUS 200\nA = PORTB\nDELAYUS 200\nB = PORTB\nDONE:\nGOTO DONE\n");
+  ASSERT_TRUE(p.ok);
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = 5000;
+  r.commands = Pin_stimulus("st1", "portb0", {{100, 1}, {300, 0}}, 0);
+  r.ram = {static_cast<int>(p.assembled.Symbol("_A")), static_cast<int>(p.assembled.Symbol("_B"))};
+  SimResult s = Simulate(r);
+  ASSERT_TRUE(s.ok) << s.error << s.output;
+  EXPECT_EQ(s.ram[0] & 1, 1);
+  EXPECT_EQ(s.ram[1] & 1, 0);
+}
+
+}  // namespace
