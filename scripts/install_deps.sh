@@ -8,6 +8,7 @@ command -v make >/dev/null 2>&1 || need+=(make)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 command -v gpasm >/dev/null 2>&1 || need+=(gputils)
 command -v gpsim >/dev/null 2>&1 || need+=(gpsim)
+[ -x /usr/bin/time ] || need+=(time)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing: ${need[*]}" >&2
   SUDO=""

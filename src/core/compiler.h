@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/name_index.h"
 #include "platform/line_list.h"
 
 class Ui;
@@ -249,6 +250,7 @@ struct Symbols {
   static constexpr std::size_t kMaxSymbols = 5000;
   static constexpr std::size_t kMaxNameLength = 34;
   std::vector<TSymbolEntry> entries;   // symbol_count == entries.size()
+  NameIndex index;                     // entries by name
   std::int32_t next_ram_address = 0;
   std::int32_t bit_container_used = 0;
   std::int32_t bit_container_number = 0;
@@ -343,6 +345,7 @@ struct Labels {
   static constexpr std::size_t kMaxLabelLength = 32;
   static constexpr std::size_t kMaxDuplicateLines = 200;
   std::vector<std::string> label_table;   // upper case, filled in pass 1
+  NameIndex label_index;                  // label_table by name
   std::vector<std::int32_t> duplicate_label_lines;
   std::int32_t duplicate_label_count = 0;
   std::string command_word;

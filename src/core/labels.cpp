@@ -58,6 +58,10 @@ void Skip_blanks(Compiler& c) {
   while (Is_blank_char(Char_at(c.scan.line_text, c.scan.line_pos))) ++c.scan.line_pos;
 }
 
+std::size_t Label_position(Labels& l, const std::string& name) {
+  return l.label_index.Find(l.label_table, name, [](const std::string& e) -> const std::string& { return e; });
+}
+
 }  // namespace
 
 void Scan_statement_head(Compiler& c, std::int32_t position) {
@@ -131,14 +135,12 @@ void Register_label_name(Compiler& c, const std::string& name) {
     }
     return;
   }
-  for (const auto& entry : l.label_table) {
-    if (entry == name) {
-      if (l.duplicate_label_lines.size() < Labels::kMaxDuplicateLines) {
-        l.duplicate_label_lines.push_back(c.source.current_line_number + 1);
-      }
-      l.duplicate_label_count += 1;
-      return;
+  if (Label_position(l, name) != NameIndex::npos) {
+    if (l.duplicate_label_lines.size() < Labels::kMaxDuplicateLines) {
+      l.duplicate_label_lines.push_back(c.source.current_line_number + 1);
     }
+    l.duplicate_label_count += 1;
+    return;
   }
   if (l.label_table.size() < Labels::kMaxLabels) {
     l.label_table.push_back(name);
@@ -147,9 +149,7 @@ void Register_label_name(Compiler& c, const std::string& name) {
 
 std::int32_t Find_label(Compiler& c, std::uint8_t report, const std::string& name) {
   if (c.driver.pass_number == 1) return -1;
-  for (const auto& entry : c.labels.label_table) {
-    if (entry == name) return 1;
-  }
+  if (Label_position(c.labels, name) != NameIndex::npos) return 1;
   if (report == 1) Report_error(c, ecText, "Label '" + name + "' not found");
   return -1;
 }

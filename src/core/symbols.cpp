@@ -122,8 +122,10 @@ std::int32_t Find_variable(Compiler& c, std::uint8_t report, std::string& name) 
   c.operand.operand_name.clear();
   const std::string as_given = name;
   Mangle_short_name(c, name);
-  for (const auto& entry : c.symbols.entries) {
-    if (entry.name != name) continue;
+  const std::size_t at =
+      c.symbols.index.Find(c.symbols.entries, name, [](const TSymbolEntry& e) -> const std::string& { return e.name; });
+  if (at != NameIndex::npos) {
+    const auto& entry = c.symbols.entries[at];
     auto& op = c.operand;
     op.operand_type = entry.type;
     op.operand_bit = entry.bit;

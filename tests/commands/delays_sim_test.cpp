@@ -76,6 +76,15 @@ const DelayProgram kPrograms[] = {
       {"DELAYUS 28", 28, 28}, {"DELAYUS 200", 200, 200}, {"DELAYUS 600", 600, 606}, {"DELAYMS 2", 2000, 2030}}},
     {"12F508", "p12f508", 20, {{"DELAYUS 100", 501, 501}, {"DELAYMS 1", 5000, 5060}}},
     {"12F508", "p12f508", 10, {{"DELAYUS 100", 250, 251}, {"DELAYUS 51", 127, 128}}},
+    // Millisecond delays of 10 ms and up within 0.5%, on a four-page device at the three
+    // usual crystals; inline microsecond delays exact, the routine's within the one cycle
+    // that selects its page.
+    {"16F877A", "p16f877a", 4,
+     {{"DELAYUS 5", 5, 5}, {"DELAYUS 100", 100, 101}, {"DELAYMS 10", 10000, 10050}, {"DELAYMS 250", 250000, 251250}}},
+    {"16F877A", "p16f877a", 10,
+     {{"DELAYUS 100", 250, 251}, {"DELAYMS 10", 25000, 25125}, {"DELAYMS 250", 625000, 628125}}},
+    {"16F877A", "p16f877a", 20,
+     {{"DELAYUS 100", 500, 501}, {"DELAYMS 10", 50000, 50250}, {"DELAYMS 250", 1250000, 1256250}}},
 };
 
 TEST(DelaysSim, StatementsTakeTheirTime) {
