@@ -209,8 +209,10 @@ void Declare_ram_variable(Compiler& c, std::string& name, std::int32_t type) {
     if (c.expr.expression_failed) return;
     const std::int64_t last = static_cast<std::int64_t>(address) + (type == stWord ? 1 : 0);
     if (last > Last_ram_address(c)) {
-      Report_error(c, ecText, "AT address " + std::to_string(address) + " is outside the RAM of the " +
-                                  c.device.device_name + " (0 to " + std::to_string(Last_ram_address(c)) + ")");
+      const std::string what = type == stWord ? "AT address " + std::to_string(address) + " (a WORD, two bytes)"
+                                              : "AT address " + std::to_string(address);
+      Report_error(c, ecText, what + " is outside the RAM of the " + c.device.device_name + " (0 to " +
+                                  std::to_string(Last_ram_address(c)) + ")");
       return;
     }
     sym.next_ram_address = static_cast<std::int32_t>(address);
