@@ -174,9 +174,17 @@ std::int32_t Arrange_variables(Compiler& c) {
   for (const auto& e : old) {
     if (e.kind == skAtAddress || e.kind == skContextSave) held.insert(e.address);
   }
+  // The 12-bit GOSUB stack S@ST .. S@ST3 is addressed as one block of four bytes.
+  auto free_run = [&](std::int32_t length) {
+    for (std::int32_t k = 0; k < length; ++k) {
+      if (held.count(sym.next_ram_address + k) != 0) return false;
+    }
+    return true;
+  };
   auto place = [&](TSymbolEntry entry) {
+    const std::int32_t length = entry.name == "S@ST" ? 4 : 1;
     Skip_bank_gap(c);
-    while (held.count(sym.next_ram_address) != 0) {
+    while (!free_run(length)) {
       sym.next_ram_address += 1;
       Skip_bank_gap(c);
     }
