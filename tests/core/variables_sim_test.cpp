@@ -113,6 +113,26 @@ TEST(VariablesSimulate, AutomaticPlacementStepsOverAtVariables) {
   }
 }
 
+// On a 12-bit device an AT variable among the compiler's first bytes: the GOSUB stack keeps
+// its four bytes together around it, and nested GOSUBs leave the variable alone.
+TEST(VariablesSimulate, GosubStackAroundAtVariable) {
+  const std::string program =
+      "DEVICE 12F509\r\nDIM QQ AS BYTE AT 12\r\nDIM NN AS BYTE\r\nQQ = 77 : NN = 0\r\nGOSUB S1\r\n"
+      "DONE:\r\nJUMP DONE\r\n"
+      "S1:\r\nNN = NN + 1\r\nGOSUB S2\r\nRETURN\r\n"
+      "S2:\r\nNN = NN + 10\r\nGOSUB S3\r\nRETURN\r\n"
+      "S3:\r\nNN = NN + 100\r\nRETURN\r\n";
+  CompileRun run = Compile_text(program);
+  ASSERT_EQ(run.exit_status, 0) << Result_text(run);
+  AssembleResult r = Assemble_file(Change_file_ext(run.source_path, ".ASM"));
+  ASSERT_TRUE(r.ok) << r.Diagnostics();
+  SimResult sim = Run_and_read_ram("p12f509", r.hex_path, r.Symbol("DONE"), {12, static_cast<int>(r.Symbol("NN"))});
+  ASSERT_TRUE(sim.ok) << sim.error << "\n" << sim.output;
+  ASSERT_TRUE(sim.stopped_at_address) << sim.output;
+  EXPECT_EQ(sim.ram[0], 77);
+  EXPECT_EQ(sim.ram[1], 111);
+}
+
 // AT addresses outside the device's RAM are refused.
 TEST(Variables, AtAddressOutsideRam) {
   const char* programs[] = {
