@@ -65,6 +65,14 @@ bool Operand_missing(Compiler& c) {
   return true;
 }
 
+// The largest constant of the 16-bit delay routines, and of the watchdog prescaler.
+constexpr std::uint32_t kLastDelayValue = 65535;
+constexpr std::uint32_t kLastNapSetting = 7;
+
+void Report_out_of_range(Compiler& c, std::uint32_t last) {
+  Report_error(c, ecText, c.labels.command_word + " value out of range (0 to " + std::to_string(last) + ")");
+}
+
 void Declare_pp0_pp1(Compiler& c) {
   for (const char* name : {"PP0", "PP0H", "PP1", "PP1H"}) Use_system_variable(c, name);
 }
@@ -125,6 +133,10 @@ void Call_delay_with_operand(Compiler& c, const char* high, const char* byte_rou
   if (!d.ok) return;
   switch (d.type) {
     case stConstant:
+      if (d.value > kLastDelayValue) {
+        Report_out_of_range(c, kLastDelayValue);
+        return;
+      }
       if (d.value >= 256) {
         Emit_movlw(c, High_byte_text(d.value));
         Store_w_to_byte(c, high);
@@ -202,6 +214,10 @@ void Compile_delayus(Compiler& c) {
   switch (d.type) {
     case stConstant: {
       const std::int32_t limit = Inline_delay_limit(c.xtal_mhz);
+      if (d.value > kLastDelayValue) {
+        Report_out_of_range(c, kLastDelayValue);
+        return;
+      }
       if (d.value >= 256) {
         Declare_delayus(c);
         Load_constant_to_w(c, High_byte_text(d.value));
@@ -280,13 +296,20 @@ void Compile_nap(Compiler& c) {
   Emit_line_marker(c);
   c.requests.need_sn_ze = 1;
   if (Operand_missing(c)) return;
-  static const char* const kPeriods[] = {"18MS", "36MS", "72MS", "144MS", "288MS", "1S", "2S"};
+  // The watchdog's prescaler doubles its nominal 18 ms period: 1S and 2S take the nearest
+  // periods it has, 1.152 s and 2.304 s.
+  struct Period {
+    const char* name;
+    int setting;
+  };
+  static const Period kPeriods[] = {{"18MS", 0}, {"36MS", 1},  {"72MS", 2}, {"144MS", 3},
+                                    {"288MS", 4}, {"1S", 6}, {"2S", 7}};
   Peek_operand(c);
   const std::string word = c.scan.token;
-  for (int code = 0; code < 7; ++code) {
-    if (word != kPeriods[code]) continue;
+  for (const auto& period : kPeriods) {
+    if (word != period.name) continue;
     Read_operand(c);
-    Load_constant_to_w(c, std::to_string(code));
+    Load_constant_to_w(c, std::to_string(period.setting));
     Emit_call(c, "sn@ze");
     Check_end_of_command(c);
     return;
@@ -301,7 +324,13 @@ void Compile_nap(Compiler& c) {
       case stWord:
       case stDword: Load_byte_to_w(c, d.text); break;
       case stBit: Load_bit_to_w(c, d.text, d.bit); break;
-      case stConstant: Load_constant_to_w(c, Low_byte_text(d.value)); break;
+      case stConstant:
+        if (d.value > kLastNapSetting) {
+          Report_out_of_range(c, kLastNapSetting);
+          return;
+        }
+        Load_constant_to_w(c, Low_byte_text(d.value));
+        break;
       default: Refuse_operand(c, d); return;
     }
     Step_over(c, ')');

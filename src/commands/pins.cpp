@@ -3,6 +3,8 @@
 // A pin is a port bit (PORTB.3, or a BIT alias of one), a constant pin number (0-7 the
 // low port, 8-15 the high port) or a BYTE/WORD variable holding a pin number, which the
 // library routines decode at run time.
+#include <algorithm>
+#include <set>
 #include <string>
 
 #include "commands/commands.h"
@@ -228,6 +230,36 @@ void Fill_variable(Compiler& c, bool ones) {
   Check_end_of_command(c);
 }
 
+// The 12-bit library's own bytes that CLEAR keeps: the copies of the write-only TRIS and
+// OPTION registers, which must go on telling the pins' real directions, and the GOSUB stack
+// with its pointer, so that CLEAR in a subroutine still returns.
+constexpr const char* kKeptByClear12[] = {"TRISA", "TRISB", "TRISC", "OPTION_REG", "S@ST",
+                                          "S@ST1", "S@ST2", "S@ST3", "S@STP"};
+
+// 12-bit bank 0: cl@r clears from W to the end of its 16-byte block, so it takes the run of
+// bank 0's last block that holds no kept byte; the bytes before that run (the RAM common to
+// all banks among them) are cleared one by one, the kept ones left out.
+void Clear_bank0_12bit(Compiler& c) {
+  std::set<std::int32_t> kept;
+  for (const auto& e : c.symbols.entries) {
+    if (e.kind != skSystem) continue;
+    for (const char* name : kKeptByClear12) {
+      if (e.name == name) kept.insert(e.address);
+    }
+  }
+  const auto& bank0 = c.device.bank_bounds[0];
+  const std::int32_t block = std::max(bank0[0], bank0[1] & ~15);
+  std::int32_t run = bank0[1] + 1;
+  while (run > block && kept.count(run - 1) == 0) --run;
+  for (std::int32_t address = bank0[0]; address < run; ++address) {
+    if (kept.count(address) == 0) Load_constant_to_byte(c, "0", std::to_string(address));
+  }
+  if (run <= bank0[1]) {
+    Emit_movlw(c, std::to_string(run));
+    Emit_call(c, "cl@r");
+  }
+}
+
 // CLEAR alone: every RAM bank through cl@r (cl@rh for banks 2 and 3 of 14-bit devices).
 void Clear_all_ram(Compiler& c) {
   c.requests.need_cl_r = 1;
@@ -242,7 +274,8 @@ void Clear_all_ram(Compiler& c) {
     }
   } else if (d.core_type == 12) {
     static const char* const kStarts[] = {"16", "48", "80", "112"};
-    for (std::int32_t bank = 0; bank < d.ram_banks && bank < 4; ++bank) {
+    Clear_bank0_12bit(c);
+    for (std::int32_t bank = 1; bank < d.ram_banks && bank < 4; ++bank) {
       Emit_movlw(c, kStarts[bank]);
       Emit_call(c, "cl@r");
     }

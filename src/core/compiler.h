@@ -71,6 +71,7 @@ struct DeviceData {
   std::uint8_t porta_present = 0;
   std::uint8_t portb_present = 0;
   std::uint8_t portc_present = 0;
+  std::set<std::string> include_names;   // further names the device include defines (bits ...)
 };
 
 // Per-statement hooks and directive state that the dispatcher reads.

@@ -54,7 +54,17 @@ bool Name_is_free(Compiler& c, std::string& name) {
     Report_error(c, ecProtectedKeyword, name);
     return false;
   }
-  return true;
+  return !Refuse_device_include_name(c, name);
+}
+
+// A WORD's high byte is the name with "H" appended, which must be free as well.
+bool High_byte_name_is_free(Compiler& c, const std::string& name) {
+  const std::string high = name + "H";
+  if (Is_symbol(c, high)) {
+    Report_error(c, ecText, "Duplicate Variable '" + high + "' (the high byte of '" + name + "')");
+    return false;
+  }
+  return !Refuse_device_include_name(c, high, " (the high byte of '" + name + "')");
 }
 
 // NAME.PART after a variable's name: a part that begins with a letter is a cast (LOWBYTE,
@@ -108,6 +118,7 @@ bool Dim_declaration(Compiler& c) {
     return true;
   }
   if (target == "WORD") {
+    if (!High_byte_name_is_free(c, name)) return false;
     Declare_word_variable(c, name);
     return true;
   }
@@ -217,7 +228,7 @@ void Var_declaration(Compiler& c, std::string& name, std::int32_t after_word, ch
       Report_not_supported(c, "Array declaration");
     } else if (type == "BYTE") {
       Declare_byte_variable(c, name);
-    } else {
+    } else if (High_byte_name_is_free(c, name)) {
       Declare_word_variable(c, name);
     }
     return;
@@ -389,6 +400,7 @@ void Compile_symbol(Compiler& c) {
     Report_error(c, ecText, "Duplicate Declaration '" + alias + "' ");
     return;
   }
+  if (Refuse_device_include_name(c, alias)) return;
   if (Peek_nonblank_char(c) == '=') Consume_char(c);
   const std::int32_t target_start = s.line_pos;
   const char first = Peek_nonblank_char(c);

@@ -146,6 +146,15 @@ void Load_hardware_registers(Compiler& c) {
   std::size_t header = 0;
   while (header < lines.Count() && lines.Line(header) != kDeviceRegisterHeader) ++header;
 
+  dev.include_names.clear();
+  for (std::size_t n = 0; n < header; ++n) {
+    if (lines.Line(n) != kDeviceIncludeNamesHeader) continue;
+    for (++n; n < header; ++n) {
+      Fetch_device_file_line(c, n);
+      if (!c.scan.line_text.empty()) dev.include_names.insert(c.scan.line_text);
+    }
+  }
+
   sym.entries.clear();
   op.operand_type = stByte;
   op.operand_bit = 0;
@@ -204,6 +213,13 @@ void Load_hardware_registers(Compiler& c) {
     std::string name = reserved;
     Add_symbol(c, 0, name, skBuiltin, 0);
   }
+}
+
+bool Refuse_device_include_name(Compiler& c, const std::string& name, const std::string& what) {
+  if (c.device.include_names.count(name) == 0) return false;
+  Report_error(c, ecText, "Name '" + name + "'" + what + " is defined by the " + c.device.device_name +
+                              "'s device include: choose another name");
+  return true;
 }
 
 std::int32_t Check_port_for_device(Compiler& c, const std::string& port) {

@@ -6,6 +6,8 @@
 #include "core/compiler.h"
 
 constexpr const char* kDeviceRegisterHeader = "** HARDWARE REGISTERS **";
+// Before the registers: the other names that the device include defines, one a line.
+constexpr const char* kDeviceIncludeNamesHeader = "** INCLUDE NAMES **";
 
 void Compile_device(Compiler& c);
 // The description file of the device named in device_name.
@@ -16,6 +18,9 @@ void Fetch_device_file_line(Compiler& c, std::size_t n);
 std::int32_t Read_device_file_value(Compiler& c, std::size_t n);
 // Declares the device's registers, port aliases and built-in names as symbols.
 void Load_hardware_registers(Compiler& c);
+// True (after a report) when the device include defines `name` (a bit name, an option
+// value ...), which a program therefore cannot declare; `what` says what the name was for.
+bool Refuse_device_include_name(Compiler& c, const std::string& name, const std::string& what = "");
 // 1 when the port name (upper case) is valid for the device, else 0 after a report.
 std::int32_t Check_port_for_device(Compiler& c, const std::string& port);
 // The name of the port's direction register ("TRISB" and a report for an unknown port).

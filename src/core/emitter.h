@@ -220,6 +220,10 @@ void Emit_bit_test_branch(Compiler& c, std::uint8_t jump_if_set, const std::stri
 void Emit_debug_hook(Compiler& c, const std::string& debug_label);
 // Keeps a table of `length_text` words that starts here inside one 256-word block.
 void Emit_table_page_guard(Compiler& c, const std::string& length_text);
+// On a device of more than one code page: an assembler error with `message` when `label`
+// does not lie in the code page of `anchor` (the addresses are known only to the assembler).
+void Emit_same_page_check(Compiler& c, const std::string& label, const std::string& anchor,
+                          const std::string& message);
 // Moves what follows out of the upper 256 words of a 512-word block.
 void Emit_lower_half_page_align(Compiler& c);
 // The label operand of JUMP and of the two-part branch mnemonics: a plain Goto.

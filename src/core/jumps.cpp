@@ -100,6 +100,19 @@ void Emit_table_page_guard(Compiler& c, const std::string& length_text) {
   Emit_asm_line(c, "\tendif");
 }
 
+void Emit_same_page_check(Compiler& c, const std::string& label, const std::string& anchor,
+                          const std::string& message) {
+  if (c.device.pic_pages <= 1) return;
+  const std::string shift = c.device.core_type == 12 ? "9" : "11";
+  std::string text;
+  for (char ch : message) {
+    if (ch != '"') text += ch;   // the message is an assembler string
+  }
+  Emit_asm_line(c, "\tif((" + label + ") >> " + shift + ") != ((" + anchor + ") >> " + shift + ")");
+  Emit_asm_line(c, "\terror \"" + text + "\"");
+  Emit_asm_line(c, "\tendif");
+}
+
 void Emit_lower_half_page_align(Compiler& c) {
   Emit_asm_line(c, "\tif(($ & 256) != 0)");
   Emit_asm_line(c, "\tOrg (($ + 511) & 65024)");

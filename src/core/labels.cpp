@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "core/device.h"
 #include "core/emitter.h"
 #include "core/keywords.h"
 #include "core/reports.h"
@@ -92,6 +93,7 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
     Report_error(c, ecProtectedKeyword, name);
     return;
   }
+  Refuse_device_include_name(c, name, " (a label)");   // reported; the label still stands
   bool keep_bank = false;
   if (Char_at(s.line_text, s.line_pos + 1) == '-') {
     ++s.line_pos;

@@ -178,6 +178,12 @@ bool Same_ram_bank(Compiler& c, const std::string& name1, const std::string& nam
 
 namespace {
 
+// The last address of the device's RAM address space (registers and all banks).
+std::int64_t Last_ram_address(const Compiler& c) {
+  const std::int64_t bank_size = c.device.core_type == 12 ? 32 : c.device.core_type == 18 ? 256 : 128;
+  return (static_cast<std::int64_t>(c.device.actual_banks) + 1) * bank_size - 1;
+}
+
 // A BYTE or WORD variable with its option: AT an address (the next free RAM address stays
 // where it was), NO_LIST or SYSTEM. A word's high byte is the byte variable NAME + "H" at
 // the next address.
@@ -200,8 +206,18 @@ void Declare_ram_variable(Compiler& c, std::string& name, std::int32_t type) {
   op.operand_bit = 0;
   op.operand_text = name;
   if (at_address) {
-    sym.next_ram_address = static_cast<std::int32_t>(Evaluate_constant_expression(c));
+    const std::uint32_t address = Evaluate_constant_expression(c);
     if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
+    if (c.expr.expression_failed) return;
+    const std::int64_t last = static_cast<std::int64_t>(address) + (type == stWord ? 1 : 0);
+    if (last > Last_ram_address(c)) {
+      const std::string what = type == stWord ? "AT address " + std::to_string(address) + " (a WORD, two bytes)"
+                                              : "AT address " + std::to_string(address);
+      Report_error(c, ecText, what + " is outside the RAM of the " + c.device.device_name + " (0 to " +
+                                  std::to_string(Last_ram_address(c)) + ")");
+      return;
+    }
+    sym.next_ram_address = static_cast<std::int32_t>(address);
   } else {
     Skip_bank_gap(c);
   }

@@ -1,6 +1,7 @@
 #include "core/variables.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "core/reports.h"
@@ -37,24 +38,14 @@ void Add_12bit_shadows(Compiler& c) {
   Add_raw_list(c, {"OPTION_REG"});
 }
 
-}  // namespace
-
-void Use_system_variable(Compiler& c, const std::string& name) {
-  const Operand saved = c.operand;
-  c.operand.operand_type = stByte;
-  Declare_system_if_missing(c, name);
-  c.operand = saved;
-}
-
-std::string Push_temp_variable(Compiler& c, std::int32_t type) {
+// Declares the temporary `name` of the given type with the bytes above its low byte; the
+// current operand's type, bit and text are kept.
+void Declare_temp(Compiler& c, const std::string& name, std::int32_t type) {
   auto& op = c.operand;
-  auto& sym = c.symbols;
   const std::int32_t saved_type = op.operand_type;
   const std::int32_t saved_bit = op.operand_bit & 0xFF;
   const std::string saved_text = op.operand_text;
   op.operand_type = type;
-  sym.temp_var_name = "KWX@VAR" + std::to_string(sym.temp_var_counter);
-  const std::string name = sym.temp_var_name;
   Declare_system_if_missing(c, name);
   if (type == stWord) {
     op.operand_type = stByte;
@@ -67,10 +58,32 @@ std::string Push_temp_variable(Compiler& c, std::int32_t type) {
     op.operand_type = stByte;
     Declare_system_if_missing(c, name + "HHH");
   }
-  sym.temp_var_counter += 1;
   op.operand_type = saved_type;
   op.operand_bit = saved_bit;
   op.operand_text = saved_text;
+}
+
+}  // namespace
+
+void Use_system_variable(Compiler& c, const std::string& name) {
+  const Operand saved = c.operand;
+  c.operand.operand_type = stByte;
+  Declare_system_if_missing(c, name);
+  c.operand = saved;
+}
+
+std::string Push_temp_variable(Compiler& c, std::int32_t type) {
+  auto& sym = c.symbols;
+  sym.temp_var_name = "KWX@VAR" + std::to_string(sym.temp_var_counter);
+  const std::string name = sym.temp_var_name;
+  Declare_temp(c, name, type);
+  sym.temp_var_counter += 1;
+  return name;
+}
+
+std::string Use_held_variable(Compiler& c, const std::string& owner, std::int32_t type) {
+  const std::string name = "KWX@" + owner;
+  Declare_temp(c, name, type);
   return name;
 }
 
@@ -155,8 +168,26 @@ std::int32_t Arrange_variables(Compiler& c) {
   const std::vector<TSymbolEntry> old = std::move(sym.entries);
   std::vector<TSymbolEntry> table;
   table.reserve(old.size());
+  // Bytes that declarations AT an address and the interrupt's save bytes hold: automatic
+  // placement steps over them.
+  std::unordered_set<std::int32_t> held;
+  for (const auto& e : old) {
+    if (e.kind == skAtAddress || e.kind == skContextSave) held.insert(e.address);
+  }
+  // The 12-bit GOSUB stack S@ST .. S@ST3 is addressed as one block of four bytes.
+  auto free_run = [&](std::int32_t length) {
+    for (std::int32_t k = 0; k < length; ++k) {
+      if (held.count(sym.next_ram_address + k) != 0) return false;
+    }
+    return true;
+  };
   auto place = [&](TSymbolEntry entry) {
+    const std::int32_t length = entry.name == "S@ST" ? 4 : 1;
     Skip_bank_gap(c);
+    while (!free_run(length)) {
+      sym.next_ram_address += 1;
+      Skip_bank_gap(c);
+    }
     entry.address = sym.next_ram_address;
     d.ram_arranged_count += 1;
     sym.next_ram_address += 1;
@@ -182,7 +213,8 @@ std::int32_t Arrange_variables(Compiler& c) {
   }
   for (auto& e : system) place(std::move(e));
   sym.system_ram_capacity = dev.bank_bounds[0][1] - dev.bank_bounds[0][0] + 1;
-  if (d.ram_arranged_count > sym.system_ram_capacity) {
+  const bool past_bank0 = !table.empty() && table.back().kind == skSystem && table.back().address > dev.bank_bounds[0][1];
+  if (d.ram_arranged_count > sym.system_ram_capacity || past_bank0) {
     d.system_ram_overflow = d.ram_arranged_count;
     result = 0;
   }

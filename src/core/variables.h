@@ -10,6 +10,9 @@ void Use_system_variable(Compiler& c, const std::string& name);
 // The name of a fresh temporary of the given type (stByte, stWord, stDword).
 std::string Push_temp_variable(Compiler& c, std::int32_t type);
 void Pop_temp_variable(Compiler& c);
+// A compiler variable that keeps its value across statements ("KWX@" + owner, the owner
+// naming the one statement that uses it): never released, so no other statement reuses it.
+std::string Use_held_variable(Compiler& c, const std::string& owner, std::int32_t type);
 void Allocate_system_variables_pass2(Compiler& c);
 void Allocate_system_variables_pass3(Compiler& c);
 // Gives every variable its final address; 0 when the SYSTEM variables do not fit.

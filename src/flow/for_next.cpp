@@ -28,6 +28,7 @@ struct Loop {
   CompareOperand limit;
   CompareOperand step{"NM", "1", 0, false};
   bool up = true;
+  std::string number;   // of the loop label
   std::string loop_label, exit_label;
   std::int32_t line = 0;
   std::int32_t saved_temp_counter = 0;
@@ -112,9 +113,11 @@ bool Compile_for_start(Compiler& c, const Loop& loop) {
   }
 }
 
+// A limit computed from an expression is kept in a variable of this loop's own: the body
+// runs other statements (a subroutine's FOR or IF) that take the shared temporaries.
 bool Compile_for_limit(Compiler& c, Loop& loop) {
   if (Count_expression_terms(c) > 1) {
-    const std::string t = Push_temp_variable(c, stWord);
+    const std::string t = Use_held_variable(c, "LIM" + loop.number, stWord);
     c.expr.expression_failed = 0;
     Compile_expression_to(c, stWord, t, 0);
     loop.limit = {"WD", t, 0, false};
@@ -363,7 +366,8 @@ void Skip_loop_body(Compiler& c) {
 bool Compile_for_header(Compiler& c, Loop& loop) {
   if (!Read_loop_variable(c, loop)) return false;
   c.counters.internal_label_counter += 1;
-  loop.loop_label = "fr@lb" + std::to_string(c.counters.internal_label_counter);
+  loop.number = std::to_string(c.counters.internal_label_counter);
+  loop.loop_label = "fr@lb" + loop.number;
   c.counters.internal_label_counter += 1;
   loop.exit_label = "nx@lb" + std::to_string(c.counters.internal_label_counter);
   if (Peek_nonblank_char(c) != '=') {

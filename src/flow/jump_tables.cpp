@@ -184,6 +184,15 @@ void Compile_branch_statement(Compiler& c, bool long_form) {
       Emit_retlw(c, "low " + label);
     }
   }
+  if (!long_form && !constant_beyond) {
+    // BRANCH's Goto keeps the table's page bits.
+    const std::string place = "line " + S(c.source.current_line_number + 1) + " of " + c.source.current_file_name;
+    for (const auto& label : labels) {
+      Emit_same_page_check(c, label, table,
+                           "BRANCH in " + place + ": label " + label +
+                               " lies in another code page; use BRANCHL");
+    }
+  }
   Emit_label(c, fall);
 }
 

@@ -60,6 +60,9 @@ TEST(Commands, LineForms) {
       {k628, "SLEEP", {"\tSleep"}},
       {k628, "NAP 288MS", {"\tMovlw 4", "\tCall sn@ze"}},
       {k628, "SNOOZE 18MS", {"\tClrw", "\tCall sn@ze"}},
+      {k628, "NAP 1S", {"\tMovlw 6", "\tCall sn@ze"}},
+      {k628, "NAP 2S", {"\tMovlw 7", "\tCall sn@ze"}},
+      {k628, "NAP 7", {"\tMovlw 7", "\tCall sn@ze"}},
       {k628, "OUTB 255", {"\tMovlw 255", "\tMovwf PORTB"}},
       {k628, "OUTA (B)", {"\tMovfw _B", "\tMovwf PORTA"}},
   };
@@ -82,6 +85,12 @@ TEST(Commands, RefusedOperands) {
       {"DELAYMS", "General Syntax Error"},
       {"HIGH LOOP", "does not support this type of PIN"},
       {"SWAP A", "Comma missing"},
+      {"DELAYUS 70000", "DELAYUS value out of range (0 to 65535)"},
+      {"PAUSEUS 65536", "PAUSEUS value out of range (0 to 65535)"},
+      {"DELAYMS 70000", "DELAYMS value out of range (0 to 65535)"},
+      {"SLEEP 99999", "SLEEP value out of range (0 to 65535)"},
+      {"NAP 8", "NAP value out of range (0 to 7)"},
+      {"SNOOZE 9", "SNOOZE value out of range (0 to 7)"},
   };
   for (const auto& [statement, message] : cases) {
     CompileRun run = Compile_text(k628 + "\nLOOP:\n" + statement + "\n");

@@ -132,4 +132,40 @@ TEST(DelaysSim, NapWakesAndGoesOn) {
   }
 }
 
+// Each NAP period takes the watchdog period its name says, as near as the prescaler's
+// doublings of the nominal 18 ms allow (1S: 1.152 s, 2S: 2.304 s); constants 0 to 7 take
+// the prescaler setting itself. One instruction cycle is 1 us at 4 MHz.
+TEST(DelaysSim, NapPeriodsInCycles) {
+  struct NapCase {
+    const char* operand;
+    long nominal_ms;
+  };
+  const NapCase cases[] = {{"18MS", 18},   {"36MS", 36}, {"72MS", 72},  {"144MS", 144}, {"288MS", 288},
+                           {"1S", 1152},   {"2S", 2304}, {"5", 576},    {"0", 18}};
+  std::string source = "DEVICE 16F877A\nCONFIG XT_OSC, WDT_ON, PWRTE_OFF, LVP_OFF\n";
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    source += "S" + n + ":\nNAP " + cases[i].operand + "\nE" + n + ":\n";
+  }
+  source += "Done:\n@ goto Done\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  auto cycles_to = [&](const std::string& label) {
+    SimRequest q;
+    q.processor = "p16f877a";
+    q.hex_path = p.assembled.hex_path;
+    q.commands = {"frequency 4000000"};   // the watchdog runs on its own clock
+    q.stop_address = p.Address(label);
+    q.max_cycles = 20000000;
+    SimResult s = Simulate(q);
+    EXPECT_TRUE(s.ok && s.stopped_at_address) << label << "\n" << s.error;
+    return s.cycles;
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const std::string n = std::to_string(i);
+    const long took = cycles_to("E" + n) - cycles_to("S" + n);
+    EXPECT_NEAR(static_cast<double>(took), cases[i].nominal_ms * 1000.0, 100.0) << "NAP " << cases[i].operand;
+  }
+}
+
 }  // namespace

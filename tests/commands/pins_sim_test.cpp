@@ -4,6 +4,8 @@
 // Tris instruction writes). SET and CLEAR on variables, and CLEAR of all RAM.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -116,6 +118,43 @@ TEST(PinsSim, SetAndClear) {
   SimResult end = p.Run_to("Done", {0xA0, 0x110, 0x111, 0x1A0, 0x42, 0x20, 0x7F, 0xEF, 0x16F, 0x1EF});
   ASSERT_TRUE(end.ok);
   EXPECT_EQ(end.ram, std::vector<int>(10, 0));
+}
+
+// CLEAR on a 12-bit device clears every general-purpose byte of both banks, the RAM common
+// to all banks (7-15) included; it keeps the TRIS and OPTION copies and the GOSUB stack, so
+// that CLEAR in a subroutine returns.
+TEST(PinsSim, ClearAllRamTwelveBit) {
+  const std::vector<int> kept = {7, 9, 10, 11, 12, 13, 14};   // TRISB, OPTION_REG, S@ST .. S@STP
+  std::vector<int> all;
+  for (int a = 7; a <= 31; ++a) {
+    if (a != 8) all.push_back(a);   // PP4, the work register of GOSUB and RETURN
+  }
+  for (int a = 48; a <= 63; ++a) all.push_back(a);
+  auto is_kept = [&](int a) { return std::find(kept.begin(), kept.end(), a) != kept.end(); };
+  std::string source = "DEVICE 12F509\nOUTPUT 0\nINPUT 1\n";
+  for (int a : all) {
+    if (!is_kept(a)) source += "POKE " + std::to_string(a) + ", 170\n";
+  }
+  source += "GOSUB Wipe\nDone:\n@ goto Done\nWipe:\nMid:\nCLEAR\nRETURN\n";
+  SimProgram p = Build_program("p12f509", source);
+  ASSERT_TRUE(p.ok);
+  const char* names[] = {"TRISB", "OPTION_REG", "S@ST", "S@ST1", "S@ST2", "S@ST3", "S@STP"};
+  for (std::size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(p.System_address(names[i]), kept[i]) << names[i];
+  SimResult mid = p.Run_to("Mid", all);
+  SimResult end = p.Run_to("Done", all);
+  ASSERT_EQ(mid.ram.size(), all.size());
+  ASSERT_EQ(end.ram.size(), all.size());
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (all[i] == 14) {
+      EXPECT_EQ(end.ram[i], 10) << "the GOSUB stack is empty again after RETURN";
+    } else if (is_kept(all[i])) {
+      EXPECT_EQ(end.ram[i], mid.ram[i]) << "kept byte " << all[i];
+    } else {
+      EXPECT_EQ(mid.ram[i], 170) << "byte " << all[i];
+      EXPECT_EQ(end.ram[i], 0) << "byte " << all[i];
+    }
+  }
+  EXPECT_EQ(end.ram[0] & 3, 2) << "TRISB copy: GP0 output, GP1 input";
 }
 
 }  // namespace

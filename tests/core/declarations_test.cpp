@@ -153,6 +153,27 @@ TEST(Declarations, Symbol) {
 
 // DEFINE writes the direction register in pass 4; its pin numbers 8 to 15 are bits of the
 // port that PORTHI stands for.
+// Names that the device include defines (bit names such as RD, GIE, TXIF) cannot be
+// declared: the assembler would meet them twice. Nor can a WORD whose high byte has one.
+TEST(Declarations, NamesOfTheDeviceInclude) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"DIM RD AS BYTE", "Name 'RD' is defined by the 16F877A's device include: choose another name"},
+      {"GIE VAR WORD", "Name 'GIE' is defined by the 16F877A's device include: choose another name"},
+      {"TXIF CON 3", "Name 'TXIF' is defined by the 16F877A's device include: choose another name"},
+      {"SYMBOL RP0 = PORTB.1", "Name 'RP0' is defined by the 16F877A's device include: choose another name"},
+      {"DIM ADRES AS WORD", "Duplicate Variable 'ADRESH' (the high byte of 'ADRES')"},
+      {"DIM BRG AS WORD",
+       "Name 'BRGH' (the high byte of 'BRG') is defined by the 16F877A's device include: choose another name"},
+      {"DIM RDX AS BYTE, WRX AS WORD", ""},
+  };
+  for (const auto& [line, error] : cases) {
+    DeclarationContext d("16F877A");
+    d.Compile(line);
+    const auto errors = d.Errors();
+    EXPECT_EQ(errors.empty() ? std::string() : errors[0], error) << line;
+  }
+}
+
 TEST(Declarations, DefinePinNumbers) {
   struct DefineCase {
     std::string device;

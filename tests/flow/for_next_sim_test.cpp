@@ -158,6 +158,41 @@ TEST(ForNextOnChip, Nesting) {
   EXPECT_EQ(r.sim.ram[3], 3);
 }
 
+// A limit computed from an expression keeps its value while the body runs a subroutine
+// whose own FOR limit and IF operand are expressions too.
+void Run_limit_across_subroutine(const Device& device) {
+  Ram ram(device);
+  std::string dims;
+  std::vector<int> addresses;
+  for (const char* name : {"N", "I", "C", "J", "K", "H"}) {
+    const int address = ram.Take_round(1);
+    dims += std::string("DIM ") + name + " AS BYTE AT " + Hex(address) + "\r\n";
+    addresses.push_back(address);
+  }
+  const std::string source = "DEVICE " + device.name + "\r\n" + dims +
+                             "N = 3 : C = 0 : K = 0 : H = 0\r\n"
+                             "FOR I = 1 TO N + 1\r\n"
+                             "  GOSUB Inner\r\n"
+                             "  C = C + 1\r\n"
+                             "NEXT\r\n"
+                             "Done:\r\n@ goto Done\r\n"
+                             "Inner:\r\n"
+                             "  FOR J = 0 TO N - 2 : K = K + 1 : NEXT\r\n"
+                             "  IF K + 1 > 3 THEN H = H + 1\r\n"
+                             "  RETURN\r\n";
+  SCOPED_TRACE(device.name);
+  LoopRun r = Compile_and_run(device, source, addresses);
+  ASSERT_TRUE(r.ok) << source;
+  EXPECT_EQ(r.sim.ram[2], 4) << "outer passes";
+  EXPECT_EQ(r.sim.ram[4], 8) << "inner passes";
+  EXPECT_EQ(r.sim.ram[5], 3) << "IF taken";
+}
+
+TEST(ForNextOnChip, LimitSurvivesSubroutine) {
+  Run_limit_across_subroutine(k16F877A);
+  Run_limit_across_subroutine(k12F509);
+}
+
 TEST(ForNextOnChip, CountExample) {
   const std::string source = Read_file(Source_dir() + "/examples/count.bas");
   ASSERT_FALSE(source.empty());

@@ -148,6 +148,29 @@ TEST_P(FlowOnChip, BranchInsideAndOutsideTheTable) {
   }
 }
 
+// Labels in another code page: BRANCH, whose Goto keeps the table's page, is refused with
+// an error that names BRANCHL; BRANCHL reaches them.
+TEST_P(FlowOnChip, BranchToAnotherPage) {
+  const Chip chip = GetParam();
+  const std::string far = std::string(chip.device) == "12F509" ? "600" : "2100";
+  for (const char* statement : {"BRANCH", "BRANCHL"}) {
+    SCOPED_TRACE(statement);
+    const std::string body = Dim("A", "BYTE", chip.ram) + Dim("R", "BYTE", chip.ram + 1) +
+                             "A = 1\r\nR = 0\r\n" + statement + " A, [FA, FB]\r\nR = 99\r\nGOTO FIN\r\n"
+                             "ORG " + far + "\r\nFA:\r\nR = 10\r\nGOTO FIN\r\nFB:\r\nR = 11\r\nGOTO FIN\r\nFIN:\r\n";
+    if (std::string(statement) == "BRANCHL") {
+      EXPECT_EQ(Run_to_end(chip, body, 2), (std::vector<int>{1, 11}));
+      continue;
+    }
+    CompileRun run = Compile_text("DEVICE " + std::string(chip.device) + "\r\n" + body + "END\r\n");
+    std::string report;
+    for (const auto& line : run.result) report += line + "\n";
+    EXPECT_NE(run.exit_status, 0);
+    EXPECT_NE(report.find("BRANCH in line 6 of prog.bas: label FA lies in another code page; use BRANCHL"),
+              std::string::npos) << report;
+  }
+}
+
 // LOOKUP, LOOKUPL, LOOKDOWN and LOOKDOWNL over their lists; results preset to 77 show
 // where an index outside the list or a missing value leaves them unchanged.
 TEST_P(FlowOnChip, LookupAndLookdownOverTheirLists) {

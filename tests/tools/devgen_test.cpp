@@ -32,6 +32,7 @@ bool Gputils_present() {
 
 struct Inf {
   std::vector<long> values;           // the 22 value lines
+  std::set<std::string> include_names;   // the lines after "** INCLUDE NAMES **"
   std::map<std::string, long> names;  // everything after "** HARDWARE REGISTERS **"
   std::vector<std::string> problems;  // malformed or repeated lines
 };
@@ -41,10 +42,22 @@ Inf Read_inf(const std::string& device) {
   std::istringstream in(Read_file(Include_dir() + "/P" + device + ".INF"));
   std::string line;
   bool registers = false;
+  bool include_names = false;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line == "** HARDWARE REGISTERS **") {
       registers = true;
+      include_names = false;
+      continue;
+    }
+    if (line == "** INCLUDE NAMES **") {
+      include_names = true;
+      continue;
+    }
+    if (include_names) {
+      if (line.empty() || line.find(' ') != std::string::npos || !inf.include_names.insert(line).second) {
+        inf.problems.push_back("include name " + line);
+      }
       continue;
     }
     auto equals = line.find(" = ");
@@ -113,6 +126,18 @@ const std::vector<Name_fact> kNames = {
     {"16F88", "ANSEL", 155},       {"16F88", "HS_OSC", 0x3FEE},    {"16F88", "FCMEN_OFF", -1},
     {"18F452", "EEDAT", 4008},     {"18F452", "TRISB", 3987},
 };
+
+// The further names each device include defines, which programs may not declare: bit names
+// and option values, but neither registers nor the names listed after them.
+TEST(Devgen, IncludeNamesAreTheHeadersOtherNames) {
+  const std::vector<std::pair<std::string, std::vector<std::string>>> present = {
+      {"16F877A", {"RD", "WR", "GIE", "TXIF", "RP0", "BRGH"}}, {"12F509", {"GPWUF", "PA0", "T0CS"}}};
+  for (const auto& [device, names] : present) {
+    Inf inf = Read_inf(device);
+    for (const auto& name : names) EXPECT_TRUE(inf.include_names.count(name)) << device << " lacks " << name;
+    for (const auto& [name, value] : inf.names) EXPECT_FALSE(inf.include_names.count(name)) << device << " " << name;
+  }
+}
 
 TEST(Devgen, RegenerateAsCommitted) {
   if (!Gputils_present()) GTEST_SKIP() << "gpasm or gputils' device data not installed";

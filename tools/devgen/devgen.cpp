@@ -4,7 +4,9 @@
 //
 // For each device (default: the list below) it writes two files into OUTPUT_FOLDER:
 //   P<DEV>.INF  the device description the compiler reads: 22 value lines "NAME = value",
-//               the line "** HARDWARE REGISTERS **", then one "NAME = value" line per name
+//               the line "** INCLUDE NAMES **" with one line per further name that the .lkw
+//               defines (bit names, option values ...: no program may declare them), the
+//               line "** HARDWARE REGISTERS **", then one "NAME = value" line per name
 //               the compiler may look up (registers, aliases, configuration fuses);
 //   P<DEV>.lkw  the assembler include named by the library file: gputils' header plus the
 //               same aliases and fuse names.
@@ -405,6 +407,7 @@ struct Device {
   std::int64_t internal_oscillator = 0;
   std::vector<Named_value> names;  // after "** HARDWARE REGISTERS **"
   std::vector<std::pair<std::string, std::string>> lkw_equates;  // name, header name
+  std::set<std::string> include_names;  // the .lkw's other names, after "** INCLUDE NAMES **"
 };
 
 const Hand_facts* Hand_facts_of(const std::string& device) {
@@ -572,6 +575,9 @@ Device Describe(const std::string& device_name, const std::string& gpasm, const 
       device.lkw_equates.push_back({fuse, option.name});
     }
   }
+  for (const auto& name : header.names) {
+    if (!listed.count(name)) device.include_names.insert(name);
+  }
   return device;
 }
 
@@ -616,6 +622,8 @@ std::vector<std::string> Inf_lines(const Device& d) {
   };
   std::vector<std::string> lines;
   for (const auto& [name, value] : values) lines.push_back(name + " = " + std::to_string(value));
+  lines.push_back("** INCLUDE NAMES **");
+  for (const auto& name : d.include_names) lines.push_back(name);
   lines.push_back("** HARDWARE REGISTERS **");
   for (const auto& entry : d.names) {
     if (entry.value == 65535) throw std::runtime_error(d.name + ": " + entry.name + " = 65535 would read as -1");
