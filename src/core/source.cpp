@@ -53,17 +53,17 @@ constexpr std::size_t kTextProbeBytes = 4096;
 std::string Not_a_text_file(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return " is not a text file!";
-  const std::uintmax_t size = std::filesystem::file_size(path, ec);
-  if (ec) return " cannot be opened!";
-  if (size > kMaxIncludeFileBytes) {
-    return " is larger than " + std::to_string(kMaxIncludeFileBytes / (1024u * 1024u)) + " MB!";
-  }
   std::ifstream in(path, std::ios::binary);
   if (!in) return " cannot be opened!";
   std::string block(kTextProbeBytes, '\0');
   in.read(block.data(), static_cast<std::streamsize>(block.size()));
   block.resize(static_cast<std::size_t>(in.gcount()));
   if (block.find('\0') != std::string::npos) return " is not a text file!";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return " cannot be opened!";
+  if (size > kMaxIncludeFileBytes) {
+    return " is larger than " + std::to_string(kMaxIncludeFileBytes / (1024u * 1024u)) + " MB!";
+  }
   return "";
 }
 
