@@ -646,6 +646,7 @@ void Compile_asm_block(Compiler& c) {
   const std::uint8_t open_file_number = src.current_file_number;
   bool first_line = true;
   bool ended = false;
+  bool include_met = false;
   for (;;) {
     // The statement that opened the block: ASM or ASM-, wherever it stands on its line.
     const bool opening = first_line;
@@ -654,7 +655,10 @@ void Compile_asm_block(Compiler& c) {
     if (Fetch_source_line(c)) {
       // The marker line at the end of an include file (or before a file included inside
       // the block): the block ends with its file, and the line loop still meets the marker.
-      if (!opening && src.line_is_marker) break;
+      if (!opening && src.line_is_marker) {
+        include_met = s.line_text.compare(0, 10, "FILE_REF S") == 0;
+        break;
+      }
       s.line_pos = 0;
       Read_word(c);
       const std::string word = opening ? (no_reset_open ? "ASM-" : "ASM") : s.token;
@@ -687,7 +691,8 @@ void Compile_asm_block(Compiler& c) {
   src.current_line_number = open_line;
   src.current_file_name = open_file;
   src.current_file_number = open_file_number;
-  Report_error(c, ecText, "ENDASM missing: the ASM block reaches the end of its file");
+  Report_error(c, ecText, include_met ? "ENDASM missing: an INCLUDE file cannot be merged into an ASM block"
+                                      : "ENDASM missing: the ASM block reaches the end of its file");
   s.line_pos = s.line_length;
 }
 

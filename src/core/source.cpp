@@ -44,9 +44,9 @@ bool Read_source_lines(Compiler& c, const std::string& path, std::vector<std::st
   return read;
 }
 
-// An include file is merged only when it is a plain file of sane size whose first block
-// holds no NUL byte: a program, a folder or a device file found under the name is
-// refused before it is read. The reason, or "" for a text file.
+// An include file is merged only when it is a plain file whose first block holds no NUL
+// byte and whose size is sane: a program found under the name (the compiler itself, in its
+// own folder) is refused before its lines are read. The reason, or "" for a text file.
 constexpr std::uintmax_t kMaxIncludeFileBytes = 8u * 1024u * 1024u;
 constexpr std::size_t kTextProbeBytes = 4096;
 
