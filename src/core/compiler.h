@@ -19,6 +19,7 @@ struct DriverState {
   std::int32_t line_index = 0;
   std::int32_t line_limit = 0;
   std::int32_t error_count = 0;
+  std::int32_t errors_not_listed = 0;   // errors met past the reported-error cap
   std::uint8_t line_error_reported = 0;
   std::uint8_t warnings_issued = 0;
   std::uint8_t source_remarks_enabled = 1;
@@ -324,6 +325,10 @@ struct SourceState {
   std::uint8_t current_file_number = 0;
   std::string current_file_name;
   std::int32_t current_line_number = 0;
+  // One flag per work-file line: 1 for the FILE_REF marker lines the loader wrote, so that
+  // a source line holding the same text is told apart from them.
+  std::vector<std::uint8_t> marker_lines;
+  std::uint8_t line_is_marker = 0;   // the current line is one of them
 };
 
 // The current line and the scan position. Reading at or past the end of a line yields NUL.
@@ -338,6 +343,9 @@ struct Scanner {
   std::string token;
   std::uint16_t separator_count = 0;
   std::int32_t token_class = -1;   // class of the word last looked up
+  // The code of the first control character found inside the current line (each one reads
+  // as a blank), or -1; reported once when the line's statements are compiled.
+  std::int32_t control_char_code = -1;
 };
 
 // Statement heads and labels.
@@ -355,6 +363,7 @@ struct Labels {
   std::string quoted_char_text;
   std::string mnemonic_operand_text;
   std::string interrupt_label;
+  std::uint8_t label_limit_reported = 0;   // the label past the table's capacity was reported
 };
 
 // The instruction emitter's own state; the tracked RAM bank is Compiler::current_ram_bank.
@@ -435,6 +444,7 @@ struct Compiler {
   Labels labels;
   Options options;
   DeviceData device;
+  DeviceData device_file;   // the device's facts as its description file gives them
   DirectiveState directives;
   LabelCounters counters;
   Settings settings;

@@ -130,6 +130,7 @@ std::int32_t Load_device_header(Compiler& c) {
   d.has_internal_oscillator = Read_device_file_value(c, line++);
   d.device_spare_value = Read_device_file_value(c, line++);
   c.lists.loadfile.Clear();
+  c.device_file = d;   // DECLARE may change the device facts, never beyond these
   return 1;
 }
 

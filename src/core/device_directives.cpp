@@ -1,5 +1,7 @@
 // Device directives: CONFIG, ORG, CONTEXT, SET_OSCCAL and the interrupt handlers
 // (ON_INTERRUPT, ON_LOW_INTERRUPT, ON DEBUG, ON INTERRUPT / ON_SOFT_INTERRUPT).
+#include <algorithm>
+
 #include "core/directives.h"
 #include "core/emitter.h"
 #include "core/emitter_internal.h"
@@ -28,7 +30,15 @@ bool Fuse_text(Compiler& c, const std::string& word, std::string& text) {
     return true;
   }
   if (Find_variable(c, 0, word) != 1) return false;
-  text = c.operand.operand_type == stConstant ? c.operand.operand_text : word;
+  // A fuse name of the device, or a named constant; a variable's RAM address is no fuse.
+  const bool constant = c.operand.operand_type == stConstant;
+  if (!constant) {
+    const auto& entries = c.symbols.entries;
+    const auto entry = std::find_if(entries.begin(), entries.end(),
+                                    [&](const TSymbolEntry& e) { return e.name == c.operand.operand_name; });
+    if (entry == entries.end() || entry->kind != skBuiltin) return false;
+  }
+  text = constant ? c.operand.operand_text : word;
   return true;
 }
 
@@ -95,10 +105,27 @@ void Compile_config(Compiler& c) {
   dir.config_text.back() = ' ';
 }
 
-// ORG value: the code that follows is placed at that address.
+// ORG value: the code that follows is placed at that address, which must lie in the
+// device's program memory (on 14-bit cores also the ID and configuration words and the
+// data EEPROM image, where DE lines may go).
 void Compile_org(Compiler& c) {
   const std::uint32_t address = Evaluate_constant_expression(c);
   if (c.scan.line_pos > 0) c.scan.line_pos -= 1;   // the evaluator reads one character ahead
+  if (c.expr.expression_failed || Check_end_of_command(c)) return;
+  const auto& dev = c.device;
+  const std::uint32_t words = static_cast<std::uint32_t>(std::max(dev.program_memory_words, 0));
+  const std::uint32_t limit = dev.core_type == 18 ? 2 * words : words;   // 16-bit cores count bytes
+  auto within = [&](std::uint32_t first, std::uint32_t count) { return address >= first && address - first < count; };
+  bool fits = address < limit;
+  if (dev.core_type == 14) {
+    fits = fits || within(0x2000, 8) ||
+           within(static_cast<std::uint32_t>(dev.eeprom_data_origin), static_cast<std::uint32_t>(std::max(dev.eeprom_size, 0)));
+  }
+  if (!fits) {
+    Report_error(c, ecText, "ORG address " + std::to_string(address) + " lies outside the program memory of the " +
+                                dev.device_name + " (0 to " + std::to_string(static_cast<std::int64_t>(limit) - 1) + ")");
+    return;
+  }
   Emit_asm_line(c, "\tOrg " + std::to_string(address));
 }
 

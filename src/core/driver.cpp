@@ -66,6 +66,7 @@ void Emit_asm_header(Compiler& c) {
 void Clear_compile_tables(Compiler& c) {
   c.lists.asmlist.Clear();
   c.labels.label_table.clear();
+  c.labels.label_limit_reported = 0;
   c.labels.duplicate_label_lines.clear();
   c.labels.duplicate_label_count = 0;
   c.directives.hardware_interrupt_declared = 0;
@@ -225,6 +226,16 @@ void Cancel_compile(Compiler& c) {
   c.driver.assembler_ok = 0;
 }
 
+void Report_control_character(Compiler& c) {
+  auto& s = c.scan;
+  if (s.control_char_code < 0) return;
+  const std::int32_t code = s.control_char_code;
+  const std::int32_t pos = s.line_pos;
+  s.control_char_code = -1;
+  Report_error(c, ecText, "Unexpected control character (code " + std::to_string(code) + ") in the line");
+  s.line_pos = pos;   // the line is still compiled, so that its labels and blocks count
+}
+
 void Process_pending_messages(Compiler& c) {
   if (c.ui && c.ui->Process_messages() && !c.driver.cancel_requested) Cancel_compile(c);
 }
@@ -282,6 +293,7 @@ void Reset_pass_state(Compiler& c) {
 void Compile_line_statements(Compiler& c) {
   auto& s = c.scan;
   c.driver.line_error_reported = 0;
+  Report_control_character(c);
   for (;;) {
     c.labels.no_statement_flag = 0;
     Scan_statement_head(c, s.line_pos);
@@ -343,6 +355,12 @@ std::int32_t Compile_program(Compiler& c) {
     Fail_fatally(c, c.source.load_error_text);
     fatal = true;
   }
+  if (!fatal && c.lists.workfile.Count() - 2 > static_cast<std::size_t>(kPassLineLimit)) {
+    // The line loop of every pass ends at the limit: the lines after it would be lost.
+    Fail_fatally(c, "\tThe program is too long: more than " + std::to_string(kPassLineLimit) +
+                        " lines with its include files!");
+    fatal = true;
+  }
   if (!fatal) {
     d.device_defaulted = 1;
     d.line_count = static_cast<std::int32_t>(c.lists.workfile.Count()) - 2;
@@ -388,11 +406,15 @@ std::int32_t Compile_program(Compiler& c) {
       d.ram_overflow = 0;
       Start_pass(c, 3);
       d.error_count = 0;
+      d.errors_not_listed = 0;
       Clear_symbol_table(c);
       Load_hardware_registers(c);
       Allocate_system_variables_pass3(c);
       Arrange_variables(c);
       Compile_pass_lines(c);
+      if (d.errors_not_listed > 0) {
+        c.lists.ErrorMemo.Append("\t*** " + std::to_string(d.errors_not_listed) + " more errors not listed ***");
+      }
       Declare_library_registers(c);
 
       // Pass 4: the assembly output.

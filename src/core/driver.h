@@ -11,6 +11,8 @@ void Reset_pass_state(Compiler& c);
 // Runs the line loop from line_index; false only in pass 2 on a misplaced block end.
 bool Compile_pass_lines(Compiler& c);
 void Compile_line_statements(Compiler& c);
+// Reports a control character found inside the current line once; the scan position stays.
+void Report_control_character(Compiler& c);
 // Hands pending input to the front end; a Cancel seen there takes effect here.
 void Process_pending_messages(Compiler& c);
 // What the Cancel button does.

@@ -298,6 +298,13 @@ void Fixed_line(Compiler& c, const MnemonicRow& row) {
   Emit_instruction(c, std::string(row.text), Is_skip_mnemonic(row.word));
 }
 
+// RET: a plain return. The 12-bit core has no Return instruction (the assembler knows the
+// word for a few of its devices only); Retlw 0 is what it stands for there.
+void Return_form(Compiler& c, const MnemonicRow&) {
+  Emit_line_marker(c);
+  Emit_instruction(c, Is_12bit(c) ? "\tRetlw 0" : "\tReturn", false);
+}
+
 void Refused_16bit(Compiler& c, const MnemonicRow& row) { Report_error(c, ecOnly16Bit, std::string(row.word)); }
 
 // Reads the label or port operand of TRIS, BRA, LGOTO and LJUMP; empty is a syntax error.
@@ -383,7 +390,7 @@ const MnemonicRow kMnemonics[] = {
     {"NOP", Plain_form, "", "", nullptr, Emit_nop},
     {"OPTION", Plain_form, "", "", nullptr, Emit_option},
     {"RETFIE", Plain_form, "", "", nullptr, Emit_retfie, true},
-    {"RET", Fixed_line, "\tReturn"},
+    {"RET", Return_form},
     {"RETLW", Literal_form, "", "", Emit_retlw},
     {"RLF", Register_with_destination, "\tRlf "},
     {"RRF", Register_with_destination, "\tRrf "},
@@ -631,15 +638,27 @@ void Emit_inline_asm_line(Compiler& c) {
 void Compile_asm_block(Compiler& c) {
   auto& s = c.scan;
   auto& d = c.driver;
+  auto& src = c.source;
   const bool remarks = d.source_remarks_enabled == 1;
+  // The line that opens the block, for the report of a block that its file ends.
+  const std::int32_t open_line = src.current_line_number;
+  const std::string open_file = src.current_file_name;
+  const std::uint8_t open_file_number = src.current_file_number;
   bool first_line = true;
+  bool ended = false;
+  bool include_met = false;
   for (;;) {
-    bool ended = false;
     // The statement that opened the block: ASM or ASM-, wherever it stands on its line.
     const bool opening = first_line;
     const bool no_reset_open = opening && Char_at(s.line_text, s.line_pos) == '-';
     first_line = false;
     if (Fetch_source_line(c)) {
+      // The marker line at the end of an include file (or before a file included inside
+      // the block): the block ends with its file, and the line loop still meets the marker.
+      if (!opening && src.line_is_marker) {
+        include_met = s.line_text.compare(0, 10, "FILE_REF S") == 0;
+        break;
+      }
       s.line_pos = 0;
       Read_word(c);
       const std::string word = opening ? (no_reset_open ? "ASM-" : "ASM") : s.token;
@@ -663,7 +682,18 @@ void Compile_asm_block(Compiler& c) {
     if (ended || d.line_index >= d.line_limit || d.line_index >= d.line_count) break;
   }
   d.line_index -= 1;
-  s.line_pos = std::min(s.line_pos, s.line_length);
+  if (ended || d.cancel_requested) {
+    s.line_pos = std::min(s.line_pos, s.line_length);
+    return;
+  }
+  // No ENDASM before the end of the file: reported at the ASM line. The report also ends
+  // the line last fetched, so that no statement of it runs again.
+  src.current_line_number = open_line;
+  src.current_file_name = open_file;
+  src.current_file_number = open_file_number;
+  Report_error(c, ecText, include_met ? "ENDASM missing: an INCLUDE file cannot be merged into an ASM block"
+                                      : "ENDASM missing: the ASM block reaches the end of its file");
+  s.line_pos = s.line_length;
 }
 
 // ---------------------------------------------------------------------------------

@@ -55,6 +55,17 @@ bool Refuse_long_word(Compiler& c) {
   return true;
 }
 
+// The words the compiler writes into the work file for itself: S_ASM stands for an '@'
+// line, FILE_REF heads the marker lines around each file. Written in the source, they are
+// refused and the statement ends.
+bool Refuse_internal_word(Compiler& c) {
+  const std::string& word = c.labels.command_word;
+  if (word != "S_ASM" && (word != "FILE_REF" || c.source.line_is_marker)) return false;
+  Report_error(c, ecProtectedKeyword, word);
+  c.labels.no_statement_flag = 1;
+  return true;
+}
+
 void Skip_blanks(Compiler& c) {
   while (Is_blank_char(Char_at(c.scan.line_text, c.scan.line_pos))) ++c.scan.line_pos;
 }
@@ -81,7 +92,7 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
     return;
   }
   Read_head_word(c);
-  if (Refuse_long_word(c)) return;
+  if (Refuse_long_word(c) || Refuse_internal_word(c)) return;
   if (Takes_no_operand(l.command_word)) return;
   Peek_operand(c);
   if (s.token == "MACRO") return;
@@ -120,7 +131,7 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
     return;
   }
   Read_head_word(c);
-  if (Refuse_long_word(c)) return;
+  if (Refuse_long_word(c) || Refuse_internal_word(c)) return;
   if (l.command_word.empty()) {
     l.no_statement_flag = 1;
     return;
@@ -134,6 +145,12 @@ void Register_label_name(Compiler& c, const std::string& name) {
   if (c.driver.pass_number > 1) {
     if (Find_variable(c, 0, name) == 1) {
       Report_error(c, ecText, "Duplicate LABEL and VARIABLE name found '" + name + "' ");
+    } else if (l.label_table.size() >= Labels::kMaxLabels && l.label_limit_reported == 0 &&
+               Find_label(c, 0, name) != 1) {
+      // The first label that did not fit the table; the labels after it are not entered either.
+      if (c.driver.pass_number == 3) l.label_limit_reported = 1;
+      Report_error(c, ecText, "Too many labels: '" + name + "' and the labels after it exceed the limit of " +
+                                  std::to_string(Labels::kMaxLabels));
     }
     return;
   }

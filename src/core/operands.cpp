@@ -180,6 +180,7 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
   }
   if (Is_number_start_char(first)) {
     std::uint32_t v = Parse_number_literal(c, base);
+    if (sign == '-' && !Check_negative_literal(c, v, base)) v = 0;
     op.operand_type = stConstant;
     std::int64_t value = v;
     if (sign != 0 && v == 0 && sign == '-') {
@@ -217,20 +218,35 @@ std::uint32_t Parse_binary_digits(Compiler& c, const std::string& text) {
   return Checked_binary(c, text, text);
 }
 
+bool Check_negative_literal(Compiler& c, std::uint32_t magnitude, const std::string& digits) {
+  if (magnitude <= 0x80000000u) return true;
+  Too_large(c, "-" + digits);
+  return false;
+}
+
 std::uint32_t Parse_number_literal(Compiler& c, const std::string& text) {
   std::string work = text;
   std::uint32_t value = 0;
   bool negative_text = false;
   auto starts = [&](const char* prefix) { return work.rfind(prefix, 0) == 0; };
-  if (starts("0X") || starts("0x")) {
-    work[0] = work[1] = ' ';
+  // Anything but blanks after the digits makes the literal invalid (12AB, 1GOTO, $1G).
+  auto refuse_junk = [&](std::size_t end) {
+    while (end < work.size() && Is_blank_char(work[end])) ++end;
+    if (end >= work.size()) return false;
+    Report_error(c, ecText, "'" + text + "' is not a valid number");
+    value = 0;
+    return true;
+  };
+  if (starts("0X") || starts("0x") || starts("$")) {
+    const std::size_t prefix = starts("$") ? 1 : 2;
+    for (std::size_t i = 0; i < prefix; ++i) work[i] = ' ';
     value = Checked_hex(c, work, text);
+    std::size_t end = prefix;
+    while (end < work.size() && Is_hex_digit(work[end])) ++end;
+    refuse_junk(end);
   } else if (starts("0B") || starts("0b")) {
     work[0] = work[1] = ' ';
     value = Checked_binary(c, work, text);
-  } else if (starts("$")) {
-    work[0] = ' ';
-    value = Checked_hex(c, work, text);
   } else if (starts("%")) {
     work[0] = ' ';
     value = Checked_binary(c, work, text);
@@ -243,16 +259,23 @@ std::uint32_t Parse_number_literal(Compiler& c, const std::string& text) {
       negative_text = work[pos] == '-';
       ++pos;
     }
+    const std::size_t first_digit = pos;
     std::uint64_t digits = 0;
+    bool too_large = false;
     for (; pos < work.size() && work[pos] >= '0' && work[pos] <= '9'; ++pos) {
       digits = digits * 10 + static_cast<std::uint64_t>(work[pos] - '0');
       if (digits > kMax32) {
         Too_large(c, text);
         digits = 0;
+        too_large = true;
         break;
       }
     }
     value = static_cast<std::uint32_t>(digits);
+    if (!too_large && !refuse_junk(pos) && negative_text &&
+        !Check_negative_literal(c, value, work.substr(first_digit, pos - first_digit))) {
+      value = 0;
+    }
     if (negative_text) value = 0u - value;
   }
   auto& op = c.operand;

@@ -15,6 +15,9 @@ void Load_label_address_to_dword(Compiler& c, const std::string& label, const st
 void Load_label_address_to_bit(Compiler& c, const std::string& label, const std::string& name, std::uint8_t bit);
 char Skip_sign_prefix(Compiler& c);
 std::uint32_t Parse_number_literal(Compiler& c, const std::string& text);
+// A number written with '-' takes 32 bits signed: a magnitude above 2147483648 is
+// reported (the literal as written, `digits` without its sign). True when it fits.
+bool Check_negative_literal(Compiler& c, std::uint32_t magnitude, const std::string& digits);
 std::uint32_t Parse_binary_digits(Compiler& c, const std::string& text);
 std::uint32_t Parse_hex_digits(Compiler& c, const std::string& text);
 std::int32_t Encode_float_constant(Compiler& c, const std::string& text);

@@ -64,7 +64,11 @@ std::string Error_message(std::uint8_t code, const std::string& text) {
 void Report_error(Compiler& c, std::uint8_t code, const std::string& text) {
   c.scan.line_pos = c.scan.line_length;
   auto& d = c.driver;
-  if (d.pass_number != 3 || d.line_error_reported != 0 || d.error_count > kMaxReportedErrors - 1) {
+  if (d.pass_number != 3 || d.line_error_reported != 0) return;
+  if (d.error_count > kMaxReportedErrors - 1) {
+    // Past the cap the error is only counted, so that the result can say more were found.
+    d.line_error_reported = 1;
+    d.errors_not_listed += 1;
     return;
   }
   d.line_error_reported = 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/driver.h"
 #include "core/reports.h"
 #include "core/source.h"
 
@@ -66,20 +67,28 @@ bool Continue_on_next_line(Compiler& c) {
   Peek_nonblank_char(c);
   s.line_pos += 1;   // the underscore
   Check_end_of_command(c);   // a comment may follow the mark; other text is reported
-  std::int32_t mark_line = c.source.current_line_number;
+  // The line that carries the mark.
+  const std::int32_t mark_line = c.source.current_line_number;
+  const std::string mark_file = c.source.current_file_name;
+  const std::uint8_t mark_file_number = c.source.current_file_number;
 
-  d.line_index += 1;
-  if (Fetch_source_line(c)) {
+  // A list goes on within its own file: the marker line at a file's end stops it.
+  auto fetch_next = [&] {
+    d.line_index += 1;
+    return Fetch_source_line(c) && !c.source.line_is_marker;
+  };
+  if (fetch_next()) {
     s.line_pos = 0;
+    Report_control_character(c);
     return true;
   }
   // The next line is empty: skip to the next usable line, which is not compiled either.
   bool usable = false;
-  while (!usable && d.line_index < d.line_limit) {
-    d.line_index += 1;
-    usable = Fetch_source_line(c);
-  }
+  while (!usable && !c.source.line_is_marker && d.line_index < d.line_limit) usable = fetch_next();
+  if (c.source.line_is_marker) d.line_index -= 1;   // the line loop still meets the marker
   c.source.current_line_number = mark_line;
+  c.source.current_file_name = mark_file;
+  c.source.current_file_number = mark_file_number;
   Report_error(c, ecText, "Command continuation error");
   return false;
 }

@@ -123,15 +123,60 @@ void Mark_used(Compiler& c, const std::string& key) { c.settings.declare_used_fl
 // and have no effect: the rest of the statement is passed over.
 void Ignore_value(Compiler& c, const std::string&) { Read_rest_of_statement(c); }
 
+// ---- Device facts: a DECLARE may narrow what the device description gives (less
+// program memory, EEPROM or RAM to use), never claim more or another core, pages or banks
+// than the device has: the code would not run on it.
+
+bool Device_file_read(const Compiler& c) { return c.device_file.core_type != 0; }
+
+// True when low <= value <= high; otherwise the refusal names the key, the device and the range.
+bool Fits_device(Compiler& c, const std::string& key, std::int64_t value, std::int64_t low, std::int64_t high) {
+  if (!Device_file_read(c) || (value >= low && value <= high)) return true;
+  const std::string range = low == high ? "it has " + std::to_string(low)
+                                        : "from " + std::to_string(low) + " to " + std::to_string(high);
+  Report_error(c, ecText, key + " " + std::to_string(value) + " does not fit the " + c.device_file.device_name +
+                              " (" + range + ")");
+  return false;
+}
+
+// A device value that only the device's own value fits.
+void Apply_device_value(Compiler& c, const std::string& key, std::int32_t DeviceData::*field) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  const std::int32_t own = c.device_file.*field;
+  if (Fits_device(c, key, v, own, own)) c.device.*field = v;
+}
+
+// A device value that may be narrowed: from `low` up to the device's own value.
+void Apply_device_limit(Compiler& c, const std::string& key, std::int32_t DeviceData::*field, std::int32_t low) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  if (Fits_device(c, key, v, low, Device_file_read(c) ? c.device_file.*field : v)) c.device.*field = v;
+}
+
 std::int32_t Bank_number(const std::string& key) {   // BANKn_START / BANKn_END
   return key[4] - '0';
 }
 
+// A bank's variable RAM may shrink within the bounds the device gives it.
 void Apply_bank_bound(Compiler& c, const std::string& key) {
   std::int32_t v;
   if (!Read_int(c, v)) return;
   const bool is_end = key.find("_END") != std::string::npos;
-  c.device.bank_bounds[static_cast<std::size_t>(Bank_number(key))][is_end ? 1 : 0] = v;
+  const auto bank = static_cast<std::size_t>(Bank_number(key));
+  if (Device_file_read(c)) {
+    const auto& own = c.device_file.bank_bounds[bank];
+    if (bank > 0 && own[1] == 0) {
+      Report_error(c, ecText, key + ": the " + c.device_file.device_name + " has no variable RAM in bank " +
+                                  std::to_string(bank));
+      return;
+    }
+    const auto& now = c.device.bank_bounds[bank];
+    const std::int32_t low = is_end ? std::max(own[0], now[0]) : own[0];
+    const std::int32_t high = is_end ? own[1] : std::min(own[1], now[1]);
+    if (!Fits_device(c, key, v, low, high)) return;
+  }
+  c.device.bank_bounds[bank][is_end ? 1 : 0] = v;
 }
 
 void Apply_core(Compiler& c, const std::string&) {
@@ -141,7 +186,24 @@ void Apply_core(Compiler& c, const std::string&) {
     Report_error(c, ecText, "Invalid CORE type. 12, 14 or 16 only");
     return;
   }
-  c.device.core_type = static_cast<std::uint8_t>(v == 16 ? 18 : v);
+  const auto core = static_cast<std::uint8_t>(v == 16 ? 18 : v);
+  if (Device_file_read(c) && core != c.device_file.core_type) {
+    const std::int32_t own = c.device_file.core_type == 18 ? 16 : c.device_file.core_type;
+    Report_error(c, ecText, "CORE " + std::to_string(v) + " contradicts the " + c.device_file.device_name +
+                                ", a " + std::to_string(own) + "-bit core device");
+    return;
+  }
+  c.device.core_type = core;
+}
+
+void Apply_onboard_adc(Compiler& c, const std::string&) {
+  std::int32_t on = 0;
+  if (!Read_on_off(c, on)) return;
+  if (on && Device_file_read(c) && c.device_file.onboard_adc == 0) {
+    Report_error(c, ecText, "ONBOARD_ADC ON contradicts the " + c.device_file.device_name + ", which has no ADC");
+    return;
+  }
+  c.device.onboard_adc = on;
 }
 
 void Apply_bootloader(Compiler& c, const std::string&) {
@@ -309,16 +371,20 @@ const DeclareKey kDeclareKeys[] = {
     {"BANK2_END", Repeat::kIgnore, Apply_bank_bound},
     {"BANK3_START", Repeat::kIgnore, Apply_bank_bound},
     {"BANK3_END", Repeat::kIgnore, Apply_bank_bound},
-    {"PIC_PAGES", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.pic_pages); }},
-    {"RAM_BANKS", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.ram_banks); }},
+    {"PIC_PAGES", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Apply_device_value(c, key, &DeviceData::pic_pages); }},
+    {"RAM_BANKS", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Apply_device_value(c, key, &DeviceData::ram_banks); }},
     {"AVAILABLE_RAM", Repeat::kIgnore,
-     [](Compiler& c, const std::string&) { Read_int(c, c.device.program_memory_words); }},
+     [](Compiler& c, const std::string& key) { Apply_device_limit(c, key, &DeviceData::program_memory_words, 1); }},
     {"CORE", Repeat::kIgnore, Apply_core},
-    {"ONBOARD_ADC", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_on_off(c, c.device.onboard_adc); }},
+    {"ONBOARD_ADC", Repeat::kIgnore, Apply_onboard_adc},
     {"ADC_RESOLUTION", Repeat::kIgnore,
-     [](Compiler& c, const std::string&) { Read_int(c, c.device.adc_resolution); }},
-    {"EEPROM_SIZE", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.eeprom_size); }},
-    {"ACTUAL_BANKS", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.device.actual_banks); }},
+     [](Compiler& c, const std::string& key) { Apply_device_value(c, key, &DeviceData::adc_resolution); }},
+    {"EEPROM_SIZE", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Apply_device_limit(c, key, &DeviceData::eeprom_size, 0); }},
+    {"ACTUAL_BANKS", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Apply_device_value(c, key, &DeviceData::actual_banks); }},
     {"ONBOARD_UART", Repeat::kNone, Ignore_value},
     {"ONBOARD_USB", Repeat::kNone, Ignore_value},
     {"FLASH_CAPABLE", Repeat::kNone, Ignore_value},

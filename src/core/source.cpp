@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <limits>
 #include <system_error>
@@ -41,6 +42,29 @@ bool Read_source_lines(Compiler& c, const std::string& path, std::vector<std::st
     lines.front().erase(0, kByteOrderMark.size());
   }
   return read;
+}
+
+// An include file is merged only when it is a plain file whose first block holds no NUL
+// byte and whose size is sane: a program found under the name (the compiler itself, in its
+// own folder) is refused before its lines are read. The reason, or "" for a text file.
+constexpr std::uintmax_t kMaxIncludeFileBytes = 8u * 1024u * 1024u;
+constexpr std::size_t kTextProbeBytes = 4096;
+
+std::string Not_a_text_file(const std::string& path) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(path, ec)) return " is not a text file!";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return " cannot be opened!";
+  std::string block(kTextProbeBytes, '\0');
+  in.read(block.data(), static_cast<std::streamsize>(block.size()));
+  block.resize(static_cast<std::size_t>(in.gcount()));
+  if (block.find('\0') != std::string::npos) return " is not a text file!";
+  const std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec) return " cannot be opened!";
+  if (size > kMaxIncludeFileBytes) {
+    return " is larger than " + std::to_string(kMaxIncludeFileBytes / (1024u * 1024u)) + " MB!";
+  }
+  return "";
 }
 
 std::string Canonical_path(const std::string& path) {
@@ -168,12 +192,17 @@ bool Load_and_merge_source(Compiler& c) {
     return false;
   }
   LineList& work = c.lists.workfile;
+  auto& markers = src.marker_lines;
+  markers.clear();
   work.Append(Prefix("", "", 0) + "FILE_REF S 1," + main_name);
   for (std::size_t i = 0; i < lines.size(); ++i) work.Append(Prefix("", "", i) + lines[i]);
   work.Append(Prefix("", "", lines.size()));   // the closing line, never compiled
+  markers.assign(work.Count(), 0);
+  markers.front() = 1;
 
   bool merged = Merge_include_files(c);
   work.Append(Prefix("", "", 0) + "FILE_REF E 1," + main_name);
+  markers.push_back(1);
   return merged;
 }
 
@@ -191,17 +220,33 @@ void Insert_include_file(Compiler& c, std::size_t index, const std::string& path
                           std::to_string(SourceState::kMaxIncludePath) + " characters!";
     return;
   }
+  const std::string refused = Not_a_text_file(path);
+  if (!refused.empty()) {
+    src.load_error_text = "\tInclude file " + name + refused;
+    return;
+  }
   std::vector<std::string> lines;
   if (!Read_source_lines(c, path, lines)) {
     src.load_error_text = "\tInclude file " + name + " cannot be opened!";
     return;
   }
+  // The file's lines go in between its two markers, all in one insertion: merging stays
+  // linear in the size of the program however long the files are.
   const std::string number = std::to_string(k);
   const std::string label = std::to_string(k + 1) + "," + name;
-  LineList& work = c.lists.workfile;
-  work.Insert(index++, Prefix(number, name, 0) + "FILE_REF S " + label);
-  for (std::size_t j = 0; j < lines.size(); ++j) work.Insert(index++, Prefix(number, name, j) + lines[j]);
-  work.Insert(index, Prefix(number, name, lines.size()) + "FILE_REF E " + label);
+  std::vector<std::string> block;
+  block.reserve(lines.size() + 2);
+  block.push_back(Prefix(number, name, 0) + "FILE_REF S " + label);
+  for (std::size_t j = 0; j < lines.size(); ++j) block.push_back(Prefix(number, name, j) + lines[j]);
+  block.push_back(Prefix(number, name, lines.size()) + "FILE_REF E " + label);
+  std::vector<std::uint8_t> flags(block.size(), 0);
+  flags.front() = 1;
+  flags.back() = 1;
+  auto& markers = src.marker_lines;
+  if (markers.size() < c.lists.workfile.Count()) markers.resize(c.lists.workfile.Count(), 0);
+  markers.insert(markers.begin() + static_cast<std::ptrdiff_t>(std::min(index, markers.size())), flags.begin(),
+                 flags.end());
+  c.lists.workfile.Insert_lines(index, std::move(block));
   src.source_file_names[k] = path;
   src.source_file_count = static_cast<std::uint8_t>(k + 1);
 }
@@ -213,6 +258,8 @@ bool Fetch_source_line(Compiler& c) {
   s.line_text.clear();
   s.line_original.clear();
   s.raw_line_text.clear();
+  s.control_char_code = -1;
+  src.line_is_marker = 0;
   // Past the loop bound, or past the work file itself: nothing to fetch.
   if (d.line_index < 0 || d.line_index >= d.line_limit ||
       static_cast<std::size_t>(d.line_index) >= c.lists.workfile.Count()) {
@@ -236,6 +283,8 @@ bool Fetch_source_line(Compiler& c) {
   std::string name = line.substr(field_start[1], field_end[1] - field_start[1]);
   src.current_file_name = Extract_file_name(name.empty() ? c.paths.source_file_path : name);
   src.current_line_number = static_cast<std::int32_t>(Decimal_field(line, field_start[2], field_end[2]));
+  const auto index = static_cast<std::size_t>(d.line_index);
+  src.line_is_marker = index < src.marker_lines.size() ? src.marker_lines[index] : 0;
 
   // The raw line keeps its indentation: inline assembly is copied as the source has it.
   s.raw_line_text = line.substr(pos);
@@ -251,6 +300,15 @@ bool Fetch_source_line(Compiler& c) {
   }
   s.line_length = static_cast<std::int32_t>(text.size());
   if (text.empty()) return false;
+  // A control character inside the line reads as a blank, and the line's statements
+  // report it; it must not end a statement early without a word.
+  for (char& ch : text) {
+    const auto u = static_cast<unsigned char>(ch);
+    if ((u < ' ' && ch != '\t') || u == 0x7F) {
+      if (s.control_char_code < 0) s.control_char_code = u;
+      ch = ' ';
+    }
+  }
   s.line_original = text;
   s.line_text = text;
   for (char& ch : s.line_text) ch = Ansi_upper(ch);

@@ -200,6 +200,10 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
     return;
   }
   if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return;
+  if (sign == '-' && c.operand.operand_type == stConstant &&
+      !Check_negative_literal(c, Decimal_text_value(c.operand.operand_text), token)) {
+    return;
+  }
   const Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
   if (s.type == stByteArray || s.type == stWordArray) {
     Report_not_supported(c, "An ARRAY element as the value of an assignment");

@@ -61,6 +61,13 @@ void Parse_number(Compiler& c) {
   std::string text;
   if (first == '"') {
     // Exactly one character between the quotes, taken in its original case.
+    if (c.scan.line_pos + 1 >= c.scan.line_length ||
+        Char_in_line(c, c.scan.line_text, c.scan.line_pos + 1) != '"') {
+      Report_error(c, ecText, "A character constant is one character between double quotes");
+      c.operand.number_text = "0";
+      Abandon_expression(c);
+      return;
+    }
     auto code = static_cast<unsigned char>(Char_in_line(c, c.scan.line_original, c.scan.line_pos));
     text = std::to_string(code);
     c.scan.line_pos += 2;
@@ -77,6 +84,12 @@ void Parse_number(Compiler& c) {
   c.operand.operand_type = stFloatConstant;
   c.operand.operand_text = text;
   if (!Runs_without_report(c, [&] { Resolve_operand(c, 0, text); })) {
+    c.operand.number_text = "0";
+    Abandon_expression(c);
+    return;
+  }
+  if (c.expr.unary_sign == '-' && c.operand.operand_type == stConstant &&
+      !Check_negative_literal(c, Decimal_text_value(c.operand.operand_text), text)) {
     c.operand.number_text = "0";
     Abandon_expression(c);
     return;

@@ -335,6 +335,7 @@ void Report_condition_error(Compiler& c, const std::string& text) {
     d.error_count += 1;
     return;
   }
+  if (d.pass_number == 3 && d.line_error_reported == 0) d.errors_not_listed += 1;
   c.scan.line_pos = c.scan.line_length;
 }
 

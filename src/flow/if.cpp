@@ -43,6 +43,40 @@ std::string Compile_block_else(Compiler& c, const std::string& false_label) {
   return end_label;
 }
 
+// Where THEN stands on the IF's line, told from the text alone, so that every pass makes
+// the same choice also when the condition failed: is THEN its last word (before a
+// comment), does it appear at all.
+struct ThenPlace {
+  bool present = false;
+  bool last = false;
+};
+
+ThenPlace Find_then(const Compiler& c, std::int32_t pos) {
+  const std::string& line = c.scan.line_text;
+  ThenPlace place;
+  while (pos < c.scan.line_length) {
+    const char ch = Char_at(line, pos);
+    if (Is_comment_char(ch)) break;
+    if (ch == '"') {   // a character constant: its character may be anything
+      pos += 3;
+      place.last = false;
+      continue;
+    }
+    if (!Is_name_char(ch) && ch != '.' && ch != '#') {
+      if (!Is_blank_char(ch)) place.last = false;
+      ++pos;
+      continue;
+    }
+    std::int32_t end = pos;
+    while (Is_name_char(Char_at(line, end)) || Char_at(line, end) == '.' || Char_at(line, end) == '#') ++end;
+    const bool then = line.compare(static_cast<std::size_t>(pos), static_cast<std::size_t>(end - pos), "THEN") == 0;
+    place.present = place.present || then;
+    place.last = then;
+    pos = end;
+  }
+  return place;
+}
+
 }  // namespace
 
 void Compile_if(Compiler& c, std::int32_t line, const std::string& file) {
@@ -57,6 +91,7 @@ void Compile_if(Compiler& c, std::int32_t line, const std::string& file) {
   c.counters.cp_temp_depth = 7;
   c.labels.command_word.clear();
 
+  const ThenPlace then_place = Find_then(c, c.scan.line_pos);
   const std::string false_label = New_condition_label(c);
   std::string end_label = false_label;
   st.cp_saved_temp_counter = c.symbols.temp_var_counter;
@@ -64,19 +99,32 @@ void Compile_if(Compiler& c, std::int32_t line, const std::string& file) {
   c.symbols.temp_var_counter = st.cp_saved_temp_counter;
   if (st.cp_compound || st.cp_not_used) Emit_jump_if_w_zero(c, false_label);
 
+  bool block = false;
+  bool then_missing = false;
   if (ended_on != "THEN") {
-    Report_condition_error(c, "'THEN' directive missing");
-    return;
+    // The condition did not end on THEN. Its own error (or this one) is the IF's error; a
+    // block IF still takes its lines up to ELSE and ENDIF, so that these give no second,
+    // false error. A line that ends on THEN, or that holds nothing but the condition, opens
+    // a block.
+    if (then_place.present) {
+      Report_error(c, ecSyntax, "IF condition");
+    } else {
+      Report_condition_error(c, "'THEN' directive missing");
+    }
+    then_missing = !then_place.present;
+    block = then_place.last || (then_missing && ended_on.empty());
+    if (!block) return;
+  } else {
+    block = Line_rest_is_empty(c);
   }
 
-  if (Line_rest_is_empty(c)) {
-    // Block form.
+  if (block) {
     Compile_following_lines(c);
     if (c.labels.command_word == "ELSE") end_label = Compile_block_else(c, false_label);
     const bool ended_on_endif = c.labels.command_word == "ENDIF";
     Emit_line_marker(c);
     Emit_condition_label(c, end_label);
-    if (!ended_on_endif) Report_condition_error(c, "EXPECTED ENDIF");
+    if (!ended_on_endif && !then_missing) Report_condition_error(c, "EXPECTED ENDIF");
     c.labels.command_word.clear();
     return;
   }

@@ -25,6 +25,23 @@ std::string Read_target_text(Compiler& c) {
   return text;
 }
 
+// The target of GOTO (text) and CALL (text), the '(' already passed: the text up to the
+// ')' that must close it, with nothing after it but the statement's end. False when an
+// error was reported.
+bool Read_parenthesised_target(Compiler& c, std::string& text) {
+  text = Read_target_text(c);
+  if (Char_at(c.scan.line_text, c.scan.line_pos) != ')') {
+    Report_error_code(c, ecCloseParenMissing);
+    return false;
+  }
+  c.scan.line_pos += 1;
+  if (text.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return !Check_end_of_command(c);
+}
+
 }  // namespace
 
 void Compile_goto(Compiler& c) {
@@ -32,7 +49,8 @@ void Compile_goto(Compiler& c) {
   if (Peek_nonblank_char(c) == '(') {
     c.scan.line_pos += 1;
     // An assembler expression: written as it stands, with no label check and no paging.
-    Emit_instruction(c, "\tGoto " + Read_target_text(c));
+    std::string target;
+    if (Read_parenthesised_target(c, target)) Emit_instruction(c, "\tGoto " + target);
     return;
   }
   Read_word(c);
@@ -48,11 +66,22 @@ void Compile_goto(Compiler& c) {
 
 void Compile_call(Compiler& c, std::uint8_t flag) {
   std::uint8_t paged = flag;
+  std::string target;
   if (Peek_nonblank_char(c) == '(') {
     paged = 0;
     c.scan.line_pos += 1;
+    if (!Read_parenthesised_target(c, target)) return;
+  } else {
+    target = Read_target_text(c);
+    if (target.empty()) {
+      Report_error_code(c, ecSyntax);
+      return;
+    }
+    if (Char_at(c.scan.line_text, c.scan.line_pos) == ')') {
+      Report_error_code(c, ecOpenParenMissing);
+      return;
+    }
   }
-  const std::string target = Read_target_text(c);
   if (paged != 0) {
     Emit_call(c, target);
   } else {

@@ -1,5 +1,6 @@
 #include "platform/line_list.h"
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -10,6 +11,11 @@ void LineList::Insert(std::size_t index, std::string line) {
   } else {
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(index), std::move(line));
   }
+}
+
+void LineList::Insert_lines(std::size_t index, std::vector<std::string> lines) {
+  auto at = lines_.begin() + static_cast<std::ptrdiff_t>(std::min(index, lines_.size()));
+  lines_.insert(at, std::make_move_iterator(lines.begin()), std::make_move_iterator(lines.end()));
 }
 
 const std::string& LineList::Line(std::size_t index) const {

@@ -10,6 +10,8 @@ class LineList {
   void Append(std::string line) { lines_.push_back(std::move(line)); }
   // Inserts before line `index`; an index at or past the end appends.
   void Insert(std::size_t index, std::string line);
+  // Inserts `lines` in their order before line `index`, in one move of the lines after it.
+  void Insert_lines(std::size_t index, std::vector<std::string> lines);
   // Line i, or "" when i is out of range.
   const std::string& Line(std::size_t index) const;
   std::size_t Count() const { return lines_.size(); }

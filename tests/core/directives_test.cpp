@@ -219,25 +219,28 @@ TEST(InlineAssembly, AsmBlocks) {
     Lines source;
     Lines assembly;
     std::int32_t bank_after;
+    Lines errors;
   };
   const Case cases[] = {
       {{"ASM", "  movlw 1", "", "\tmovwf PORTB ; out", "ENDASM", "NOP"},
        {"; Start of Inline Code.", "\tBcf STATUS,5", "ram_bank = 0", "  movlw 1", "\tmovwf PORTB ; out",
         "; End of Inline Code.", "\tNop"},
-       0},
+       0, {}},
       {{"asm-", "  bsf STATUS,RP1", "endasm-", "NOP"},
        {"; Start of Inline Code. No Bank Reset.", "  bsf STATUS,RP1", "; End of Inline Code. No Bank Reset.", "\tNop"},
-       1},
+       1, {}},
       // A block whose code leaves the bank tracked before ENDASM is reset there.
-      {{"ASM", "ENDASM ' done"}, {"; Start of Inline Code.", "\tBcf STATUS,5", "ram_bank = 0", "; End of Inline Code."}, 0},
-      // Without ENDASM the rest of the source is assembler text.
-      {{"ASM-", "  nop", "CNT = 1"}, {"; Start of Inline Code. No Bank Reset.", "  nop", "CNT = 1"}, 1},
+      {{"ASM", "ENDASM ' done"}, {"; Start of Inline Code.", "\tBcf STATUS,5", "ram_bank = 0", "; End of Inline Code."}, 0,
+       {}},
+      // Without ENDASM the rest of the source is assembler text, and the block is an error.
+      {{"ASM-", "  nop", "CNT = 1"}, {"; Start of Inline Code. No Bank Reset.", "  nop", "CNT = 1"}, 1,
+       {"ENDASM missing: the ASM block reaches the end of its file"}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.source[0]);
     Outcome out = b.Compile(k.source, 1);
     EXPECT_LINES(Without_markers(out.assembly), k.assembly);
-    EXPECT_EQ(out.errors, Lines{});
+    EXPECT_EQ(out.errors, k.errors);
     EXPECT_EQ(b.s.c.current_ram_bank, k.bank_after);
   }
 

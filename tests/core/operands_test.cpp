@@ -107,13 +107,17 @@ TEST(Operands, NumberLiterals) {
   };
   const Case cases[] = {
       {"200", 200, ""},      {"%101", 5, ""},     {"0B101", 5, ""},   {"$1F", 31, ""},
-      {"0X1F", 31, ""},      {"$ff", 255, ""},    {"12AB", 12, ""},   {"$", 0, ""},
+      {"0X1F", 31, ""},      {"$ff", 255, ""},    {"12AB", 0, "'12AB' is not a valid number"},   {"$", 0, ""},
       {"0X", 0, ""},         {"%", 0, ""},        {"0", 0, ""},       {"$FFFFFFFF", 4294967295u, ""},
       {"%11111111111111111111111111111111", 4294967295u, ""},
       {"%102", 0, "Not a Valid binary number"},
       {"%111111111111111111111111111111111", 0,
        "Number '%111111111111111111111111111111111' too large. Only 32-bit values allowed"},
       {"99999999999", 0, "Number '99999999999' too large. Only 32-bit values allowed"},
+      {"$1G", 0, "'$1G' is not a valid number"},
+      {"0X12 ", 18, ""},
+      {"-2147483648", 2147483648u, ""},
+      {"-2147483649", 0, "Number '-2147483649' too large. Only 32-bit values allowed"},
   };
   for (const auto& k : cases) {
     EXPECT_EQ(Parse_number_literal(s.c, k.text), k.value) << k.text;

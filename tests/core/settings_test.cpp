@@ -85,7 +85,7 @@ TEST(Declare, RepeatRules) {
 
 TEST(Declare, Values) {
   Run_cases({
-      {{"DECLARE CORE 16"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.core_type, 18); }},
+      {{"DECLARE CORE 16"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.core_type, 18); }, "18F452"},
       {{"DECLARE CORE 13"}, "Invalid CORE type. 12, 14 or 16 only", "",
        [](Compiler& c) { EXPECT_EQ(c.device.core_type, 14); }},
       {{"DECLARE LCD_LINES 3"}, "Invalid number of Lines. 1, 2 or 4 only", "",
@@ -130,13 +130,46 @@ TEST(Declare, Values) {
       {{"DECLARE ICD ON"}, "Invalid PIC type for ICD", "", [](Compiler& c) { EXPECT_EQ(c.directives.icd_enabled, 0); },
        "12F509"},
       {{"DECLARE ICD ON"}, "", "", [](Compiler& c) { EXPECT_EQ(c.directives.icd_enabled, 1); }},
-      {{"DECLARE BANK1_END 191"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.bank_bounds[1][1], 191); }},
+      {{"DECLARE BANK1_END 191"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.bank_bounds[1][1], 191); },
+       "16F877A"},
       {{"DECLARE BANK7_START 99 : DIM AFTER"}, "", "",
        [](Compiler& c) { EXPECT_EQ(Find_variable(c, 0, "AFTER"), 1); }},
       {{"DECLARE HSERIAL_BAUD 9600 : DIM AFTER"}, "", "",
        [](Compiler& c) { EXPECT_EQ(Find_variable(c, 0, "AFTER"), 1); }},
       {{"DECLARE LCD_LINES 4 EXTRA"}, "Unrecognised characters ' EXTRA '", "", nullptr},
       {{"DECLARE"}, "General Syntax Error", "", nullptr},
+  });
+}
+
+// Device facts may be narrowed to what the program is to use, never claimed beyond the
+// device, nor another core, other pages or banks: such a DECLARE is refused and changes nothing.
+TEST(Declare, DeviceFactsStayWithinTheDevice) {
+  const auto unchanged = [](Compiler& c) { EXPECT_EQ(c.device.core_type, c.device_file.core_type); };
+  Run_cases({
+      {{"DECLARE CORE 12"}, "CORE 12 contradicts the 16F877A, a 14-bit core device", "", unchanged, "16F877A"},
+      {{"DECLARE CORE 16"}, "CORE 16 contradicts the 16F84, a 14-bit core device", "", unchanged},
+      {{"DECLARE CORE 14"}, "", "", unchanged, "16F877A"},
+      {{"DECLARE PIC_PAGES 0"}, "PIC_PAGES 0 does not fit the 16F877A (it has 4)", "",
+       [](Compiler& c) { EXPECT_EQ(c.device.pic_pages, 4); }, "16F877A"},
+      {{"DECLARE RAM_BANKS 0"}, "RAM_BANKS 0 does not fit the 16F877A (it has 4)", "",
+       [](Compiler& c) { EXPECT_EQ(c.device.ram_banks, 4); }, "16F877A"},
+      {{"DECLARE ACTUAL_BANKS 3"}, "ACTUAL_BANKS 3 does not fit the 16F84 (it has 1)", "",
+       [](Compiler& c) { EXPECT_EQ(c.device.actual_banks, 1); }},
+      {{"DECLARE ADC_RESOLUTION 12"}, "ADC_RESOLUTION 12 does not fit the 16F877A (it has 10)", "", nullptr,
+       "16F877A"},
+      {{"DECLARE ONBOARD_ADC ON"}, "ONBOARD_ADC ON contradicts the 16F84, which has no ADC", "",
+       [](Compiler& c) { EXPECT_EQ(c.device.onboard_adc, 0); }},
+      {{"DECLARE ONBOARD_ADC OFF"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.onboard_adc, 0); }, "16F877A"},
+      {{"DECLARE EEPROM_SIZE 99999"}, "EEPROM_SIZE 99999 does not fit the 16F877A (from 0 to 256)", "",
+       [](Compiler& c) { EXPECT_EQ(c.device.eeprom_size, 256); }, "16F877A"},
+      {{"DECLARE EEPROM_SIZE 128"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.eeprom_size, 128); }, "16F877A"},
+      {{"DECLARE AVAILABLE_RAM 0"}, "AVAILABLE_RAM 0 does not fit the 16F84 (from 1 to 1024)", "", nullptr},
+      {{"DECLARE AVAILABLE_RAM 768"}, "", "", [](Compiler& c) { EXPECT_EQ(c.device.program_memory_words, 768); }},
+      {{"BANK0_START 500"}, "BANK0_START 500 does not fit the 16F877A (from 32 to 127)", "",
+       [](Compiler& c) { EXPECT_EQ(c.device.bank_bounds[0][0], 32); }, "16F877A"},
+      {{"DECLARE BANK0_START 40", "DECLARE BANK0_END 39"}, "BANK0_END 39 does not fit the 16F877A (from 40 to 127)",
+       "", [](Compiler& c) { EXPECT_EQ(c.device.bank_bounds[0][1], 127); }, "16F877A"},
+      {{"DECLARE BANK2_START 300"}, "BANK2_START: the 16F84 has no variable RAM in bank 2", "", nullptr},
   });
 }
 

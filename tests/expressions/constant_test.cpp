@@ -82,10 +82,10 @@ TEST(ConstantExpression, Values) {
       {"0X1F", 31},
       {"%101", 5},
       {"0B101", 5},
-      {"12AB", 12},
       {"\"A\"", 65},
       {"\"a\" + 1", 98},   // the character keeps its case
       {"$FFFFFFFF", 4294967295u},
+      {"-2147483648", 2147483648u},
       // Named constants by their value.
       {"K", 100},
       {"K * 2 + 1", 201},
@@ -144,6 +144,12 @@ TEST(ConstantExpression, Errors) {
       {"2.5", "Cannot assign a bit to a Constant value"},
       {"NOPE + 1", " Variable ' NOPE ' not defined"},
       {"LOOP + 1", "Label 'LOOP' cannot be used in a constant expression"},
+      // A number is its digits alone, and a negative one fits 32 bits signed.
+      {"12AB", "'12AB' is not a valid number"},
+      {"1 + $1G", "'$1G' is not a valid number"},
+      {"-2147483649", "Number '-2147483649' too large. Only 32-bit values allowed"},
+      {"\"", "A character constant is one character between double quotes"},
+      {"\"AB\"", "A character constant is one character between double quotes"},
   };
   for (const auto& k : cases) {
     x.Source(k.text);

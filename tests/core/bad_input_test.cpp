@@ -1,0 +1,239 @@
+// Bad input, as a new user or a hostile file would write it: every compile ends quickly,
+// with exit status 1 and an error that names the line and the cause, never with a hang, a
+// silently shortened program or an error that first shows up in the assembler.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/source.h"
+#include "support/paths.h"
+#include "support/process.h"
+
+namespace {
+
+using Files = std::vector<std::pair<std::string, std::string>>;
+using Lines = std::vector<std::string>;
+
+constexpr int kCompileLimitMs = 5000;
+
+struct Outcome {
+  ProcessResult process;
+  std::string result;   // the .KWE file
+  double seconds = 0;
+};
+
+// Writes the files (the first is the program) into a fresh folder and runs the compiler on
+// the program as a user would, in its own process under a time limit.
+Outcome Compile_files(const Files& files) {
+  const std::string dir = Make_temp_dir("bad");
+  for (const auto& [name, text] : files) Write_file(dir + "/" + name, text);
+  const std::string source = dir + "/" + files.front().first;
+  const auto start = std::chrono::steady_clock::now();
+  Outcome out;
+  out.process = Run_process({Dorvex_binary(), source}, dir, "", kCompileLimitMs);
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const std::string kwe = source.substr(0, source.rfind('.')) + ".KWE";
+  out.result = Read_file(kwe);
+  std::filesystem::remove_all(dir);
+  return out;
+}
+
+struct Case {
+  const char* what;
+  Files files;
+  Lines expected;        // fragments the result must hold
+  Lines unexpected = {};  // fragments it must not hold
+  int status = 1;
+};
+
+void Run_cases(const std::vector<Case>& cases) {
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const Outcome out = Compile_files(k.files);
+    ASSERT_TRUE(out.process.started);
+    ASSERT_FALSE(out.process.timed_out) << "no result within " << kCompileLimitMs << " ms";
+    EXPECT_EQ(out.process.exit_status, k.status) << out.result;
+    for (const auto& fragment : k.expected) EXPECT_NE(out.result.find(fragment), std::string::npos) << out.result;
+    for (const auto& fragment : k.unexpected) EXPECT_EQ(out.result.find(fragment), std::string::npos) << out.result;
+  }
+}
+
+Files Program(const std::string& text) { return {{"prog.bas", text}}; }
+
+const char* const kNoEndasm = "ENDASM missing: the ASM block reaches the end of its file";
+
+TEST(BadInput, AsmBlocksEndWithTheirFile) {
+  Run_cases({
+      {"ASM after ':' on the last line", Program("NOP : ASM"), {"Line [1]", kNoEndasm}},
+      {"ASM after a label", Program("X: ASM\r\n"), {"Line [1]", kNoEndasm}},
+      {"ASM- after ':'", Program("NOP : ASM-\r\n"), {"Line [1]", kNoEndasm}},
+      {"a block that runs to the end", Program("DIM X AS BYTE\r\nASM\r\n movlw 1\r\n"), {"Line [2]", kNoEndasm}},
+      // The block ends with its include file: the program's lines after the INCLUDE are
+      // compiled as BASIC again, and their own errors are reported.
+      {"a block left open in an include file",
+       {{"prog.bas", "INCLUDE \"LIB.BAS\"\r\nGOTO NOWHERE\r\n"}, {"lib.bas", "REM\r\nASM\r\n nop\r\n"}},
+       {"Line [2]\tIn file [LIB.BAS]\t\t*** " + std::string(kNoEndasm),
+        "Line [2]\tIn file [prog.bas]\t\t*** Label 'NOWHERE' not found"},
+       {"ASSEMBLER"}},
+      {"an INCLUDE inside a block",
+       {{"prog.bas", "ASM\r\nINCLUDE \"LIB.BAS\"\r\nENDASM\r\n"}, {"lib.bas", "REM\r\n"}},
+       {"Line [1]\tIn file [prog.bas]\t\t*** ENDASM missing: an INCLUDE file cannot be merged into an ASM block"}},
+      {"a list continued past the end of its include file",
+       {{"prog.bas", "DEVICE 16F877A\r\nINCLUDE \"LIB.BAS\"\r\nEND\r\n"}, {"lib.bas", "CONFIG HS_OSC, _\r\n"}},
+       {"Line [1]\tIn file [LIB.BAS]\t\t*** Command continuation error"}},
+  });
+}
+
+// The condition's own error is the IF's error; the block still takes its ELSE and ENDIF.
+TEST(BadInput, FailedIfConditionsKeepTheBlockInStep) {
+  const std::string head = "DIM A AS BYTE\r\n";
+  const std::string block = "A = 1\r\nELSE\r\nA = 2\r\nENDIF\r\nGOTO NOWHERE\r\n";
+  const Lines no_false_errors = {"Misplaced", "EXPECTED ENDIF"};
+  Run_cases({
+      {"an undefined operand", Program(head + "IF A = UNDEFINED THEN\r\n" + block),
+       {"Line [2]\tIn file [prog.bas]\t\t***  Variable ' UNDEFINED ' not defined", "Label 'NOWHERE' not found"},
+       no_false_errors},
+      {"a parenthesised condition", Program(head + "IF (A = 1) THEN\r\n" + block),
+       {"Line [2]", "Label 'NOWHERE' not found"}, no_false_errors},
+      {"a stray ')'", Program(head + "IF A = 1 ) THEN\r\n" + block),
+       {"Line [2]\tIn file [prog.bas]\t\t*** IF condition Syntax Error", "Label 'NOWHERE' not found"},
+       no_false_errors},
+      {"AND with nothing after it", Program(head + "IF A = 1 AND THEN\r\n" + block),
+       {"Line [2]", "Label 'NOWHERE' not found"}, no_false_errors},
+      {"AND at the end of the line, THEN missing", Program(head + "IF A = 1 AND\r\n" + block),
+       {"Line [2]\tIn file [prog.bas]\t\t*** Value Expected", "Label 'NOWHERE' not found"}, no_false_errors},
+      {"THEN missing on a block IF", Program(head + "IF A = 1\r\n" + block),
+       {"Line [2]\tIn file [prog.bas]\t*** 'THEN' directive missing", "Label 'NOWHERE' not found"}, no_false_errors},
+      {"a failed IF inside a block",
+       Program(head + "IF A = 2 THEN\r\nIF A = NOSUCH THEN\r\nA = 3\r\nELSE\r\nA = 4\r\nENDIF\r\nENDIF\r\n"),
+       {"Line [3]\tIn file [prog.bas]\t\t***  Variable ' NOSUCH ' not defined"}, no_false_errors},
+  });
+}
+
+TEST(BadInput, StatementsCheckTheirOperands) {
+  Run_cases({
+      // The bus routines are not written by the library.
+      {"BSTART", Program("BSTART\r\n"), {"BSTART is not supported"}},
+      {"BRESTART", Program("BRESTART\r\n"), {"BRESTART is not supported"}},
+      {"BSTOP", Program("BSTOP\r\n"), {"BSTOP is not supported"}},
+      {"BUSACK", Program("BUSACK\r\n"), {"BUSACK is not supported"}},
+      // The 12-bit core has no Return instruction; RET assembles on every 12-bit device.
+      {"RET on the 16F54", Program("DEVICE 16F54\r\nRET\r\n"), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"RET on the 16F57", Program("DEVICE 16F57\r\nRET\r\n"), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"CALL without a label", Program("CALL\r\n"), {"Line [1]", "General Syntax Error"}},
+      {"CALL( without ')'", Program("CALL(SUB\r\n"), {"End parenthasis ')' missing"}},
+      {"CALL with a stray ')'", Program("SUB:\r\nCALL SUB)\r\n"), {"Line [2]", "Preceding parenthasis '(' missing"}},
+      {"GOTO( without ')'", Program("GOTO (SUB + 1\r\n"), {"End parenthasis ')' missing"}},
+      {"text after GOTO (...)", Program("GOTO (SUB) X\r\n"), {"Unrecognised character ' X '"}},
+      {"ORG beyond the program memory", Program("ORG 99999\r\n"),
+       {"ORG address 99999 lies outside the program memory of the 16F84 (0 to 1023)"}},
+      {"ORG -1", Program("ORG -1\r\n"), {"ORG address 4294967295 lies outside"}},
+      {"junk after ORG's number", Program("ORG 1GOTO\r\n"), {"'1GOTO' is not a valid number"}},
+      {"CONFIG with a variable", Program("DEVICE 16F877A\r\nDIM KK AS BYTE\r\nCONFIG HS_OSC, KK\r\n"),
+       {"Line [3]", "Invalid Fuse setting [ KK ]"}},
+      {"DECLARE CORE against the device", Program("DEVICE 16F877A\r\nDECLARE CORE 12\r\n"),
+       {"Line [2]", "CORE 12 contradicts the 16F877A, a 14-bit core device"}},
+      {"DECLARE EEPROM_SIZE beyond the device", Program("DEVICE 16F877A\r\nDECLARE EEPROM_SIZE 99999\r\n"),
+       {"EEPROM_SIZE 99999 does not fit the 16F877A (from 0 to 256)"}},
+      {"the marker word FILE_REF", Program("FILE_REF S 1,PROG.BAS\r\n"),
+       {"Line [1]", "'FILE_REF' is a PROTECTED keyword"}},
+      {"the marker word S_ASM", Program("X: S_ASM nop\r\n"), {"Line [1]", "'S_ASM' is a PROTECTED keyword"}},
+  });
+}
+
+TEST(BadInput, CharactersAndNumbers) {
+  using namespace std::string_literals;
+  Run_cases({
+      {"NUL inside an expression", Program("DIM X AS BYTE\r\nX = 1\0 + 2\r\n"s),
+       {"Line [2]", "Unexpected control character (code 0) in the line"}},
+      {"NUL inside a name", Program("DIM A\0B AS BYTE\r\nA = 1\r\n"s), {"Line [1]", "Unexpected control character"}},
+      {"a form feed", Program("DIM X AS BYTE\r\nX = 1 \f+ 2\r\n"), {"(code 12)"}},
+      {"an unterminated string", Program("DIM X AS BYTE\r\nX = \"\r\n"),
+       {"Line [2]", "A character constant is one character between double quotes"}},
+      {"the negative side of 32 bits", Program("SYMBOL K = -2147483649\r\n"),
+       {"Number '-2147483649' too large. Only 32-bit values allowed"}},
+      {"the positive side of 32 bits", Program("SYMBOL K = 4294967296\r\n"), {"Number '4294967296' too large"}},
+      {"junk after digits", Program("DIM X AS BYTE\r\nX = 12AB\r\n"), {"'12AB' is not a valid number"}},
+      {"junk after hex digits", Program("DIM X AS WORD\r\nX = $12G4\r\n"), {"'$12G4' is not a valid number"}},
+  });
+}
+
+std::string Repeated(const std::string& line, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += line;
+  return text;
+}
+
+TEST(BadInput, LimitsAreSaid) {
+  std::string labels;
+  for (int i = 1; i <= 1002; ++i) labels += "L" + std::to_string(i) + ":\r\n";
+  const Outcome many = Compile_files(Program(labels + "GOTO L1001\r\n"));
+  EXPECT_NE(many.result.find("Error at Line [1001]\tIn file [prog.bas]\t\t*** Too many labels: 'L1001' and the "
+                             "labels after it exceed the limit of 1000! ***"),
+            std::string::npos)
+      << many.result;
+  EXPECT_EQ(many.result.find("'L1002' and"), std::string::npos) << "said once";
+
+  const Outcome errors = Compile_files(Program(Repeated("GOTO NOWHERE\r\n", 30)));
+  EXPECT_EQ(errors.process.exit_status, 1);
+  EXPECT_NE(errors.result.find("Error at Line [21]"), std::string::npos);
+  EXPECT_EQ(errors.result.find("Error at Line [22]"), std::string::npos);
+  EXPECT_NE(errors.result.find("\t*** 9 more errors not listed ***"), std::string::npos) << errors.result;
+
+  // The passes stop at 100000 work-file lines: a longer program is refused, not cut.
+  const Outcome long_program = Compile_files(Program(Repeated("'\r\n", 100001)));
+  EXPECT_EQ(long_program.process.exit_status, 1);
+  EXPECT_NE(long_program.result.find("The program is too long: more than 100000 lines"), std::string::npos)
+      << long_program.result;
+}
+
+TEST(BadInput, IncludeFilesMustBeText) {
+  std::string binary = std::string("REM\r\n") + '\0' + "\x7f" "ELF";
+  Run_cases({
+      {"a file with a NUL byte", {{"prog.bas", "INCLUDE \"BIN.BAS\"\r\n"}, {"bin.bas", binary}},
+       {"\tInclude file BIN.BAS is not a text file!"}},
+      // Found in the program's folder through the include search: the compiler itself.
+      {"the compiler's own binary", Program("INCLUDE \"DORVEX\"\r\nEND\r\n"),
+       {"\tInclude file DORVEX is not a text file!"}},
+  });
+  // A device file under the include's name is never read.
+  const std::string dir = Make_temp_dir("bad");
+  Write_file(dir + "/prog.bas", "INCLUDE \"ZERO.BAS\"\r\n");
+  std::filesystem::create_symlink("/dev/zero", dir + "/ZERO.BAS");
+  const ProcessResult device = Run_process({Dorvex_binary(), dir + "/prog.bas"}, dir, "", kCompileLimitMs);
+  EXPECT_FALSE(device.timed_out);
+  EXPECT_EQ(device.exit_status, 1);
+  EXPECT_NE(Read_file(dir + "/prog.KWE").find("\tInclude file ZERO.BAS "), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// Merging an include file costs as much as reading its lines: a long include before a long
+// program loads in about the time of the same lines in one file.
+TEST(BadInput, IncludeMergingIsLinear) {
+  constexpr int kHalf = 80000;
+  const std::string dir = Make_temp_dir("merge");
+  const std::string body = Repeated("X = 1 ' a line of the program\r\n", kHalf);
+  Write_file(dir + "/lib.bas", body);
+  Write_file(dir + "/split.bas", "INCLUDE \"LIB.BAS\"\r\n" + body);
+  Write_file(dir + "/whole.bas", body + body);
+  auto load_seconds = [&](const std::string& name, std::size_t& lines) {
+    Compiler c;
+    c.paths.source_file_path = dir + "/" + name;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(Load_and_merge_source(c)) << c.source.load_error_text;
+    lines = c.lists.workfile.Count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::size_t whole_lines = 0, split_lines = 0;
+  const double whole = load_seconds("whole.bas", whole_lines);
+  const double split = load_seconds("split.bas", split_lines);
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(split_lines, whole_lines + 3);   // the INCLUDE line and the include file's two markers
+  EXPECT_LT(split, 3 * whole + 1.0) << "whole " << whole << " s, split " << split << " s";
+}
+
+}  // namespace
