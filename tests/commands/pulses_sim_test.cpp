@@ -218,3 +218,239 @@ TEST(PulsesSim, PulsinMeasuresPulseTrains) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- Segments between marker writes ----------------------------------------------------------
+
+// The cycles at which the marker bit's latch changes.
+std::vector<long> Marker_times(const std::vector<PortWrite>& writes, const std::string& port, int bit) {
+  std::vector<long> times;
+  const auto levels = Bit_levels(writes, port, bit, 0);
+  for (std::size_t i = 1; i < levels.size(); ++i) times.push_back(levels[i].cycle);
+  return times;
+}
+
+// The edges of `levels` inside [from, to).
+std::vector<long> Edges_between(const std::vector<Edge>& levels, long from, long to) {
+  std::vector<long> edges;
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    if (levels[i].cycle >= from && levels[i].cycle < to) edges.push_back(levels[i].cycle);
+  }
+  return edges;
+}
+
+// The cycles in [from, to) at which `levels` is 1.
+long High_time(const std::vector<Edge>& levels, long from, long to) {
+  long total = 0;
+  for (std::size_t i = 0; i < levels.size(); ++i) {
+    const long start = std::max(levels[i].cycle, from);
+    const long end = std::min(i + 1 < levels.size() ? levels[i + 1].cycle : to, to);
+    if (levels[i].level == 1 && end > start) total += end - start;
+  }
+  return total;
+}
+
+struct Chip {
+  const char* device;
+  const char* gpsim;
+  const char* port;       // BASIC port
+  const char* log_port;
+  int xtal;
+  int marker;             // the marker pin's bit
+};
+
+const Chip kChips[] = {{"16F628A", "p16f628a", "PORTB", "portb", 4, 7},
+                       {"16F628A", "p16f628a", "PORTB", "portb", 20, 7},
+                       {"12F509", "p12f509", "GPIO", "gpio", 4, 1}};
+
+// The statements, each between two changes of the marker pin (HIGH, then LOW, HIGH ...).
+std::string Marked(const Chip& chip, const std::string& head, const std::vector<std::string>& statements) {
+  const std::string marker = std::string(chip.port) + "." + std::to_string(chip.marker);
+  std::string s = std::string("DEVICE ") + chip.device + "\nXTAL = " + std::to_string(chip.xtal) + "\n" + head +
+                  "HIGH " + marker + "\n";
+  bool high = false;
+  for (const auto& statement : statements) {
+    s += statement + "\n" + (high ? "HIGH " : "LOW ") + marker + "\n";
+    high = !high;
+  }
+  return s + "Done:\n@ goto Done\n";
+}
+
+// ---- COUNT ---------------------------------------------------------------------------------
+
+// Rising edges every 100 cycles (x XTAL / 4) counted over 10, 0, 128 and 3 milliseconds: the
+// counts within one of the edges in the window, and each window exactly period x 1000 cycles
+// (x XTAL / 4) long plus the statement's fixed cycles (period 0 counts nothing at once;
+// 128 ms is 6400 passes at 4 MHz, whose low byte is 0).
+TEST(PulsesSim, CountCountsRisingEdgesForThePeriod) {
+  for (const auto& chip : kChips) {
+    SCOPED_TRACE(std::string(chip.device) + " XTAL " + std::to_string(chip.xtal));
+    const std::string pin = std::string(chip.port) + (chip.marker == 7 ? ".5" : ".0");
+    const std::string number = chip.marker == 7 ? "5" : "0";
+    const std::string source = Marked(chip, "DIM N0 AS WORD\nDIM N1 AS WORD\nDIM N2 AS WORD\nDIM N3 AS BYTE\n",
+                                      {"COUNT " + pin + ", 10, N0", "COUNT " + pin + ", 0, N1",
+                                       "COUNT " + pin + ", 128, N2", "N3 = COUNT " + number + ", 3"});
+    const long scale = chip.xtal / 4;
+    const long period = 100 * scale;
+    std::vector<Edge> edges;
+    for (long t = 50; t < 160000 * scale; t += period) {
+      edges.push_back({t, 1});
+      edges.push_back({t + period / 2, 0});
+    }
+    const std::string stimulus_pin = chip.marker == 7 ? "portb5" : "gpio0";
+    Logged r = Run_logged(chip.gpsim, source, {chip.log_port}, {"N0", "N0H", "N1", "N1H", "N2", "N2H", "N3"},
+                          Pin_stimulus("cn", stimulus_pin, edges, 0), 200000 * scale);
+    ASSERT_TRUE(r.p.ok);
+    ASSERT_EQ(r.s.ram.size(), 7u);
+    const auto marks = Marker_times(r.writes, chip.log_port, chip.marker);
+    ASSERT_EQ(marks.size(), 5u);
+    const long ms = 1000 * scale;
+    const long periods[] = {10, 0, 128, 3};
+    const long counts[] = {r.s.ram[0] | r.s.ram[1] << 8, r.s.ram[2] | r.s.ram[3] << 8, r.s.ram[4] | r.s.ram[5] << 8,
+                           r.s.ram[6]};
+    for (int i = 0; i < 4; ++i) {
+      const long took = marks[static_cast<std::size_t>(i) + 1] - marks[static_cast<std::size_t>(i)];
+      const long window = periods[i] * ms;
+      EXPECT_GE(took, window) << "COUNT " << periods[i];
+      EXPECT_LE(took, window + 400) << "COUNT " << periods[i];
+      EXPECT_LE(std::abs(counts[i] - window / period), 1) << "COUNT " << periods[i] << ": " << counts[i];
+    }
+    EXPECT_EQ(counts[1], 0);
+  }
+}
+
+// ---- SOUND ---------------------------------------------------------------------------------
+
+// Tones toggle the pin every 128 - note passes of 50 microseconds (12.5 x XTAL cycles)
+// exactly (the worst error is 0); a note lasts duration x 240 passes; a rest keeps the pin still; noise toggles
+// only at whole multiples of its half period; a duration of 0 plays nothing.
+TEST(PulsesSim, SoundPeriodsAndDurations) {
+  for (const auto& chip : kChips) {
+    SCOPED_TRACE(std::string(chip.device) + " XTAL " + std::to_string(chip.xtal));
+    const std::string pin = std::string(chip.port) + ".0";
+    struct Note {
+      int note, duration;
+    };
+    const Note notes[] = {{100, 2}, {120, 1}, {0, 1}, {127, 1}, {1, 2}, {200, 3}, {10, 10}, {100, 0}};
+    std::vector<std::string> statements;
+    for (const auto& n : notes) {
+      if (n.note == 10) {
+        statements.push_back("B = 10\nSOUND 0, [B, B]");
+      } else {
+        statements.push_back("SOUND " + pin + ", [" + std::to_string(n.note) + ", " + std::to_string(n.duration) + "]");
+      }
+    }
+    Logged r = Run_logged(chip.gpsim, Marked(chip, "DIM B AS BYTE\n", statements), {chip.log_port}, {}, {}, 3000000);
+    ASSERT_TRUE(r.p.ok);
+    const auto marks = Marker_times(r.writes, chip.log_port, chip.marker);
+    ASSERT_EQ(marks.size(), std::size(notes) + 1);
+    const auto pin_levels = Bit_levels(r.writes, chip.log_port, 0, 0);
+    const long pass = 25 * chip.xtal / 2;
+    double worst = 0;
+    for (std::size_t i = 0; i < std::size(notes); ++i) {
+      const Note& n = notes[i];
+      SCOPED_TRACE("note " + std::to_string(n.note) + ", " + std::to_string(n.duration));
+      const long took = marks[i + 1] - marks[i];
+      const long length = 240L * n.duration * pass;
+      // The last pass ends at its duration test.
+      EXPECT_GE(took, length - pass);
+      EXPECT_LE(took, length + 120);
+      const auto edges = Edges_between(pin_levels, marks[i], marks[i + 1]);
+      if (n.note == 0 || n.duration == 0) {
+        EXPECT_TRUE(edges.empty());
+        continue;
+      }
+      const long half = (128 - (n.note & 127)) * pass;
+      ASSERT_GE(edges.size(), 2u);
+      for (std::size_t e = 1; e < edges.size(); ++e) {
+        const long gap = edges[e] - edges[e - 1];
+        if (n.note >= 128) {
+          EXPECT_EQ(gap % half, 0) << gap;
+        } else {
+          worst = std::max(worst, std::abs(static_cast<double>(gap - half)) / static_cast<double>(half));
+          EXPECT_EQ(gap, half);
+        }
+      }
+      if (n.note < 128) {
+        EXPECT_LE(std::abs(static_cast<long>(edges.size()) - 240L * n.duration / (128 - n.note)), 1);
+      }
+    }
+    EXPECT_EQ(worst, 0.0);
+  }
+}
+
+// ---- PWM -----------------------------------------------------------------------------------
+
+// Each pass of 18 cycles writes the pin once; over the burst of cycles x 256 passes the pin
+// is high for exactly duty x cycles passes. Zero cycles write nothing; the pin is an input
+// at the end.
+TEST(PulsesSim, PwmDuty) {
+  for (const auto& chip : kChips) {
+    SCOPED_TRACE(std::string(chip.device) + " XTAL " + std::to_string(chip.xtal));
+    const std::string pin = std::string(chip.port) + ".0";
+    struct Burst {
+      int duty, cycles;
+    };
+    const Burst bursts[] = {{127, 4}, {0, 2}, {255, 2}, {64, 1}, {10, 0}};
+    std::vector<std::string> statements;
+    for (const auto& b : bursts) {
+      statements.push_back(b.duty == 64 ? "B = 64\nPWM 0, B, 1"
+                                        : "PWM " + pin + ", " + std::to_string(b.duty) + ", " + std::to_string(b.cycles));
+    }
+    std::vector<std::string> logged = {chip.log_port};
+    if (chip.marker == 7) logged.push_back("trisb");
+    Logged r = Run_logged(chip.gpsim, Marked(chip, "DIM B AS BYTE\n", statements), logged, {}, {}, 3000000);
+    ASSERT_TRUE(r.p.ok);
+    const auto marks = Marker_times(r.writes, chip.log_port, chip.marker);
+    ASSERT_EQ(marks.size(), std::size(bursts) + 1);
+    const auto latch = Bit_levels(r.writes, chip.log_port, 0, 0);
+    for (std::size_t i = 0; i < std::size(bursts); ++i) {
+      const Burst& b = bursts[i];
+      SCOPED_TRACE("duty " + std::to_string(b.duty) + ", cycles " + std::to_string(b.cycles));
+      std::vector<long> pass_writes;
+      for (const auto& w : r.writes) {
+        if (w.reg == chip.log_port && w.cycle > marks[i] && w.cycle < marks[i + 1]) pass_writes.push_back(w.cycle);
+      }
+      ASSERT_EQ(pass_writes.size(), 256u * static_cast<std::size_t>(b.cycles));
+      if (b.cycles == 0) continue;
+      for (std::size_t p = 1; p < pass_writes.size(); ++p) ASSERT_EQ(pass_writes[p] - pass_writes[p - 1], 18);
+      const long start = pass_writes.front();
+      EXPECT_EQ(High_time(latch, start, start + 256L * b.cycles * 18), 18L * b.duty * b.cycles);
+    }
+    if (chip.marker == 7) {
+      const auto tris = Bit_levels(r.writes, "trisb", 0, 1);
+      EXPECT_EQ(tris.back().level, 1) << "the pin is an input again";
+    }
+  }
+}
+
+// ---- POT -----------------------------------------------------------------------------------
+
+// The simulator has no RC network: the pin is driven. Driven low, the first read ends the
+// count (0); driven high, the sum of the scale overflows (255).
+TEST(PulsesSim, PotWithTheDrivenPin) {
+  struct Case {
+    const char* device;
+    const char* gpsim;
+    const char* pin;
+    const char* stimulus;
+  };
+  const Case cases[] = {{"16F628A", "p16f628a", "PORTB.0", "portb0"}, {"12F509", "p12f509", "GPIO.0", "gpio0"}};
+  for (const auto& k : cases) {
+    for (int level : {0, 1}) {
+      SCOPED_TRACE(std::string(k.device) + " driven " + std::to_string(level));
+      const std::string source = std::string("DEVICE ") + k.device +
+                                 "\nDIM B AS BYTE\nDIM VAL AS WORD\nDIM S AS BYTE\nS = 100\nPOT " + k.pin +
+                                 ", 255, B\nVAL = POT 0, S\nDone:\n@ goto Done\n";
+      Logged r = Run_logged(k.gpsim, source, {}, {"_B", "VAL", "VALH"},
+                            Pin_stimulus("pt", k.stimulus, {{10, level}}, level), 1000000);
+      ASSERT_TRUE(r.p.ok);
+      ASSERT_EQ(r.s.ram.size(), 3u);
+      EXPECT_EQ(r.s.ram[0], level ? 255 : 0);
+      EXPECT_EQ(r.s.ram[1] | r.s.ram[2] << 8, level ? 255 : 0);
+    }
+  }
+}
+
+}  // namespace
