@@ -262,7 +262,13 @@ struct Chip {
 
 const Chip kChips[] = {{"16F628A", "p16f628a", "PORTB", "portb", 4, 7},
                        {"16F628A", "p16f628a", "PORTB", "portb", 20, 7},
-                       {"12F509", "p12f509", "GPIO", "gpio", 4, 1}};
+                       {"12F509", "p12f509", "GPIO", "gpio", 4, 1},
+                       {"12F509", "p12f509", "GPIO", "gpio", 20, 1}};
+// SOUND also at the other even crystals: its pass is padded to 50 microseconds at each.
+const Chip kSoundChips[] = {{"16F628A", "p16f628a", "PORTB", "portb", 6, 7},
+                            {"16F628A", "p16f628a", "PORTB", "portb", 8, 7},
+                            {"16F628A", "p16f628a", "PORTB", "portb", 12, 7},
+                            {"12F509", "p12f509", "GPIO", "gpio", 16, 1}};
 
 // The statements, each between two changes of the marker pin (HIGH, then LOW, HIGH ...).
 std::string Marked(const Chip& chip, const std::string& head, const std::vector<std::string>& statements) {
@@ -326,7 +332,9 @@ TEST(PulsesSim, CountCountsRisingEdgesForThePeriod) {
 // exactly (the worst error is 0); a note lasts duration x 240 passes; a rest keeps the pin still; noise toggles
 // only at whole multiples of its half period; a duration of 0 plays nothing.
 TEST(PulsesSim, SoundPeriodsAndDurations) {
-  for (const auto& chip : kChips) {
+  std::vector<Chip> chips(std::begin(kChips), std::end(kChips));
+  chips.insert(chips.end(), std::begin(kSoundChips), std::end(kSoundChips));
+  for (const auto& chip : chips) {
     SCOPED_TRACE(std::string(chip.device) + " XTAL " + std::to_string(chip.xtal));
     const std::string pin = std::string(chip.port) + ".0";
     struct Note {
