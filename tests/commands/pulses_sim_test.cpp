@@ -392,7 +392,7 @@ TEST(PulsesSim, SoundPeriodsAndDurations) {
 
 // Each pass of 18 cycles writes the pin once; over the burst of cycles x 256 passes the pin
 // is high for exactly duty x cycles passes. Zero cycles write nothing; the pin is an input
-// at the end.
+// at the end, and another output pin of the port keeps its level.
 TEST(PulsesSim, PwmDuty) {
   for (const auto& chip : kChips) {
     SCOPED_TRACE(std::string(chip.device) + " XTAL " + std::to_string(chip.xtal));
@@ -408,7 +408,9 @@ TEST(PulsesSim, PwmDuty) {
     }
     std::vector<std::string> logged = {chip.log_port};
     if (chip.marker == 7) logged.push_back("trisb");
-    Logged r = Run_logged(chip.gpsim, Marked(chip, "DIM B AS BYTE\n", statements), logged, {}, {}, 3000000);
+    const std::string other = std::string(chip.port) + ".4";
+    Logged r = Run_logged(chip.gpsim, Marked(chip, "DIM B AS BYTE\nHIGH " + other + "\n", statements), logged, {}, {},
+                          3000000);
     ASSERT_TRUE(r.p.ok);
     const auto marks = Marker_times(r.writes, chip.log_port, chip.marker);
     ASSERT_EQ(marks.size(), std::size(bursts) + 1);
@@ -426,6 +428,7 @@ TEST(PulsesSim, PwmDuty) {
       const long start = pass_writes.front();
       EXPECT_EQ(High_time(latch, start, start + 256L * b.cycles * 18), 18L * b.duty * b.cycles);
     }
+    EXPECT_EQ(Bit_levels(r.writes, chip.log_port, 4, 0).size(), 2u) << "another output pin changed";
     if (chip.marker == 7) {
       const auto tris = Bit_levels(r.writes, "trisb", 0, 1);
       EXPECT_EQ(tris.back().level, 1) << "the pin is an input again";
