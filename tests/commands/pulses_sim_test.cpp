@@ -439,27 +439,44 @@ TEST(PulsesSim, PwmDuty) {
 // ---- POT -----------------------------------------------------------------------------------
 
 // The simulator has no RC network: the pin is driven. Driven low, the first read ends the
-// count (0); driven high, the sum of the scale overflows (255).
+// count (0); driven high, the sum of the scale overflows (255). On the 14-bit core each
+// pass makes the pin an output for exactly 2 microseconds (XTAL / 2 cycles).
 TEST(PulsesSim, PotWithTheDrivenPin) {
   struct Case {
     const char* device;
     const char* gpsim;
     const char* pin;
     const char* stimulus;
+    int xtal;
+    const char* tris;   // logged direction register, or empty
   };
-  const Case cases[] = {{"16F628A", "p16f628a", "PORTB.0", "portb0"}, {"12F509", "p12f509", "GPIO.0", "gpio0"}};
+  const Case cases[] = {{"16F628A", "p16f628a", "PORTB.0", "portb0", 4, "trisb"},
+                        {"16F628A", "p16f628a", "PORTB.0", "portb0", 20, "trisb"},
+                        {"12F509", "p12f509", "GPIO.0", "gpio0", 4, ""}};
   for (const auto& k : cases) {
     for (int level : {0, 1}) {
-      SCOPED_TRACE(std::string(k.device) + " driven " + std::to_string(level));
-      const std::string source = std::string("DEVICE ") + k.device +
+      SCOPED_TRACE(std::string(k.device) + " XTAL " + std::to_string(k.xtal) + " driven " + std::to_string(level));
+      const std::string source = std::string("DEVICE ") + k.device + "\nXTAL = " + std::to_string(k.xtal) +
                                  "\nDIM B AS BYTE\nDIM VAL AS WORD\nDIM S AS BYTE\nS = 100\nPOT " + k.pin +
                                  ", 255, B\nVAL = POT 0, S\nDone:\n@ goto Done\n";
-      Logged r = Run_logged(k.gpsim, source, {}, {"_B", "VAL", "VALH"},
-                            Pin_stimulus("pt", k.stimulus, {{10, level}}, level), 1000000);
+      Logged r = Run_logged(k.gpsim, source, {k.tris}, {"_B", "VAL", "VALH"},
+                            Pin_stimulus("pt", k.stimulus, {{10, level}}, level), 2000000);
       ASSERT_TRUE(r.p.ok);
       ASSERT_EQ(r.s.ram.size(), 3u);
       EXPECT_EQ(r.s.ram[0], level ? 255 : 0);
       EXPECT_EQ(r.s.ram[1] | r.s.ram[2] << 8, level ? 255 : 0);
+      if (std::string(k.tris).empty()) continue;
+      const auto direction = Bit_levels(r.writes, k.tris, 0, 1);
+      const auto outputs = Pulse_widths(direction, 0);
+      // Driven high: 257 and 656 passes (scales 255 and 100) after the charging output.
+      if (level == 1) {
+        EXPECT_GE(outputs.size(), 257u + 656u);
+      }
+      for (std::size_t i = 0; i < outputs.size(); ++i) {
+        if (outputs[i] < 1000) {
+          EXPECT_EQ(outputs[i], k.xtal / 2) << "pass " << i;
+        }
+      }
     }
   }
 }
