@@ -19,6 +19,14 @@ namespace {
 
 bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
 
+// The routines exist in the 12-bit and 14-bit libraries only; elsewhere the statement is
+// refused (true after the report).
+bool Refused_on_this_core(Compiler& c) {
+  if (c.device.core_type == 12 || c.device.core_type == 14) return false;
+  Report_not_supported(c, c.labels.command_word + " on this core");
+  return true;
+}
+
 // A resolved operand of a command.
 struct Value {
   bool ok = false;
@@ -240,6 +248,7 @@ bool Read_state(Compiler& c, std::uint8_t& state) {
 
 void Compile_pulsin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit) {
   Emit_line_marker(c);
+  if (Refused_on_this_core(c)) return;
   Declare_mask(c);
   Declare(c, {"PP0", "PP0H", "PP1"});
   const Pin p = Read_pin(c);
@@ -256,6 +265,7 @@ void Compile_pulsin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std
 
 void Compile_pulsout(Compiler& c) {
   Emit_line_marker(c);
+  if (Refused_on_this_core(c)) return;
   Declare_mask(c);
   Declare(c, {"PP0", "PP0H"});
   const Pin p = Read_pin(c);
@@ -289,6 +299,7 @@ void Compile_pulsout(Compiler& c) {
 
 void Compile_pwm(Compiler& c) {
   Emit_line_marker(c);
+  if (Refused_on_this_core(c)) return;
   if (Is_12bit(c)) Use_system_variable(c, "GENH");
   Declare(c, {"GEN", "PP0", "PP0H", "PP1", "PP1H", "PP2"});
   const Pin p = Read_pin(c);
@@ -304,6 +315,7 @@ void Compile_pwm(Compiler& c) {
 
 void Compile_pot(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit) {
   Emit_line_marker(c);
+  if (Refused_on_this_core(c)) return;
   Declare_mask(c);
   Declare(c, {"PP0", "PP0H", "PP2"});
   const Pin p = Read_pin(c);
@@ -318,6 +330,7 @@ void Compile_pot(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::s
 
 void Compile_count(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit) {
   Emit_line_marker(c);
+  if (Refused_on_this_core(c)) return;
   if (Is_12bit(c)) {
     Use_system_variable(c, "PP4");
   } else {
@@ -337,6 +350,7 @@ void Compile_count(Compiler& c, std::uint8_t flag, std::uint8_t type, const std:
 // SOUND pin, [note, duration, ...]: each pair one call of the library's noise routine.
 void Compile_sound(Compiler& c) {
   Emit_line_marker(c);
+  if (Refused_on_this_core(c)) return;
   Declare(c, {"GEN", "GENH", "PP0", "PP0H", "PP1", "PP1H", "PP2", "PP2H"});
   if (Is_12bit(c) || c.xtal_mhz > 7) Declare(c, {"PP3", "PP3H"});
   if (!Is_12bit(c)) Declare(c, {"KWX@RND", "KWX@RNDH"});

@@ -99,6 +99,17 @@ TEST(Pulses, RefusedValuesAndPins) {
   }
 }
 
+TEST(Pulses, SixteenBitCoreIsRefused) {
+  for (const char* statement : {"PULSOUT PORTB.0, 10", "PULSIN PORTB.0, 1, B", "COUNT PORTB.0, 1, B", "PWM PORTB.0, 1, 1",
+                                "POT PORTB.0, 1, B", "SOUND PORTB.0, [1, 1]", "B = COUNT PORTB.0, 1"}) {
+    CompileRun run = Compile_text(std::string("DEVICE 18F452\nDIM B AS BYTE\n") + statement + "\n");
+    std::string text;
+    for (const auto& line : run.result) text += line + "\n";
+    EXPECT_NE(run.exit_status, 0) << statement;
+    EXPECT_NE(text.find("on this core is not supported"), std::string::npos) << statement << "\n" << text;
+  }
+}
+
 // Crystals at which a routine cannot keep its time are refused when the library is written.
 TEST(Pulses, CrystalsWithoutExactTiming) {
   const std::pair<std::string, std::string> cases[] = {
