@@ -202,7 +202,8 @@ void Write_p_in(LibraryWriter& w) {
 
 // Waits while the pin is at the level PP1 (after flipping it), 10 cycles a pass. From the
 // pass that sees the previous level end to the first pass here there are 20 cycles, so
-// that a width counted from 2 is the pulse's time in passes within one. Returns Z clear
+// that a width counted from 2 is the pulse's time in passes within one (for pulses of one
+// pass and more), with or without PULSIN_MAXIMUM. Returns Z clear
 // when the level ended, Z set with PP0:PP0H = 0 after the time-out (65534 passes, or
 // PULSIN_MAXIMUM - 1).
 void Write_fl_st(LibraryWriter& w) {
