@@ -89,6 +89,7 @@ std::vector<Edge> Levels(const std::vector<PortWrite>& writes, const PulsoutDevi
 TEST(PulsesSim, PulsoutWidthsAndLevels) {
   const PulsoutDevice devices[] = {{"16F628A", "p16f628a", "PORTB", "portb", "trisb", 4},
                                    {"16F628A", "p16f628a", "PORTB", "portb", "trisb", 20},
+                                   {"16F877A", "p16f877a", "PORTB", "portb", "trisb", 20},   // paged calls
                                    {"12F509", "p12f509", "GPIO", "gpio", "", 4}};
   for (const auto& d : devices) {
     SCOPED_TRACE(std::string(d.device) + " XTAL " + std::to_string(d.xtal));
