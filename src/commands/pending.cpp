@@ -3,9 +3,6 @@
 #include "core/not_supported.h"
 
 void Compile_adin(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
-void Compile_pulsin(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
-void Compile_pot(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
-void Compile_count(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
 void Compile_button(Compiler& c) { Report_not_supported(c); }
 void Compile_button_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_busout(Compiler& c) { Report_not_supported(c); }
@@ -19,9 +16,6 @@ void Compile_edata(Compiler& c) { Report_not_supported(c); }
 void Compile_ewrite(Compiler& c) { Report_not_supported(c); }
 void Compile_print(Compiler& c) { Report_not_supported(c); }
 void Compile_print_12bit(Compiler& c) { Report_not_supported(c); }
-void Compile_pulsout(Compiler& c) { Report_not_supported(c); }
-void Compile_pwm(Compiler& c) { Report_not_supported(c); }
-void Compile_sound(Compiler& c) { Report_not_supported(c); }
 void Compile_rsout(Compiler& c) { Report_not_supported(c); }
 void Compile_rsout_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_rsin(Compiler& c) { Report_not_supported(c); }

@@ -432,7 +432,16 @@ const DeclareKey kDeclareKeys[] = {
     {"ADIN_STIME", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.adin_stime); }},
     {"ADIN_RES", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.adin_res); }},
     {"PULSIN_MAXIMUM", Repeat::kIgnore,
-     [](Compiler& c, const std::string&) { Read_int(c, c.settings.pulsin_maximum); }},
+     [](Compiler& c, const std::string& key) {
+       // PULSIN counts from 2; 0 means no limit but the counter's.
+       std::int32_t v = 0;
+       if (!Read_int(c, v)) return;
+       if (v != 0 && (v < 2 || v > 65535)) {
+         Report_error(c, ecText, key + " must be 0 (no limit) or 2 to 65535");
+         return;
+       }
+       c.settings.pulsin_maximum = v;
+     }},
     {"HSERIAL_PARITY", Repeat::kNone, Ignore_value},
     {"HSERIAL_SPBRG", Repeat::kNone, Ignore_value},
     {"HSERIAL_TXSTA", Repeat::kNone, Ignore_value},

@@ -133,6 +133,20 @@ void Write_dl_s(LibraryWriter& w);
 void Write_sn_ze(LibraryWriter& w);
 void Write_cl_r(LibraryWriter& w);
 
+void Write_c_ntn(LibraryWriter& w);
+void Write_c_nt(LibraryWriter& w);
+void Write_p_inn(LibraryWriter& w);
+void Write_p_in(LibraryWriter& w);
+void Write_fl_st(LibraryWriter& w);
+void Write_p_outn(LibraryWriter& w);
+void Write_p_out(LibraryWriter& w);
+void Write_pwm_n(LibraryWriter& w);
+void Write_pwm(LibraryWriter& w);
+void Write_potn(LibraryWriter& w);
+void Write_pot(LibraryWriter& w);
+void Write_noise(LibraryWriter& w);
+void Write_rn_dm(LibraryWriter& w);
+
 // Macros, vectors and start-up code.
 void Write_macros_12(LibraryWriter& w);
 void Write_macros_14(LibraryWriter& w);
