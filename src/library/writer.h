@@ -133,6 +133,35 @@ void Write_dl_s(LibraryWriter& w);
 void Write_sn_ze(LibraryWriter& w);
 void Write_cl_r(LibraryWriter& w);
 
+// Serial and number routines.
+void Write_r_dec2b(LibraryWriter& w);
+void Write_r_dec(LibraryWriter& w);
+void Write_rsout(LibraryWriter& w);
+void Write_rsin2(LibraryWriter& w);
+void Write_rsin(LibraryWriter& w);
+void Write_rsin_st(LibraryWriter& w);
+void Write_sr_dly(LibraryWriter& w);
+void Write_in_bin(LibraryWriter& w);
+void Write_in_hex(LibraryWriter& w);
+void Write_in_dec(LibraryWriter& w);
+void Write_out_sbinb(LibraryWriter& w);
+void Write_out_sbin(LibraryWriter& w);
+void Write_out_binb(LibraryWriter& w);
+void Write_out_bin(LibraryWriter& w);
+void Write_out_shexb(LibraryWriter& w);
+void Write_out_shex(LibraryWriter& w);
+void Write_out_hexb(LibraryWriter& w);
+void Write_out_hex(LibraryWriter& w);
+void Write_out_sdecb(LibraryWriter& w);
+void Write_out_sdec(LibraryWriter& w);
+void Write_out_decb(LibraryWriter& w);
+void Write_out_dec(LibraryWriter& w);
+void Write_send_it(LibraryWriter& w);
+void Write_out_sign(LibraryWriter& w);
+void Write_rep(LibraryWriter& w);
+void Write_ch_snd(LibraryWriter& w);
+void Write_ch_rcv(LibraryWriter& w);
+
 // Macros, vectors and start-up code.
 void Write_macros_12(LibraryWriter& w);
 void Write_macros_14(LibraryWriter& w);

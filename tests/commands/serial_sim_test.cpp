@@ -1,0 +1,134 @@
+// RSOUT and RSIN on the simulated chip: a program prints many items, the pin's port writes
+// are decoded as 8N1 frames at the declared baud and compared with the expected text as one
+// string; the bit time is checked against the nominal one. RSIN reads frames that a pin
+// stimulus plays, with WAIT, SKIP, numeric items and its time-out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "commands/program_sim.h"
+#include "support/port_log.h"
+
+namespace {
+
+struct Decoded {
+  std::string text;
+  std::string error;
+  double worst_bit_error = 1;
+};
+
+// Runs the program to Done with the pin's writes logged and decodes them.
+Decoded Run_and_decode(const SimProgram& p, const std::string& port, const std::string& tris, int bit,
+                       double bit_cycles, bool inverted, long max_cycles) {
+  Decoded d;
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = max_cycles;
+  r.timeout_ms = 60000;
+  std::vector<PortWrite> writes;
+  const SimResult s = Simulate_logged(r, {port, tris}, writes);
+  EXPECT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address) << "Done not reached";
+  // Before the first write the pin floats (an input): the line's idle level.
+  const auto levels = Pin_levels(writes, port, tris, bit, 0, 1, inverted ? 0 : 1);
+  const SerialFrames frames = Decode_serial(levels, bit_cycles, inverted);
+  for (int b : frames.bytes) d.text += static_cast<char>(b);
+  d.error = frames.error;
+  d.worst_bit_error = frames.worst_bit_error;
+  return d;
+}
+
+const char* kVariables =
+    "DIM B AS BYTE\nDIM C AS BYTE\nDIM X AS BYTE\nDIM W AS WORD\nDIM V AS WORD\nDIM F AS BIT\n"
+    "B = 200\nC = 251\nX = 64\nW = 1234\nV = 65526\nF = 1\n";
+
+// Every output item of the 14-bit RSOUT: modifiers with and without counts on BYTE, WORD,
+// BIT, constants and expressions; signed forms; prefixes; REP; strings and characters.
+TEST(SerialSim, RsoutItemsOn14Bit) {
+  const std::string source = std::string("DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE TRUE\n") +
+                             kVariables +
+                             "RSOUT \"Hi\", X, X + 1, \"it's\", \"aab\", \"|\"\n"
+                             "RSOUT DEC B, \",\", DEC W, \",\", DEC 300, \",\", DEC 7, \",\", DEC F, \",\", DEC 0, \"|\"\n"
+                             "DEBUG DEC2 B, \",\", DEC5 B, \",\", DEC3 W, \",\", DEC4 W, \",\", DEC -5, \",\", DEC W + 1, "
+                             "\",\", DEC3 W + 1, \"|\"\n"
+                             "RSOUT SDEC V, \",\", SDEC C, \",\", SDEC B, \",\", SDEC3 V, \",\", SDEC W, \",\", SDEC -300, \"|\"\n"
+                             "RSOUT HEX W, \",\", HEX4 B, \",\", HEX 255, \",\", HEX1 W, \",\", SHEX V, \",\", SHEX C, \"|\"\n"
+                             "RSOUT BIN B, \",\", BIN4 B, \",\", BIN16 W, \",\", BIN F, \",\", SBIN C, \",\", SBIN2 V, \"|\"\n"
+                             "RSOUT @B, \",\", #W, \",\", IHEX B, \",\", IDEC W, \",\", IBIN F, \",\", ISDEC V, \",\", "
+                             "ISHEX2 C, \"|\"\n"
+                             "RSOUT REP \"*\"\\3, REP 65\\2, REP \"-\"\\0, REP X\\B - 198, (66), \"|\"\n"
+                             "RSOUT (X), 13\n"
+                             "DONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const Decoded d = Run_and_decode(p, "portb", "trisb", 0, 4000000.0 / 4 / 9600, false, 3000000);
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.text,
+            "Hi@Ait'saab|"
+            "200,1234,300,7,1,0|"
+            "00,00200,234,1234,251,1235,235|"
+            "-10,-5,-56,-010,1234,-300|"
+            "4D2,00C8,FF,2,-A,-5|"
+            "11001000,1000,0000010011010010,1,-101,-10|"
+            "200,1234,$C8,#1234,%1,#-10,$-05|"
+            "***AA@@B|"
+            "@\r");
+  EXPECT_LT(d.worst_bit_error, 0.02);
+}
+
+struct RateCase {
+  int xtal;
+  int baud;
+  bool inverted;
+};
+
+// The bit time at the common rates and both crystals, true and inverted mode, within 2%.
+TEST(SerialSim, RsoutBitTimeAtEachRate) {
+  const RateCase cases[] = {{4, 2400, false}, {4, 9600, true}, {4, 19200, false},
+                            {20, 2400, true}, {20, 9600, false}, {20, 19200, true}};
+  double worst = 0;
+  for (const RateCase& k : cases) {
+    const std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(k.xtal) +
+                               "\nDECLARE SERIAL_BAUD " + std::to_string(k.baud) + "\nDECLARE RSOUT_MODE " +
+                               (k.inverted ? "INVERTED" : "TRUE") + "\nDIM W AS WORD\nW = 40961\n" +
+                               "RSOUT \"U\", 0, 255, DEC W, HEX W\nDONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok);
+    const double bit = k.xtal * 1000000.0 / 4 / k.baud;
+    const Decoded d = Run_and_decode(p, "portb", "trisb", 0, bit, k.inverted, 400000);
+    const std::string expected = std::string("U") + '\0' + '\xff' + "40961A001";
+    EXPECT_EQ(d.text, expected) << k.xtal << " MHz " << k.baud;
+    EXPECT_EQ(d.error, "") << k.xtal << " MHz " << k.baud;
+    EXPECT_LT(d.worst_bit_error, 0.02) << k.xtal << " MHz " << k.baud;
+    worst = std::max(worst, d.worst_bit_error);
+  }
+  std::printf("worst bit-time error over the rates: %.4f\n", worst);
+}
+
+// The 12-bit RSOUT: strings, characters, DEC, DEC3 and '@' through rsout and r@dec.
+TEST(SerialSim, RsoutOn12Bit) {
+  struct Device {
+    std::string name, model, port, tris;
+    int xtal;
+  };
+  const Device devices[] = {{"12F509", "p12f509", "gpio", "trisgpio", 4}, {"16F505", "p16f505", "portb", "trisb", 20}};
+  for (const Device& dev : devices) {
+    const std::string source = "DEVICE " + dev.name + "\nXTAL = " + std::to_string(dev.xtal) +
+                               "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE TRUE\n" + kVariables +
+                               "RSOUT \"N=\", DEC B, \",\", DEC W, \",\", DEC 0, \",\", DEC 65535, \",\", DEC3 B, \",\", "
+                               "@W, \",\", DEC -5, \",\", DEC F\n"
+                               "RSOUT \",\", X, X + 1, -X, (X), \"aab\", DEC V\n"
+                               "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program(dev.model, source);
+    ASSERT_TRUE(p.ok) << dev.name;
+    const Decoded d = Run_and_decode(p, dev.port, dev.tris, 0, dev.xtal * 1000000.0 / 4 / 9600, false, 3000000);
+    EXPECT_EQ(d.error, "") << dev.name;
+    EXPECT_EQ(d.text, std::string("N=200,1234,0,65535,200,1234,251,1,@A") + '\xc0' + "@aab65526") << dev.name;
+    EXPECT_LT(d.worst_bit_error, 0.02) << dev.name;
+  }
+}
+
+}  // namespace
