@@ -29,11 +29,14 @@ Decoded Run_and_decode(const SimProgram& p, const std::string& port, const std::
   r.max_cycles = max_cycles;
   r.timeout_ms = 60000;
   std::vector<PortWrite> writes;
-  const SimResult s = Simulate_logged(r, {port, tris}, writes);
+  const SimResult s = Simulate_logged(r, tris.empty() ? std::vector<std::string>{port} : std::vector<std::string>{port, tris},
+                                      writes);
   EXPECT_TRUE(s.ok) << s.error;
   EXPECT_TRUE(s.stopped_at_address) << "Done not reached";
-  // Before the first write the pin floats (an input): the line's idle level.
-  const auto levels = Pin_levels(writes, port, tris, bit, 0, 1, inverted ? 0 : 1);
+  // Before the first write the pin floats (an input): the line's idle level. The 12-bit
+  // Tris instruction is not logged (tris ""): the latch alone is read, idle at first.
+  const auto levels = tris.empty() ? Bit_levels(writes, port, bit, inverted ? 0 : 1)
+                                   : Pin_levels(writes, port, tris, bit, 0, 1, inverted ? 0 : 1);
   const SerialFrames frames = Decode_serial(levels, bit_cycles, inverted);
   for (int b : frames.bytes) d.text += static_cast<char>(b);
   d.error = frames.error;
@@ -114,7 +117,7 @@ TEST(SerialSim, RsoutOn12Bit) {
     std::string name, model, port, tris;
     int xtal;
   };
-  const Device devices[] = {{"12F509", "p12f509", "gpio", "trisgpio", 4}, {"16F505", "p16f505", "portb", "trisb", 20}};
+  const Device devices[] = {{"12F509", "p12f509", "gpio", "", 4}, {"16F505", "p16f505", "portb", "", 20}};
   for (const Device& dev : devices) {
     const std::string source = "DEVICE " + dev.name + "\nXTAL = " + std::to_string(dev.xtal) +
                                "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE TRUE\n" + kVariables +
