@@ -135,3 +135,92 @@ TEST(SerialSim, RsoutOn12Bit) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames played on a pin, with a gap after each.
+struct Played {
+  std::vector<Edge> edges;
+  long end = 0;
+};
+
+void Play(Played& p, const std::string& bytes, double bit, bool inverted, long start, long gap) {
+  std::vector<int> values(bytes.begin(), bytes.end());
+  for (int& v : values) v &= 255;
+  const auto edges = Serial_edges(values, bit, inverted, start, gap);
+  p.edges.insert(p.edges.end(), edges.begin(), edges.end());
+  p.end = start + static_cast<long>(values.size() * (10 * bit + gap));
+}
+
+struct RsinCase {
+  std::string device, model, pin;
+  int xtal;
+  bool inverted;
+  bool core12;
+};
+
+// RSIN with a variable, WAIT, SKIP, numeric items (14-bit), the time-out taken and not
+// taken, and RSIN as a value. The sender runs 3% slow: only bits sampled mid-bit survive.
+TEST(SerialSim, RsinItemsAndTimeOut) {
+  const RsinCase cases[] = {{"16F877A", "p16f877a", "portb1", 4, false, false},
+                            {"16F877A", "p16f877a", "portb1", 20, true, false},
+                            {"12F509", "p12f509", "gpio1", 4, false, true}};
+  for (const RsinCase& k : cases) {
+    std::string source = "DEVICE " + k.device + "\nXTAL = " + std::to_string(k.xtal) +
+                         "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSIN_TIMEOUT 5\nDECLARE RSIN_MODE " +
+                         (k.inverted ? "INVERTED" : "TRUE") +
+                         "\nDIM B AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\nDIM M AS BYTE\nDIM N AS BYTE\nDIM H AS BYTE\n"
+                         "DIM X AS BYTE\nDIM K AS BYTE\nDIM F AS BIT\nM = 0\nN = 0\nK = 1\n"
+                         "RSIN B\nRSIN WAIT(\"OK\"), C\nDEBUGIN SKIP 2, D, WAIT(K), F\n";
+    if (!k.core12) {
+      source += "DIM W AS WORD\nDIM V AS WORD\nDIM E AS BYTE\nRSIN DEC W, HEX V, BIN E\n";
+    }
+    source += "RSIN {TMO}, H\nGOTO DONE\nTMO:\nM = 1\nRSIN {TMO2}, H\nGOTO OK2\nTMO2:\nN = 1\nOK2:\nX = RSIN\n"
+              "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program(k.model, source);
+    ASSERT_TRUE(p.ok) << k.device;
+    const double nominal = k.xtal * 1000000.0 / 4 / 9600;
+    const double bit = nominal * 1.03;
+    const long ms = k.xtal * 250;
+    Played played;
+    std::string first = "AxOKZ12Q";
+    first += '\x01';   // WAIT(K)
+    first += '\x01';   // F
+    if (!k.core12) first += "1234,-1F;101 ";
+    const long gap = 40 * static_cast<long>(nominal);
+    Play(played, first, bit, k.inverted, 2000, gap);
+    // Nothing for the first time-out (5 ms), then 'T' inside the second one, then 'R'.
+    Play(played, "T", bit, k.inverted, played.end - gap + 7 * ms, gap);
+    Play(played, "R", bit, k.inverted, played.end + 2 * ms, gap);
+    SimRequest r;
+    r.processor = p.processor;
+    r.hex_path = p.assembled.hex_path;
+    r.stop_address = p.Address("DONE");
+    r.max_cycles = played.end + 20 * ms;
+    r.timeout_ms = 60000;
+    r.commands = Pin_stimulus("rx", k.pin, played.edges, k.inverted ? 0 : 1);
+    std::vector<int> ram;
+    for (const char* name : {"_B", "_C", "_D", "_M", "_N", "_H", "_X"}) {
+      ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+    }
+    if (!k.core12) {
+      for (const char* name : {"_W", "_WH", "_V", "_VH", "_E"}) ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+    }
+    r.ram = ram;
+    const SimResult s = Simulate(r);
+    ASSERT_TRUE(s.ok) << s.error << s.output;
+    EXPECT_TRUE(s.stopped_at_address) << k.device << " " << k.xtal;
+    ASSERT_GE(s.ram.size(), 7u);
+    std::vector<int> expected = {'A', 'Z', 'Q', 1, 0, 'T', 'R'};
+    std::vector<int> got(s.ram.begin(), s.ram.begin() + 7);
+    EXPECT_EQ(got, expected) << k.device << " " << k.xtal;
+    if (!k.core12) {
+      ASSERT_EQ(s.ram.size(), 12u);
+      EXPECT_EQ(s.ram[7] + 256 * s.ram[8], 1234);
+      EXPECT_EQ(s.ram[9] + 256 * s.ram[10], 65536 - 31);
+      EXPECT_EQ(s.ram[11], 5);
+    }
+  }
+}
+
+}  // namespace
