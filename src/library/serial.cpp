@@ -28,7 +28,7 @@ double Dlus_correction(const LibraryWriter& w) {
 std::int32_t Dlus_minimum(const LibraryWriter& w) {
   const std::int32_t x = w.c.xtal_mhz;
   const std::int32_t floor_cycles = w.core12 ? 26 : 24;
-  return std::max<std::int32_t>(10, (floor_cycles * 4 + x - 1) / x);
+  return (floor_cycles * 4 + x - 1) / x;
 }
 
 constexpr std::int32_t kLoopCycles = 14;   // the bit loop's own cycles around sr@dly
