@@ -22,8 +22,6 @@ void Compile_print_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_pulsout(Compiler& c) { Report_not_supported(c); }
 void Compile_pwm(Compiler& c) { Report_not_supported(c); }
 void Compile_sound(Compiler& c) { Report_not_supported(c); }
-void Compile_serin(Compiler& c) { Report_not_supported(c); }
-void Compile_serout(Compiler& c) { Report_not_supported(c); }
 
 void Compile_busin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
   Report_not_supported(c, "BUSIN as a value");

@@ -679,3 +679,267 @@ void Compile_rsin_function(Compiler& c, std::int32_t type, const std::string& na
 void Compile_rsin_function_12bit(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
   Compile_rsin_value(c, type, name, bit);
 }
+
+// ---- SERIN and SEROUT (14-bit) ---------------------------------------------------------------
+
+namespace {
+
+// The data pin (GEN/GENH) or the flow pin (GEN2/GEN2H): a port bit, or a pin number decoded
+// at run time. False after a report.
+bool Compile_pin_operand(Compiler& c, bool flow) {
+  if (Count_expression_terms(c) > 1) {
+    Report_error_code(c, ecPinExpression);
+    return false;
+  }
+  if (!Read_resolved(c)) return false;
+  const std::string v = c.operand.operand_text;
+  const std::int32_t type = c.operand.operand_type;
+  if (type == stByteArray || type == stWordArray) {
+    Report_error_code(c, ecPinArray);
+    return false;
+  }
+  if (type == stBit) {
+    flow ? Emit_pin_to_gen2(c, v, c.operand.operand_bit) : Emit_pin_to_gen(c, v, c.operand.operand_bit);
+    return true;
+  }
+  switch (type) {
+    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
+    case stByte: Load_byte_to_w(c, v); break;
+    case stWord: Load_word_to_w(c, v); break;
+    default: Report_not_supported(c, c.labels.command_word + " with this type of pin"); return false;
+  }
+  if (flow) {
+    c.requests.need_p_gen2 = 1;
+    Emit_call(c, "p@gen2");
+  } else {
+    c.requests.need_p_gen = 1;
+    Emit_call(c, "p@gen");
+  }
+  return true;
+}
+
+// A mode, time-out or pace into the WORD `target`. False after a report.
+bool Compile_word_operand(Compiler& c, const std::string& target) {
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stWord, target, 0);
+    return true;
+  }
+  if (!Read_resolved(c)) return false;
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stConstant: Load_constant_to_word(c, std::to_string(Decimal_text_value(v) & 65535u), target); return true;
+    case stByte: Copy_byte_to_word(c, v, target); return true;
+    case stWord: Copy_word(c, v, target); return true;
+    case stBit: Copy_bit_to_word(c, v, Bit_of(c), target); return true;
+    default: Report_not_supported(c, c.labels.command_word + " with this type of value"); return false;
+  }
+}
+
+// Pins, optional flow pin and mode; true with has_flow set when a flow pin was given.
+bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
+  if (!Compile_pin_operand(c, false)) return false;
+  has_flow = false;
+  if (Peek_nonblank_char(c) == '\\') {
+    c.scan.line_pos += 1;
+    if (!Compile_pin_operand(c, true)) return false;
+    has_flow = true;
+  }
+  if (!Expect_comma(c)) return false;
+  if (!Compile_word_operand(c, "PP5")) return false;
+  return Expect_comma(c);
+}
+
+// After an item in [...]: true while the list goes on; at its end the ']' and the rest.
+bool Next_bracket_item(Compiler& c, bool& done) {
+  const char next = Peek_nonblank_char(c);
+  done = false;
+  if (!Expect_list_separator(c)) return false;
+  const char now = Peek_nonblank_char(c);
+  if (next == ']' || now == ']' || c.scan.line_pos >= c.scan.line_length) {
+    if (!Check_close_bracket(c, now)) return false;
+    c.scan.line_pos += 1;
+    Check_end_of_command(c);
+    done = true;
+  }
+  return true;
+}
+
+// The count of SEROUT's extras before '[': each an expression followed by a comma.
+// -1 after a report.
+std::int32_t Count_serout_extras(Compiler& c) {
+  const std::int32_t start = c.scan.line_pos;
+  std::int32_t count = 0;
+  while (count < 3 && Peek_nonblank_char(c) != '[' && c.scan.line_pos < c.scan.line_length) {
+    Count_nested_terms(c);
+    if (Char_at(c.scan.line_text, c.scan.line_pos - 1) != ',') {
+      c.scan.line_pos = start;
+      Report_error_code(c, ecCommaMissing);
+      return -1;
+    }
+    ++count;
+  }
+  c.scan.line_pos = start;
+  return count;
+}
+
+}  // namespace
+
+void Compile_serin(Compiler& c) {
+  Emit_line_marker(c);
+  Declare(c, {"GPR", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP4", "PP5",
+              "PP5H"});
+  c.requests.need_serin = 1;
+  Receiver r;
+  r.routine = "Serin";
+  bool has_flow = false;
+  if (!Compile_pins_and_mode(c, has_flow)) return;
+  std::string routing = "32";
+  if (has_flow) {
+    r.routine = "Srin@f";
+    c.requests.need_srin_f = 1;
+    routing = "16";
+  }
+  if (Peek_nonblank_char(c) == '[') {
+    c.scan.line_pos += 1;
+  } else {
+    Peek_operand(c);
+    const std::string word = c.scan.token;
+    if (!word.empty() && Find_label(c, 0, word) >= 0) {
+      Read_word(c);
+      r.parity = 1;
+      r.parity_label = word;
+      if (!Expect_comma(c)) return;
+    }
+    if (Peek_nonblank_char(c) == '[') {
+      c.scan.line_pos += 1;
+    } else {
+      r.timeout = 1;
+      r.routine = has_flow ? "Srin@ft" : "Srin@t";
+      c.requests.*(has_flow ? &TLibraryRequests::need_srin_ft : &TLibraryRequests::need_srin_t) = 1;
+      routing = has_flow ? "4" : "8";
+      if (!Compile_word_operand(c, "GEN3")) return;
+      if (!Expect_comma(c)) return;
+      Read_word(c);
+      r.timeout_label = c.scan.token;
+      if (r.timeout_label.empty()) {
+        Report_error_code(c, ecSyntax);
+        return;
+      }
+      if (Find_label(c, 1, r.timeout_label) < 0 && c.driver.pass_number > 1) return;
+      if (!Expect_comma(c)) return;
+      if (!Expect_open_bracket(c)) return;
+    }
+  }
+  c.scan.separator_count = 0;
+  bool routed = false;
+  while (true) {
+    if (Refuse_string_item(c)) return;
+    const char first = Peek_nonblank_char(c);
+    Peek_alpha_word(c);
+    const std::string word = c.scan.token;
+    bool ok = true;
+    if (first == 'S' && word == "SKIP") {
+      ok = Compile_skip(c, r);
+    } else if (first == 'W' && word == "WAIT") {
+      ok = Compile_wait(c, r);
+    } else if (word == "HEX" || word == "DEC" || word == "BIN") {
+      if (!routed) {
+        Declare(c, {"RPFH"});
+        Load_constant_to_byte(c, routing, "RPFH");
+        routed = true;
+      }
+      std::uint8_t result = 0;
+      if (word == "HEX") result = Compile_hex_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
+      if (word == "DEC") result = Compile_dec_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
+      if (word == "BIN") result = Compile_bin_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
+      ok = result != 0;
+    } else {
+      ok = Compile_receive_target(c, r);
+    }
+    bool done = false;
+    if (!ok || !Next_bracket_item(c, done) || done) return;
+  }
+}
+
+void Compile_serout(Compiler& c) {
+  Emit_line_marker(c);
+  Declare(c, {"GPR", "BPFH", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP2",
+              "PP3", "PP3H", "PP4", "PP5", "PP5H", "PP7", "PP7H"});
+  c.requests.need_serout = 1;
+  bool has_flow = false;
+  if (!Compile_pins_and_mode(c, has_flow)) return;
+  std::uint8_t timeout = 0;
+  std::string label = "NO_LABEL";
+  if (Peek_nonblank_char(c) == '[') {
+    Load_constant_to_word(c, "0", "GEN3");
+    c.scan.line_pos += 1;
+  } else {
+    const std::int32_t extras = Count_serout_extras(c);
+    if (extras < 0) return;
+    if (extras == 0) {
+      Expect_open_bracket(c);
+      return;
+    }
+    if (extras == 1 || extras == 3) {
+      if (!Compile_word_operand(c, "GEN3") || !Expect_comma(c)) return;
+    } else {
+      Load_constant_to_word(c, "0", "GEN3");
+    }
+    if (extras >= 2) {
+      if (!has_flow) {
+        Report_error(c, ecText, "TIMEOUT must be used in conjunction with a FLOW control pin");
+        return;
+      }
+      timeout = 1;
+      if (!Compile_word_operand(c, "PP7") || !Expect_comma(c)) return;
+      Read_word(c);
+      label = c.scan.token;
+      if (label.empty()) {
+        Report_error_code(c, ecSyntax);
+        return;
+      }
+      if (Find_label(c, 1, label) < 0 && c.driver.pass_number > 1) return;
+      if (!Expect_comma(c)) return;
+    }
+    if (!Expect_open_bracket(c)) return;
+  }
+  std::string entry = "Serout";
+  std::string routing = "32";
+  if (timeout) {
+    c.requests.need_sro_t = 1;
+    entry = "sro@t";
+    routing = "8";
+  } else if (has_flow) {
+    c.requests.need_sro_f = 1;
+    entry = "sro@f";
+    routing = "16";
+  }
+  Load_constant_to_byte(c, routing, "BPFH");
+  c.scan.separator_count = 0;
+  auto no_route = [] {};
+  while (true) {
+    if (Refuse_string_item(c)) return;
+    const char first = Peek_nonblank_char(c);
+    Peek_operand(c);
+    std::uint8_t ok = 1;
+    if (first == 'C' && c.scan.token == "CLS") {
+      Read_word(c);
+      c.requests.need_lcd_cls = 1;
+      Emit_call(c, "Cls");
+    } else if (first == '"') {
+      std::int32_t pos = c.scan.line_pos + 1;
+      while (pos < c.scan.line_length && Char_at(c.scan.line_text, pos) != '"') {
+        Emit_movlw(c, std::to_string(static_cast<unsigned char>(Char_at(c.scan.line_original, pos))));
+        Emit_call(c, entry);
+        if (timeout) Emit_bit_test_branch(c, 0, "STATUS", 0, label);
+        ++pos;
+      }
+      c.scan.line_pos = pos < c.scan.line_length ? pos + 1 : pos;
+    } else {
+      const std::int8_t number = Compile_routed_number_item(c, no_route, timeout, label);
+      ok = number < 0 ? Compile_char_output_item(c, timeout, label, entry) : static_cast<std::uint8_t>(number);
+    }
+    bool done = false;
+    if (!ok || !Next_bracket_item(c, done) || done) return;
+  }
+}

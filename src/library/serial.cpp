@@ -7,6 +7,7 @@
 // whose time from the load of the low count byte to its return is N * XTAL / 4 cycles plus
 // a small fixed correction (Serial_timing). The receiver waits half a bit after it saw the
 // start edge and then a bit per data bit, so it samples each bit in its middle.
+#include <algorithm>
 #include <cmath>
 
 #include "library/writer.h"
@@ -337,4 +338,310 @@ void Write_ch_rcv(LibraryWriter& w) {
     w.Code("btfsc " + rpfh + "," + std::to_string(t.bit));
     w.Code(std::string("goto ") + t.label);
   }
+}
+
+// ---- SERIN and SEROUT (14-bit) ---------------------------------------------------------------
+// Pins are handed over at run time: the data pin's port in GEN and mask in GENH, the flow
+// pin's in GEN2/GEN2H; the mode word in PP5:PP5H (bits 0-12 the bit time in microseconds
+// less 20, bit 13 parity, bit 14 inverted, bit 15 open output). One bit of either routine is
+// the dlus@w count (mode & 8191) + D plus 35 cycles of the loops around it; D is chosen so
+// that the whole bit lasts (mode & 8191) + 20 microseconds. Parity is even.
+
+namespace {
+
+constexpr std::int32_t kRuntimeBitCycles = 32;   // the bit loops' cycles beyond N * XTAL / 4
+constexpr std::int32_t kFlowPassCycles = 32;     // one pass of the time-out waits
+
+// D as the 16-bit two's complement that srin@d adds to the mode's bit time.
+std::int32_t Bit_correction(const LibraryWriter& w) {
+  const double x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
+  const auto d = static_cast<std::int32_t>(std::lround(20.0 - kRuntimeBitCycles * 4.0 / x));
+  return d & 65535;
+}
+
+std::string Passes_per_ms(const LibraryWriter& w) {
+  const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
+  const std::int32_t passes = x * 250 / kFlowPassCycles;
+  return std::to_string(std::clamp<std::int32_t>(passes - 1, 1, 255));
+}
+
+// The pin in FSR (port) and `mask` made an input; W := its level as 0 or the mask, turned
+// by the inverted mode; the carry set for the idle (1) level. 13 cycles with the call.
+void Read_runtime_pin(LibraryWriter& w, const std::string& label, const std::string& port, const std::string& mask) {
+  const std::string fsr = w.Reg("FSR"), indf = w.Reg("INDF"), m = w.Reg(mask);
+  w.Code_at(label, "movfw " + w.Reg(port));
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + m);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("iorwf " + indf + ",f");
+  w.Code("bcf " + fsr + ",7");
+  w.Code("movfw " + indf);
+  w.Code("andwf " + m + ",w");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("xorwf " + m + ",w");
+  w.Code("addlw 255");
+  w.Code("return");
+}
+
+// A 32-cycle wait for `ready` (a routine that leaves the carry clear when the line is
+// ready) that counts PP0:PP0H milliseconds down and leaves through i@nt with the carry clear.
+void Timed_wait(LibraryWriter& w, const std::string& ready, const std::string& go) {
+  const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
+  w.Code("clrf " + pp1);
+  w.Code(Pad(w));
+  w.Code("call " + ready);
+  w.Code("skpc");
+  w.Code("goto " + go);
+  w.Code("movlw 255");
+  w.Code("addwf " + pp1 + ",f");
+  w.Code("skpc");
+  w.Code("addwf " + pp0 + ",f");
+  w.Code("skpc");
+  w.Code("addwf " + pp0h + ",f");
+  w.Code("skpc");
+  w.Code("goto i@nt");
+  w.Code("incf " + pp1 + ",w");
+  w.Code("movlw " + Passes_per_ms(w));
+  w.Code("skpnz");
+  w.Code("movwf " + pp1);
+  w.Code("goto $ - 16");
+  w.Request(&R::need_i_nt);
+}
+
+// SERIAL_DATA: 4 to 8 data bits (0: 8). Nine do not fit the routines' byte.
+std::int32_t Data_bits(LibraryWriter& w) {
+  const std::int32_t bits = w.c.settings.serial_data;
+  if (bits == 9 && !w.dry) {
+    const std::string fault = "\tSERIAL_DATA 9 is not supported by SERIN and SEROUT: use 4 to 8 data bits.";
+    if (std::find(w.faults.begin(), w.faults.end(), fault) == w.faults.end()) w.faults.push_back(fault);
+  }
+  return bits >= 4 && bits <= 8 ? bits : 8;
+}
+
+}  // namespace
+
+// srin@f: signal ready on the flow pin, receive, signal stop.
+void Write_srin_f(LibraryWriter& w) {
+  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
+  w.Code_at("srin@f", "movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("call b@lo");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("call b@hi");
+  w.Code("call serin");
+  w.Code("movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("xorwf " + w.Reg("INDF") + ",f");
+  w.Code("movfw " + w.Reg("PP1"));
+  w.Code("return");
+  w.Request(&R::need_b_hi);
+  w.Request(&R::need_b_lo);
+  w.Request(&R::need_serin);
+}
+
+// srin@ft: srin@f with the time-out of srin@t; the carry of srin@t is kept.
+void Write_srin_ft(LibraryWriter& w) {
+  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
+  w.Code_at("srin@ft", "movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("call b@lo");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("call b@hi");
+  w.Code("call srin@t");
+  w.Code("movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("xorwf " + w.Reg("INDF") + ",f");
+  w.Code("movfw " + w.Reg("PP1"));
+  w.Code("return");
+  w.Request(&R::need_b_hi);
+  w.Request(&R::need_b_lo);
+  w.Request(&R::need_srin_t);
+}
+
+// srin@t: serin with GEN3:GEN3H milliseconds of time-out.
+void Write_srin_t(LibraryWriter& w) {
+  w.Code_at("srin@t", "movfw " + w.Reg("GEN3"));
+  w.Code("movwf " + w.Reg("PP0"));
+  w.Code("movfw " + w.Reg("GEN3H"));
+  w.Code("movwf " + w.Reg("PP0H"));
+  Timed_wait(w, "srin@b", "srin@s");
+  w.Request(&R::need_srin_s);
+}
+
+// serin: waits for a start bit without limit, then srin@s.
+void Write_serin(LibraryWriter& w) {
+  w.Code_at("serin", Pad(w));
+  w.Code("call srin@b");
+  w.Code("skpnc");
+  w.Code("goto $ - 3");
+  w.Request(&R::need_srin_s);
+}
+
+// srin@s: half a bit after the start edge, then the data bits a bit apart, each sampled in
+// its middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed).
+void Write_srin_s(LibraryWriter& w) {
+  const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
+  const std::int32_t bits = Data_bits(w);
+  w.Code_at("srin@s", "call srin@sd");
+  w.Code("clrf " + pp4);
+  w.Code("movlw " + std::to_string(bits));
+  w.Code("movwf " + pp1h);
+  w.Code("call srin@d");
+  w.Code("call srin@b");
+  w.Code("skpnc");
+  w.Code("incf " + pp4 + ",f");
+  w.Code("btfss " + pp5h + ",5");
+  w.Code("clrf " + pp4);
+  w.Code("rrf " + pp1 + ",f");
+  w.Code("decfsz " + pp1h + ",f");
+  w.Code("goto $ - 8");
+  w.Code("btfsc " + pp5h + ",5");
+  w.Code("bcf " + pp1 + ",7");
+  w.Code("call srin@d");   // the stop bit
+  for (std::int32_t i = bits; i < 8; ++i) {
+    w.Code("bcf " + w.Reg("STATUS") + ",0");
+    w.Code("rrf " + pp1 + ",f");
+  }
+  if (w.r.need_srin_t || w.r.need_rsin2) w.Code("setc");
+  w.Code("movfw " + pp1);
+  w.Code("return");
+  Read_runtime_pin(w, "srin@b", "GEN", "GENH");
+  w.Request(&R::need_srin_sd);
+}
+
+// sro@t: sro@f that gives up after PP7:PP7H milliseconds (carry clear, nothing sent).
+void Write_sro_t(LibraryWriter& w) {
+  w.Code_at("sro@t", "movwf " + w.Reg("PP3"));
+  w.Code("movfw " + w.Reg("PP7"));
+  w.Code("movwf " + w.Reg("PP0"));
+  w.Code("movfw " + w.Reg("PP7H"));
+  w.Code("movwf " + w.Reg("PP0H"));
+  Timed_wait(w, "sro@gf", "sro@x");
+  w.Request(&R::need_sro_gf);
+  w.Request(&R::need_sro_x);
+}
+
+// sro@f: waits while the flow pin says stop, then sends.
+void Write_sro_f(LibraryWriter& w) {
+  w.Code_at("sro@f", "movwf " + w.Reg("PP3"));
+  w.Code("call sro@gf");
+  w.Code("skpnc");
+  w.Code("goto $ - 2");
+  w.Code("call sro@x");
+  w.Code("goto i@nt");
+  w.Request(&R::need_sro_gf);
+  w.Request(&R::need_sro_x);
+  w.Request(&R::need_i_nt);
+}
+
+void Write_serout(LibraryWriter& w) {
+  w.Code_at("serout", "movwf " + w.Reg("PP3"));
+  w.Request(&R::need_sro_x);
+}
+
+// sro@x: the frame of PP3: start bit, data bits (in parity mode the last is the even
+// parity of the others), stop bit, then GEN3:GEN3H milliseconds of pace.
+void Write_sro_x(LibraryWriter& w) {
+  const std::string fsr = w.Reg("FSR"), indf = w.Reg("INDF"), gpr = w.Reg("GPR"), pp3 = w.Reg("PP3"),
+                    pp3h = w.Reg("PP3H"), genh = w.Reg("GENH"), pp5h = w.Reg("PP5H");
+  w.Code_at("sro@x", "movfw " + w.Reg("GEN"));
+  w.Code("movwf " + fsr);
+  // A pin that is still an input first shows a bit time of idle level.
+  w.Code("movfw " + genh);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("andwf " + indf + ",w");
+  w.Code("bcf " + fsr + ",7");
+  w.Code("skpz");
+  w.Code("call sx@idle");
+  w.Code("clrf " + gpr);
+  w.Code("movlw " + std::to_string(Data_bits(w)));
+  w.Code("movwf " + pp3h);
+  w.Code("clrc");
+  w.Code("skpnc");   // 8 cycles from here to the next sro@b, as after the last two bits
+  w.Code("incf " + gpr + ",f");
+  w.Code("call sro@b");
+  w.Code("rrf " + pp3 + ",f");
+  w.Code("decfsz " + pp3h + ",f");
+  w.Code("goto $ - 5");
+  w.Code("nop");
+  w.Code("btfsc " + pp5h + ",5");
+  w.Code("rrf " + gpr + ",w");
+  w.Code("call sro@b");
+  w.Code("goto $ + 1");
+  w.Code("goto $ + 1");
+  w.Code(Pad(w));
+  w.Code("setc");
+  w.Code("call sro@b");
+  w.Code("movfw " + w.Reg("GEN3H"));
+  w.Code("movwf " + w.Reg("PP1H"));
+  w.Code("movfw " + w.Reg("GEN3"));
+  w.Code("call dly@w");
+  if (w.r.need_sro_t) w.Code("setc");
+  w.Code("goto i@nt");
+  w.Code_at("sx@idle", "setc");
+  // sro@b: the carry's level on the pin; 16 cycles around the pin change on both paths.
+  w.Code_at("sro@b", "bcf " + fsr + ",7");
+  w.Code("btfsc " + pp5h + ",7");
+  w.Code("goto sb@open");
+  w.Code("movfw " + indf);
+  w.Code("iorwf " + genh + ",w");
+  w.Code("skpc");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("btfsc " + pp5h + ",6");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("movwf " + indf);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("comf " + genh + ",w");
+  w.Code("andwf " + indf + ",f");
+  w.Code("goto $ + 1");
+  w.Code("goto srin@d");
+  // Open output: the latch holds the active level; a 0 bit drives it, a 1 bit floats.
+  w.Code_at("sb@open", "movfw " + indf);
+  w.Code("iorwf " + genh + ",w");
+  w.Code("btfss " + pp5h + ",6");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("movwf " + indf);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("movfw " + indf);
+  w.Code("iorwf " + genh + ",w");
+  w.Code("skpc");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("movwf " + indf);
+  w.Code("goto srin@d");
+  w.Request(&R::need_i_nt);
+  w.Request(&R::need_dl_ms);
+  w.Request(&R::need_srin_sd);
+}
+
+// sro@gf: the flow pin (GEN2/GEN2H) read like srin@b: the carry set for "stop".
+void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN2H"); }
+
+// srin@sd: half a bit (after a start edge); srin@d: a bit, (mode & 8191) + D microseconds.
+void Write_srin_sd(LibraryWriter& w) {
+  const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
+  const std::int32_t d = Bit_correction(w);
+  w.Code_at("srin@sd", "bsf " + gpr + ",6");
+  w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
+  w.Code("andlw 31");
+  w.Code("addlw " + std::to_string((d >> 8) & 255));
+  w.Code("movwf " + pp0h);
+  w.Code("movfw " + w.Reg("PP5"));
+  w.Code("addlw " + std::to_string(d & 255));
+  w.Code("skpnc");
+  w.Code("incf " + pp0h + ",f");
+  w.Code("btfss " + gpr + ",6");
+  w.Code("goto dlus@w");
+  w.Code("bcf " + gpr + ",6");
+  w.Code("movwf " + pp0);
+  w.Code("clrc");
+  w.Code("rrf " + pp0h + ",f");
+  w.Code("rrf " + pp0 + ",w");
+  w.Code("goto dlus@w");
+  w.Request(&R::need_dl_us);
 }

@@ -161,6 +161,17 @@ void Write_out_sign(LibraryWriter& w);
 void Write_rep(LibraryWriter& w);
 void Write_ch_snd(LibraryWriter& w);
 void Write_ch_rcv(LibraryWriter& w);
+void Write_srin_f(LibraryWriter& w);
+void Write_srin_ft(LibraryWriter& w);
+void Write_srin_t(LibraryWriter& w);
+void Write_serin(LibraryWriter& w);
+void Write_srin_s(LibraryWriter& w);
+void Write_sro_t(LibraryWriter& w);
+void Write_sro_f(LibraryWriter& w);
+void Write_serout(LibraryWriter& w);
+void Write_sro_x(LibraryWriter& w);
+void Write_sro_gf(LibraryWriter& w);
+void Write_srin_sd(LibraryWriter& w);
 
 // Macros, vectors and start-up code.
 void Write_macros_12(LibraryWriter& w);

@@ -224,3 +224,83 @@ TEST(SerialSim, RsinItemsAndTimeOut) {
 }
 
 }  // namespace
+
+namespace {
+
+// SEROUT: items with the statement's own pin and mode, true and inverted; a pace between
+// characters; a flow pin that holds the output back; a time-out taken on a held flow pin.
+TEST(SerialSim, SeroutItemsPaceFlowAndTimeOut) {
+  for (bool inverted : {false, true}) {
+    const std::string mode = inverted ? "16468" : "84";
+    const std::string source =
+        "DEVICE 16F877A\nXTAL = 4\nDIM W AS WORD\nDIM M AS BYTE\nDIM P AS WORD\nW = 1234\nM = 0\nP = 1\n"
+        "SEROUT PORTB.0, " + mode + ", [\"A=\", HEX4 W, \",\", DEC W, \",\", SDEC -5, REP \"*\"\\2, IDEC 7, 13]\n"
+        "SEROUT PORTB.0, " + mode + ", P + 2, [\"pq\"]\n"
+        "SEROUT PORTB.0\\PORTB.2, " + mode + ", [\"F\"]\n"
+        "SEROUT PORTB.0\\PORTB.2, " + mode + ", 2, TMO, [\"G\"]\n"
+        "GOTO DONE\nTMO:\nM = 1\nDONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok);
+    SimRequest r;
+    r.processor = p.processor;
+    r.hex_path = p.assembled.hex_path;
+    r.stop_address = p.Address("DONE");
+    r.max_cycles = 200000;
+    r.timeout_ms = 60000;
+    // The flow pin says stop (high in true mode) except from 40000 to 40400.
+    const int stop = inverted ? 0 : 1;
+    r.commands = Pin_stimulus("flow", "portb2", {{40000, 1 - stop}, {40400, stop}}, stop);
+    r.ram = {static_cast<int>(p.assembled.Symbol("_M"))};
+    std::vector<PortWrite> writes;
+    const SimResult s = Simulate_logged(r, {"portb", "trisb"}, writes);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(s.stopped_at_address);
+    const auto levels = Pin_levels(writes, "portb", "trisb", 0, 0, 1, inverted ? 0 : 1);
+    const SerialFrames frames = Decode_serial(levels, 4000000.0 / 4 / 9600, inverted);
+    std::string text;
+    for (int b : frames.bytes) text += static_cast<char>(b);
+    EXPECT_EQ(frames.error, "") << inverted;
+    EXPECT_EQ(text, "A=04D2,1234,-5**#7\rpqF") << inverted;
+    EXPECT_LT(frames.worst_bit_error, 0.02) << inverted;
+    ASSERT_EQ(frames.starts.size(), text.size());
+    const std::size_t q = text.find('q');
+    EXPECT_GE(frames.starts[q] - frames.starts[q - 1], 1040 + 3000) << "pace";
+    EXPECT_GE(frames.starts.back(), 40000) << "flow";
+    EXPECT_EQ(s.ram[0], 1) << "time-out";
+  }
+}
+
+// SERIN: a variable and a DEC item, a time-out taken, even parity passed and failed.
+TEST(SerialSim, SerinItemsTimeOutAndParity) {
+  const std::string source =
+      "DEVICE 16F877A\nXTAL = 4\nDIM W AS WORD\nDIM B AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\nDIM E AS BYTE\n"
+      "DIM N AS BYTE\nDIM P AS BYTE\nN = 0\nP = 0\nE = 0\n"
+      "SERIN PORTB.1, 84, [B, DEC W]\n"
+      "SERIN PORTB.1, 84, 2, TMO, [C]\nGOTO DONE\nTMO:\nN = 1\n"
+      "SERIN PORTB.1, 8276, PBAD, [D]\nSERIN PORTB.1, 8276, PBAD, [E]\nGOTO DONE\nPBAD:\nP = 1\n"
+      "DONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const double nominal = 4000000.0 / 4 / 9600;
+  const double bit = nominal * 1.02;
+  const long gap = 40 * static_cast<long>(nominal);
+  Played played;
+  Play(played, "Q1234,", bit, false, 2000, gap);
+  Play(played, "A\xC1", bit, false, played.end - gap + 4000, gap);
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = played.end + 20000;
+  r.timeout_ms = 60000;
+  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
+  for (const char* name : {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"}) {
+    r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+  }
+  const SimResult s = Simulate(r);
+  ASSERT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address);
+  EXPECT_EQ(s.ram, (std::vector<int>{'Q', 1234 & 255, 1234 >> 8, 1, 'A', 0, 1}));
+}
+
+}  // namespace

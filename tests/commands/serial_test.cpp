@@ -40,7 +40,13 @@ TEST(Serial, RefusedItems) {
       {"RSOUT REP \"*\" 3", "Invalid REP modifier"},
       {"RSOUT DEC GOTO", "PROTECTED keyword"},
       {"RSOUT", "General Syntax Error"},
-      {"SEROUT PORTB.0, 84, [B]", "not supported"},
+      {"SEROUT PORTB.0, 84, 1000, LBL, [B]", "TIMEOUT must be used in conjunction with a FLOW control pin"},
+      {"SEROUT PORTB.0, 84, W + 1 [B]", "Comma missing"},
+      {"SEROUT PORTB.0 + 1, 84, [B]", "Expressions not supported as a PIN declaration"},
+      {"SERIN PORTB.1, 84, W * 2, NOWHERE, [B]", "Label 'NOWHERE' not found"},
+      {"SERIN PORTB.1, 84, [B", "']'"},
+      {"SERIN PORTB.1, 84, [B, ]", "Extra Comma found"},
+      {"SEROUT PORTB.0, 84, [STR B]", "STR items is not supported"},
   };
   for (const auto& [statement, message] : cases14) Expect_refused(kHead14, statement, message);
   const std::pair<std::string, std::string> cases12[] = {
