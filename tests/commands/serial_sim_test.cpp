@@ -63,14 +63,14 @@ TEST(SerialSim, RsoutItemsOn14Bit) {
                              "RSOUT @B, \",\", #W, \",\", IHEX B, \",\", IDEC W, \",\", IBIN F, \",\", ISDEC V, \",\", "
                              "ISHEX2 C, \"|\"\n"
                              "RSOUT REP \"*\"\\3, REP 65\\2, REP \"-\"\\0, REP X\\B - 198, (66), \"|\"\n"
-                             "RSOUT (X), 13\n"
+                             "RSOUT (X), 1 - 1, 13\n"
                              "DONE:\nGOTO DONE\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
   const Decoded d = Run_and_decode(p, "portb", "trisb", 0, 4000000.0 / 4 / 9600, false, 3000000);
   EXPECT_EQ(d.error, "");
   EXPECT_EQ(d.text,
-            "Hi@Ait'saab|"
+            std::string("Hi@Ait'saab|"
             "200,1234,300,7,1,0|"
             "00,00200,234,1234,251,1235,235|"
             "-10,-5,-56,-010,1234,-300|"
@@ -78,7 +78,8 @@ TEST(SerialSim, RsoutItemsOn14Bit) {
             "11001000,1000,0000010011010010,1,-101,-10|"
             "200,1234,$C8,#1234,%1,#-10,$-05|"
             "***AA@@B|"
-            "@\r");
+                        "@") +
+                '\0' + "\r");
   EXPECT_LT(d.worst_bit_error, 0.02);
 }
 
@@ -301,6 +302,36 @@ TEST(SerialSim, SerinItemsTimeOutAndParity) {
   ASSERT_TRUE(s.ok) << s.error;
   EXPECT_TRUE(s.stopped_at_address);
   EXPECT_EQ(s.ram, (std::vector<int>{'Q', 1234 & 255, 1234 >> 8, 1, 'A', 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// WAIT with a BIT variable outside bank 0 tests the bit in its own bank: with F = 1 the
+// byte 0 restarts the wait and the byte 1 passes it.
+TEST(SerialSim, WaitForABitOutsideBankZero) {
+  std::string source = "DEVICE 16F877A\nXTAL = 4\nDECLARE RSIN_MODE TRUE\n";
+  for (int i = 0; i < 100; ++i) source += "DIM V" + std::to_string(i) + " AS BYTE\n";
+  source += "DIM F AS BIT\nDIM K AS BYTE\nF = 1\nRSIN WAIT(F), K\nDONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const int k = static_cast<int>(p.assembled.Symbol("_K"));
+  ASSERT_GE(p.assembled.Symbol("_B#VR1"), 0xA0) << "F is meant to lie in bank 1";
+  const double bit = 4000000.0 / 4 / 9600;
+  Played played;
+  Play(played, std::string("\x00\x01K", 3), bit, false, 2000, 40 * static_cast<long>(bit));
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = played.end + 20000;
+  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
+  r.ram = {k};
+  const SimResult s = Simulate(r);
+  ASSERT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address);
+  EXPECT_EQ(s.ram[0], 'K');
 }
 
 }  // namespace
