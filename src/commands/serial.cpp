@@ -17,6 +17,7 @@
 #include "expressions/expressions.h"
 #include "expressions/reader.h"
 #include "flow/flow.h"
+#include "library/library.h"
 
 namespace {
 
@@ -745,6 +746,23 @@ bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
     has_flow = true;
   }
   if (!Expect_comma(c)) return false;
+  // A constant mode whose bit time the crystal cannot time is refused.
+  if (Count_expression_terms(c) <= 1 && c.expr.constant_expression) {
+    const std::int32_t start = c.scan.line_pos;
+    Peek_operand(c);
+    Resolve_operand(c, 0, c.scan.token);
+    c.scan.line_pos = start;
+    if (c.operand.operand_type == stConstant) {
+      const std::int32_t bit_time = static_cast<std::int32_t>(Decimal_text_value(c.operand.operand_text) & 8191u);
+      const std::int32_t minimum = Serial_mode_minimum(c);
+      if (bit_time < minimum) {
+        Report_error(c, ecText, "Mode " + std::to_string(bit_time) + " is too fast for XTAL = " +
+                                    std::to_string(c.xtal_mhz) + ": the smallest bit time is mode " +
+                                    std::to_string(minimum));
+        return false;
+      }
+    }
+  }
   if (!Compile_word_operand(c, "PP5")) return false;
   return Expect_comma(c);
 }

@@ -26,9 +26,8 @@ double Dlus_correction(const LibraryWriter& w) {
 }
 
 // The smallest count dlus@w times exactly.
-std::int32_t Dlus_minimum(const LibraryWriter& w) {
-  const std::int32_t x = w.c.xtal_mhz;
-  const std::int32_t floor_cycles = w.core12 ? 26 : 24;
+std::int32_t Dlus_minimum(bool core12, std::int32_t x) {
+  const std::int32_t floor_cycles = core12 ? 26 : 24;
   return (floor_cycles * 4 + x - 1) / x;
 }
 
@@ -58,7 +57,7 @@ Timing Timing_for(const LibraryWriter& w, std::int32_t baud) {
   t.bit_count = Count_for(w, bit - kLoopCycles);
   t.half_count = Count_for(w, bit / 2.0);
   const double actual = kLoopCycles + t.bit_count * x / 4.0 + Dlus_correction(w);
-  const std::int32_t minimum = Dlus_minimum(w);
+  const std::int32_t minimum = Dlus_minimum(w.core12, w.c.xtal_mhz);
   t.ok = t.bit_count >= minimum && t.half_count >= minimum && t.bit_count < 65536 &&
          std::fabs(actual - bit) <= kBitTolerance * bit;
   return t;
@@ -353,8 +352,8 @@ constexpr std::int32_t kRuntimeBitCycles = 32;   // the bit loops' cycles beyond
 constexpr std::int32_t kFlowPassCycles = 32;     // one pass of the time-out waits
 
 // D as the 16-bit two's complement that srin@d adds to the mode's bit time.
-std::int32_t Bit_correction(const LibraryWriter& w) {
-  const double x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
+std::int32_t Bit_correction(std::int32_t xtal_mhz) {
+  const double x = xtal_mhz > 0 ? xtal_mhz : 1;
   const auto d = static_cast<std::int32_t>(std::lround(20.0 - kRuntimeBitCycles * 4.0 / x));
   return d & 65535;
 }
@@ -625,7 +624,7 @@ void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN
 // srin@sd: half a bit (after a start edge); srin@d: a bit, (mode & 8191) + D microseconds.
 void Write_srin_sd(LibraryWriter& w) {
   const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
-  const std::int32_t d = Bit_correction(w);
+  const std::int32_t d = Bit_correction(w.c.xtal_mhz);
   w.Code_at("srin@sd", "bsf " + gpr + ",6");
   w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
   w.Code("andlw 31");
@@ -644,4 +643,10 @@ void Write_srin_sd(LibraryWriter& w) {
   w.Code("rrf " + pp0 + ",w");
   w.Code("goto dlus@w");
   w.Request(&R::need_dl_us);
+}
+
+std::int32_t Serial_mode_minimum(const Compiler& c) {
+  const std::int32_t d = Bit_correction(c.xtal_mhz);
+  const std::int32_t correction = d >= 32768 ? d - 65536 : d;
+  return std::max<std::int32_t>(0, Dlus_minimum(c.device.core_type == 12, std::max<std::int32_t>(c.xtal_mhz, 1)) - correction);
 }

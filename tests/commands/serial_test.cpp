@@ -47,6 +47,8 @@ TEST(Serial, RefusedItems) {
       {"SERIN PORTB.1, 84, [B", "']'"},
       {"SERIN PORTB.1, 84, [B, ]", "Extra Comma found"},
       {"SEROUT PORTB.0, 84, [STR B]", "STR items is not supported"},
+      {"SEROUT PORTB.0, 32, [B]", "Mode 32 is too fast for XTAL = 4: the smallest bit time is mode 36"},
+      {"SERIN PORTB.1, 16416, [B]", "Mode 32 is too fast for XTAL = 4"},
   };
   for (const auto& [statement, message] : cases14) Expect_refused(kHead14, statement, message);
   const std::pair<std::string, std::string> cases12[] = {
