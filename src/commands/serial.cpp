@@ -151,15 +151,22 @@ bool Compile_dec_item_12bit(Compiler& c, bool read_count) {
     call(!dec3);
     return true;
   }
-  const char sign = Skip_sign_prefix(c);
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, dec3 ? stByte : stWord, "PP2", 0);
+  // DEC3 of a word-size value: its lowest three digits, the remainder of a division by 1000.
+  auto word_call = [&] {
     if (dec3) {
-      Byte_sign(c, sign, "PP2");
-    } else {
-      Word_sign(c, sign, "PP2");
+      Declare(c, {"PP0", "PP0H", "PP1", "PP1H"});
+      Copy_word(c, "PP2", "PP0");
+      Load_constant_to_word(c, "1000", "PP1");
+      c.requests.need_d_vd = 1;
+      Emit_call(c, "d@vd");
     }
-    call(!dec3);
+    call(true);
+  };
+  const char sign = Skip_sign_prefix(c);
+  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    Compile_expression_to(c, stWord, "PP2", 0);
+    Word_sign(c, sign, "PP2");
+    word_call();
     return true;
   }
   if (!Read_resolved(c)) return false;
@@ -167,7 +174,7 @@ bool Compile_dec_item_12bit(Compiler& c, bool read_count) {
   switch (c.operand.operand_type) {
     case stConstant: {
       const std::uint32_t value = Decimal_text_value(v);
-      if (value <= 255 || dec3) {
+      if (value <= 255) {
         if (sign == '-') {
           Integer_negate_NM_to_BT(c, v, "PP2");
         } else if (sign == '~') {
@@ -182,29 +189,15 @@ bool Compile_dec_item_12bit(Compiler& c, bool read_count) {
         } else if (sign == '~') {
           Integer_complement_NM_to_WD(c, v, "PP2");
         } else {
-          Load_constant_to_word(c, v, "PP2");
+          Load_constant_to_word(c, std::to_string(value & 65535u), "PP2");
         }
-        call(true);
+        word_call();
       }
       return true;
     }
     case stByte: Byte_sign(c, sign, v); call(false); return true;
-    case stWord:
-      if (dec3) {
-        Byte_sign(c, sign, v);
-      } else {
-        Word_sign(c, sign, v);
-      }
-      call(!dec3);
-      return true;
-    case stLabel:
-      if (dec3) {
-        Load_label_address_to_byte(c, v, "PP2");
-      } else {
-        Load_label_address_to_word(c, v, "PP2");
-      }
-      call(!dec3);
-      return true;
+    case stWord: Word_sign(c, sign, v); word_call(); return true;
+    case stLabel: Load_label_address_to_word(c, v, "PP2"); word_call(); return true;
     case stBit:
       if (sign == '-') {
         Integer_negate_BI_to_BT(c, v, Bit_of(c), "PP2");

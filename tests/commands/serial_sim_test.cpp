@@ -117,20 +117,23 @@ TEST(SerialSim, RsoutOn12Bit) {
   struct Device {
     std::string name, model, port, tris;
     int xtal;
+    bool inverted;
   };
-  const Device devices[] = {{"12F509", "p12f509", "gpio", "", 4}, {"16F505", "p16f505", "portb", "", 20}};
+  const Device devices[] = {{"12F509", "p12f509", "gpio", "", 4, false}, {"16F505", "p16f505", "portb", "", 20, true}};
   for (const Device& dev : devices) {
     const std::string source = "DEVICE " + dev.name + "\nXTAL = " + std::to_string(dev.xtal) +
-                               "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE TRUE\n" + kVariables +
+                               "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE " + (dev.inverted ? "INVERTED" : "TRUE") +
+                               "\n" + kVariables +
                                "RSOUT \"N=\", DEC B, \",\", DEC W, \",\", DEC 0, \",\", DEC 65535, \",\", DEC3 B, \",\", "
-                               "@W, \",\", DEC -5, \",\", DEC F\n"
+                               "@W, \",\", DEC -5, \",\", DEC F, \",\", DEC3 W, \",\", DEC3 W + 1, \",\", DEC3 1005\n"
                                "RSOUT \",\", X, X + 1, -X, (X), \"aab\", DEC V\n"
                                "DONE:\nGOTO DONE\n";
     SimProgram p = Build_program(dev.model, source);
     ASSERT_TRUE(p.ok) << dev.name;
-    const Decoded d = Run_and_decode(p, dev.port, dev.tris, 0, dev.xtal * 1000000.0 / 4 / 9600, false, 3000000);
+    const Decoded d =
+        Run_and_decode(p, dev.port, dev.tris, 0, dev.xtal * 1000000.0 / 4 / 9600, dev.inverted, 3000000);
     EXPECT_EQ(d.error, "") << dev.name;
-    EXPECT_EQ(d.text, std::string("N=200,1234,0,65535,200,1234,251,1,@A") + '\xc0' + "@aab65526") << dev.name;
+    EXPECT_EQ(d.text, std::string("N=200,1234,0,65535,200,1234,251,1,234,235,5,@A") + '\xc0' + "@aab65526") << dev.name;
     EXPECT_LT(d.worst_bit_error, 0.02) << dev.name;
   }
 }
