@@ -4,6 +4,8 @@
 // stimulus plays, with WAIT, SKIP, numeric items and its time-out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -107,6 +109,7 @@ TEST(SerialSim, RsoutBitTimeAtEachRate) {
     EXPECT_EQ(d.text, expected) << k.xtal << " MHz " << k.baud;
     EXPECT_EQ(d.error, "") << k.xtal << " MHz " << k.baud;
     EXPECT_LT(d.worst_bit_error, 0.02) << k.xtal << " MHz " << k.baud;
+    std::printf("%d MHz %d baud: worst edge %.4f of a bit from nominal\n", k.xtal, k.baud, d.worst_bit_error);
     worst = std::max(worst, d.worst_bit_error);
   }
   std::printf("worst bit-time error over the rates: %.4f\n", worst);
