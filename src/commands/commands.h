@@ -1,6 +1,7 @@
 // I/O and data commands.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/compiler.h"
@@ -81,3 +82,50 @@ void Compile_peek(Compiler& c, std::int32_t type, const std::string& name, std::
 void Emit_delay_cycles(Compiler& c, std::int32_t u);
 // The largest constant DELAYUS count + 1 that is padded inline at the crystal; 0: none.
 std::int32_t Inline_delay_limit(std::int32_t xtal_mhz);
+
+// ---- Number, REP, character and string items of the text statements (number_items.cpp) --
+// Each returns 1 when the list goes on, 0 after a reported error (the statement ends).
+// flag/label: the statement's time-out; when flag is set every routine call is followed by
+// a jump to the label on a clear carry. Output items send through ch@snd: the calling
+// statement selects its channel in BPFH before the first routed item.
+std::uint8_t Compile_dec_modifier(Compiler& c, std::uint8_t flag, const std::string& label);
+std::uint8_t Compile_hex_modifier(Compiler& c, std::uint8_t flag, const std::string& label);
+std::uint8_t Compile_bin_modifier(Compiler& c, std::uint8_t flag, const std::string& label);
+std::uint8_t Compile_sdec_modifier(Compiler& c, std::uint8_t flag, const std::string& label);
+std::uint8_t Compile_shex_modifier(Compiler& c, std::uint8_t flag, const std::string& label);
+std::uint8_t Compile_sbin_modifier(Compiler& c, std::uint8_t flag, const std::string& label);
+// '@'/'#': the item after it in decimal (the caller stepped over the character).
+std::uint8_t Compile_plain_dec_output(Compiler& c, std::uint8_t flag, const std::string& label);
+// One numeric item with the word entry `routine` ("out@dec" ...) and a digit count (255: all).
+std::uint8_t Emit_number_output(Compiler& c, const std::string& routine, std::uint8_t flag, const std::string& label,
+                                std::int32_t count);
+std::uint8_t Emit_signed_number_output(Compiler& c, const std::string& routine, std::uint8_t flag,
+                                       const std::string& label, std::int32_t count);
+std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::string& label);
+// One item sent as a character by `routine` ("Rsout", "Print", a SEROUT entry).
+std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std::string& label,
+                                      const std::string& routine);
+// A quoted string at the scan position, each character sent by "Print" (0) or "Rsout" (1);
+// the scan position is left on the closing quote.
+void Emit_quoted_string_print(Compiler& c, std::uint8_t routine);
+// The numeric items of an output list ('@', '#', DEC ... SBIN, IDEC ... ISBIN, REP): `route`
+// runs first (the statement's routing load). -1 when the item is none of them.
+std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>& route, std::uint8_t flag,
+                                       const std::string& label);
+// Numeric input items of RSIN and SERIN; second_flag/second_label: a jump there when PP4
+// bit 0 is set after the receive (SERIN's parity label).
+std::uint8_t Compile_hex_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,
+                                        std::uint8_t second_flag, const std::string& second_label);
+std::uint8_t Compile_dec_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,
+                                        std::uint8_t second_flag, const std::string& second_label);
+std::uint8_t Compile_bin_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,
+                                        std::uint8_t second_flag, const std::string& second_label);
+std::uint8_t Emit_input_routine_call(Compiler& c, const std::string& routine, std::uint8_t flag,
+                                     const std::string& label, std::uint8_t second_flag,
+                                     const std::string& second_label);
+// Stores W (a received byte) into the current operand; a WORD takes its high byte from
+// `high_source`'s high byte, or 0 when it is empty. False after a report (other types).
+bool Store_received_byte(Compiler& c, const std::string& high_source);
+// SKIP's loop: receive and drop GEN4H bytes through `routine` (RSIN, SERIN).
+void Emit_skip_loop(Compiler& c, const std::string& routine, std::uint8_t timeout_flag,
+                    const std::string& timeout_label, std::uint8_t parity_flag, const std::string& parity_label);

@@ -16,12 +16,6 @@ void Compile_edata(Compiler& c) { Report_not_supported(c); }
 void Compile_ewrite(Compiler& c) { Report_not_supported(c); }
 void Compile_print(Compiler& c) { Report_not_supported(c); }
 void Compile_print_12bit(Compiler& c) { Report_not_supported(c); }
-void Compile_rsout(Compiler& c) { Report_not_supported(c); }
-void Compile_rsout_12bit(Compiler& c) { Report_not_supported(c); }
-void Compile_rsin(Compiler& c) { Report_not_supported(c); }
-void Compile_rsin_12bit(Compiler& c) { Report_not_supported(c); }
-void Compile_serin(Compiler& c) { Report_not_supported(c); }
-void Compile_serout(Compiler& c) { Report_not_supported(c); }
 
 void Compile_busin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
   Report_not_supported(c, "BUSIN as a value");
@@ -34,9 +28,3 @@ void Compile_read_function(Compiler& c, std::int32_t, const std::string&, std::i
   Report_not_supported(c, "READ as a value");
 }
 void Compile_inkey(Compiler& c, std::int32_t, const std::string&, std::int32_t) { Report_not_supported(c, "INKEY as a value"); }
-void Compile_rsin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
-  Report_not_supported(c, "RSIN as a value");
-}
-void Compile_rsin_function_12bit(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
-  Report_not_supported(c, "RSIN as a value");
-}

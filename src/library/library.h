@@ -12,3 +12,6 @@ std::int32_t Write_library_14(Compiler& c);
 // call) and the start-up code use, so that a block requested by #ENABLE alone finds its
 // registers. The driver calls it after pass 3, whose request flags equal pass 4's.
 void Declare_library_registers(Compiler& c);
+// The smallest bit time (mode & 8191) of a SERIN/SEROUT mode word that the run-time bit
+// delay can time at the program's crystal.
+std::int32_t Serial_mode_minimum(const Compiler& c);

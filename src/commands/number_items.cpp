@@ -1,0 +1,524 @@
+// The items of the text-output statements of 14-bit cores (RSOUT, SEROUT, and PRINT on an
+// LCD) and the numeric items of RSIN and SERIN: DEC, HEX, BIN and their signed forms with
+// an optional digit count, '@'/'#', REP, plain characters, and quoted strings. Each item
+// loads the registers of a library routine and calls it; the routines send through the
+// dispatcher ch@snd, whose channel the statement selected in BPFH before its first routed
+// item, and receive through ch@rcv (RPFH).
+#include <functional>
+#include <string>
+
+#include "commands/commands.h"
+#include "core/emitter.h"
+#include "core/keywords.h"
+#include "core/not_supported.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/variables.h"
+#include "expressions/expressions.h"
+#include "expressions/reader.h"
+
+namespace {
+
+using R = TLibraryRequests;
+
+// One output family: its word, word entry, request flags and largest digit count.
+struct NumberFamily {
+  const char* word;
+  const char* routine;
+  std::uint8_t TLibraryRequests::*word_flag;
+  std::uint8_t TLibraryRequests::*byte_flag;
+  std::int32_t limit;
+  bool is_signed;
+};
+
+const NumberFamily kFamilies[] = {
+    {"DEC", "out@dec", &R::need_out_dec, &R::need_out_decb, 5, false},
+    {"HEX", "out@hex", &R::need_out_hex, &R::need_out_hexb, 4, false},
+    {"BIN", "out@bin", &R::need_out_bin, &R::need_out_binb, 16, false},
+    {"SDEC", "out@sdec", &R::need_out_sdec, &R::need_out_sdecb, 5, true},
+    {"SHEX", "out@shex", &R::need_out_shex, &R::need_out_shexb, 4, true},
+    {"SBIN", "out@sbin", &R::need_out_sbin, &R::need_out_sbinb, 16, true},
+};
+
+const NumberFamily* Find_family(const std::string& word) {
+  for (const NumberFamily& f : kFamilies) {
+    if (word == f.word) return &f;
+  }
+  return nullptr;
+}
+
+constexpr std::int32_t kAllDigits = 255;
+
+void Declare(Compiler& c, std::initializer_list<const char*> names) {
+  for (const char* name : names) Use_system_variable(c, name);
+}
+
+void Declare_output_set(Compiler& c, const NumberFamily& f) {
+  if (std::string(f.routine).find("dec") != std::string::npos) {
+    Declare(c, {"BPF", "GEN4", "GEN4H", "PP1", "PP1H", "PP2", "PP2H"});
+  } else {
+    Declare(c, {"BPF", "GEN4", "GEN4H", "PP2", "PP2H"});
+  }
+}
+
+// The digit count written right after a modifier word of `letters` characters at the scan
+// position (DEC3, HEX4, BIN16); 255 without one, -1 for a count that is no number.
+// The scan position moves past the word and its count.
+std::int32_t Read_modifier_count(Compiler& c, std::size_t letters) {
+  Peek_nonblank_char(c);
+  std::int32_t pos = c.scan.line_pos + static_cast<std::int32_t>(letters);
+  const std::string& line = c.scan.line_text;
+  c.scan.line_pos = pos;
+  if (!Is_number_start_char(Char_at(line, pos))) return kAllDigits;
+  std::int32_t count = 0;
+  std::int32_t digits = 0;
+  while (Char_at(line, pos) >= '0' && Char_at(line, pos) <= '9' && digits < 3) {
+    count = count * 10 + (Char_at(line, pos) - '0');
+    ++pos;
+    ++digits;
+  }
+  c.scan.line_pos = pos;
+  if (digits == 0 || Is_name_char(Char_at(line, pos))) return -1;
+  return count;
+}
+
+// GEN4H := the digit count (cleared for all digits).
+void Load_count(Compiler& c, std::int32_t count) {
+  if (count == kAllDigits) {
+    Emit_clrf(c, "GEN4H");
+  } else {
+    Load_constant_to_byte(c, std::to_string(count), "GEN4H");
+  }
+}
+
+void Timeout_branch(Compiler& c, std::uint8_t timeout_flag, const std::string& timeout_label) {
+  if (timeout_flag) Emit_bit_test_branch(c, 0, "STATUS", 0, timeout_label);
+}
+
+// The operand at the scan position, read and resolved; false after a report.
+bool Read_item_operand(Compiler& c) {
+  Read_operand(c);
+  const std::string token = c.scan.token;
+  if (token.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
+}
+
+bool Is_function_word(Compiler& c, const std::string& word) {
+  if (word.empty()) return false;
+  return Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction;
+}
+
+// W := the byte value of the current operand (a constant, BYTE, WORD's low byte or BIT),
+// with a leading '-' or '~'. False for other types.
+bool Load_operand_byte_to_w(Compiler& c, char sign) {
+  const std::string v = c.operand.operand_text;
+  const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
+  switch (c.operand.operand_type) {
+    case stConstant: {
+      const std::string low = std::to_string(Decimal_text_value(v) & 255u);
+      if (sign == '-') {
+        Integer_negate_NM_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_NM_to_WR(c, v);
+      } else {
+        Load_constant_to_w(c, low);
+      }
+      return true;
+    }
+    case stByte:
+    case stWord:
+      if (sign == '-') {
+        Integer_negate_BT_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_BT_to_WR(c, v);
+      } else {
+        Load_byte_to_w(c, v);
+      }
+      return true;
+    case stBit:
+      if (sign == '-') {
+        Integer_negate_BI_to_WR(c, v, bit);
+      } else if (sign == '~') {
+        Integer_complement_BI_to_WR(c, v, bit);
+      } else {
+        Load_bit_to_w(c, v, bit);
+      }
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Refuse_item_type(Compiler& c) {
+  Report_not_supported(c, c.labels.command_word + " items of this type (DWORD, FLOAT, arrays)");
+}
+
+// PP2:PP2H := the value, negated or complemented in place for a sign.
+void Apply_word_sign(Compiler& c, char sign) {
+  if (sign == '-') Integer_negate_WD_to_WD(c, "PP2", "PP2");
+  if (sign == '~') Integer_complement_WD_to_WD(c, "PP2", "PP2");
+}
+
+// Reads the count of a modifier and compiles its item; 0 after a report.
+std::uint8_t Compile_modifier(Compiler& c, const NumberFamily& f, std::uint8_t timeout_flag,
+                              const std::string& timeout_label) {
+  Declare_output_set(c, f);
+  const std::int32_t count = Read_modifier_count(c, std::string(f.word).size());
+  if (count != kAllDigits && (count < 1 || count > f.limit)) {
+    Report_error(c, ecText, std::string("Invalid ") + f.word + " modifier");
+    return 0;
+  }
+  return f.is_signed ? Emit_signed_number_output(c, f.routine, timeout_flag, timeout_label, count)
+                     : Emit_number_output(c, f.routine, timeout_flag, timeout_label, count);
+}
+
+const NumberFamily& Family_of_routine(const std::string& routine) {
+  for (const NumberFamily& f : kFamilies) {
+    if (routine == f.routine) return f;
+  }
+  return kFamilies[0];
+}
+
+// One numeric item with the family's entries. Byte-size values (constants 0-255, BYTE and
+// BIT variables) go through a byte entry; every other value through the word entry, also
+// with a digit count, so that a count keeps the lowest digits of the whole value.
+std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t timeout_flag,
+                               const std::string& timeout_label, std::int32_t count) {
+  const std::string routine = f.routine;
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (!word.empty() && Is_reserved_word(c, word)) {
+    Report_error(c, ecProtectedKeyword, word);
+    return 0;
+  }
+  auto word_entry = [&] {
+    c.requests.*(f.word_flag) = 1;
+    Emit_call(c, routine);
+  };
+  if (Is_function_word(c, word)) {
+    Load_count(c, count);
+    if (Compile_function_keyword(c, word, stWord, "PP2", 0) == 0) return 0;
+    word_entry();
+    Timeout_branch(c, timeout_flag, timeout_label);
+    return 1;
+  }
+  const char sign = Skip_sign_prefix(c);
+  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    Load_count(c, count);
+    Compile_expression_to(c, stWord, "PP2", 0);
+    Apply_word_sign(c, sign);
+    word_entry();
+    Timeout_branch(c, timeout_flag, timeout_label);
+    return 1;
+  }
+  if (!Read_item_operand(c)) return 0;
+  const std::int32_t type = c.operand.operand_type;
+  const std::string v = c.operand.operand_text;
+  const std::uint32_t value = type == stConstant ? Decimal_text_value(v) : 0;
+  if (type == stConstant && value > 65535) {
+    Report_error(c, ecText, "Value too large");
+    return 1;
+  }
+  const bool byte_size = (type == stConstant && value <= 255) || type == stByte || type == stBit;
+  if (byte_size) {
+    c.requests.*(f.word_flag) = 1;
+    c.requests.*(f.byte_flag) = 1;
+    std::string entry = routine + "b";
+    if (count != kAllDigits) {
+      Load_count(c, count);
+      entry = routine + "c";
+    }
+    Load_operand_byte_to_w(c, sign);
+    Emit_call(c, entry);
+    Timeout_branch(c, timeout_flag, timeout_label);
+    return 1;
+  }
+  if (type != stConstant && type != stWord && type != stLabel) {
+    Refuse_item_type(c);
+    return 0;
+  }
+  Load_count(c, count);
+  if (type == stConstant) {
+    if (sign == '-') {
+      Integer_negate_NM_to_WD(c, v, "PP2");
+    } else if (sign == '~') {
+      Integer_complement_NM_to_WD(c, v, "PP2");
+    } else {
+      Load_constant_to_word(c, v, "PP2");
+    }
+  } else if (type == stWord) {
+    if (sign == '-') {
+      Integer_negate_WD_to_WD(c, v, "PP2");
+    } else if (sign == '~') {
+      Integer_complement_WD_to_WD(c, v, "PP2");
+    } else {
+      Copy_word(c, v, "PP2");
+    }
+  } else {
+    Load_label_address_to_word(c, v, "PP2");
+    Apply_word_sign(c, sign);
+  }
+  word_entry();
+  Timeout_branch(c, timeout_flag, timeout_label);
+  return 1;
+}
+
+// The count of an input modifier and the store of its value; 0 after a report.
+std::uint8_t Compile_input_modifier(Compiler& c, const char* word, const char* routine, std::int32_t limit,
+                                    std::uint8_t timeout_flag, const std::string& timeout_label,
+                                    std::uint8_t second_flag, const std::string& second_label) {
+  const std::int32_t count = Read_modifier_count(c, 3);
+  if (count != kAllDigits && (count < 1 || count > limit)) {
+    Report_error(c, ecText, std::string("Invalid ") + word + " modifier");
+    return 0;
+  }
+  Load_count(c, count);
+  return Emit_input_routine_call(c, routine, timeout_flag, timeout_label, second_flag, second_label);
+}
+
+std::string Character_literal(char ch) {
+  if (ch == '\'') return "'\\''";
+  if (ch >= ' ' && ch <= '~' && ch != '\\') return std::string("'") + ch + "'";
+  return std::to_string(static_cast<unsigned char>(ch));
+}
+
+}  // namespace
+
+std::uint8_t Compile_dec_modifier(Compiler& c, std::uint8_t flag, const std::string& label) {
+  return Compile_modifier(c, kFamilies[0], flag, label);
+}
+std::uint8_t Compile_hex_modifier(Compiler& c, std::uint8_t flag, const std::string& label) {
+  return Compile_modifier(c, kFamilies[1], flag, label);
+}
+std::uint8_t Compile_bin_modifier(Compiler& c, std::uint8_t flag, const std::string& label) {
+  return Compile_modifier(c, kFamilies[2], flag, label);
+}
+std::uint8_t Compile_sdec_modifier(Compiler& c, std::uint8_t flag, const std::string& label) {
+  return Compile_modifier(c, kFamilies[3], flag, label);
+}
+std::uint8_t Compile_shex_modifier(Compiler& c, std::uint8_t flag, const std::string& label) {
+  return Compile_modifier(c, kFamilies[4], flag, label);
+}
+std::uint8_t Compile_sbin_modifier(Compiler& c, std::uint8_t flag, const std::string& label) {
+  return Compile_modifier(c, kFamilies[5], flag, label);
+}
+
+std::uint8_t Compile_plain_dec_output(Compiler& c, std::uint8_t flag, const std::string& label) {
+  Declare_output_set(c, kFamilies[0]);
+  return Emit_number_output(c, "out@dec", flag, label, kAllDigits);
+}
+
+std::uint8_t Emit_number_output(Compiler& c, const std::string& routine, std::uint8_t flag, const std::string& label,
+                                std::int32_t count) {
+  return Emit_numeric_item(c, Family_of_routine(routine), flag, label, count);
+}
+
+std::uint8_t Emit_signed_number_output(Compiler& c, const std::string& routine, std::uint8_t flag,
+                                       const std::string& label, std::int32_t count) {
+  return Emit_numeric_item(c, Family_of_routine(routine), flag, label, count);
+}
+
+std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::string& label) {
+  Declare(c, {"GEN4", "GEN4H"});
+  c.requests.need_rep = 1;
+  Read_word(c);
+  Peek_nonblank_char(c);
+  // The character: an expression (compiled after the count), a quoted character, or one
+  // operand.
+  std::int32_t expression_start = -1;
+  std::string constant_text;
+  std::string variable;
+  if (Count_expression_terms(c) > 1) {
+    expression_start = c.scan.line_pos;
+    Count_nested_terms(c);
+    c.scan.line_pos -= 1;
+  } else if (Peek_nonblank_char(c) == '"') {
+    const std::int32_t pos = c.scan.line_pos;
+    constant_text = std::to_string(static_cast<unsigned char>(Char_at(c.scan.line_original, pos + 1)));
+    c.scan.line_pos = pos + 2;
+    if (Peek_nonblank_char(c) != '"') {
+      Report_error(c, ecText, "Missing Quote");
+      return 0;
+    }
+    c.scan.line_pos += 1;
+  } else {
+    if (!Read_item_operand(c)) return 0;
+    if (c.operand.operand_type == stConstant) {
+      constant_text = std::to_string(Decimal_text_value(c.operand.operand_text) & 255u);
+    } else if (c.operand.operand_type == stByte || c.operand.operand_type == stWord) {
+      variable = c.operand.operand_text;
+    } else {
+      Refuse_item_type(c);
+      return 0;
+    }
+  }
+  if (Peek_nonblank_char(c) != '\\') {
+    Report_error(c, ecText, "Invalid REP modifier");
+    return 0;
+  }
+  c.scan.line_pos += 1;
+  // The count into GEN4H.
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stByte, "GEN4H", 0);
+  } else {
+    if (!Read_item_operand(c)) return 0;
+    const std::string v = c.operand.operand_text;
+    switch (c.operand.operand_type) {
+      case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
+      case stByte: Copy_byte(c, v, "GEN4H"); break;
+      case stWord: Copy_word_to_byte(c, v, "GEN4H"); break;
+      case stBit: Copy_bit_to_byte(c, v, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF), "GEN4H"); break;
+      default: Refuse_item_type(c); return 0;
+    }
+  }
+  // The character into W.
+  if (expression_start >= 0) {
+    const std::int32_t after = c.scan.line_pos;
+    c.scan.line_pos = expression_start;
+    Compile_expression_to(c, stWreg, "NONE", 0);
+    c.scan.line_pos = after;
+  } else if (!variable.empty()) {
+    Load_byte_to_w(c, variable);
+  } else {
+    Load_constant_to_w(c, constant_text);
+  }
+  Emit_call(c, "Rep");
+  Timeout_branch(c, flag, label);
+  return 1;
+}
+
+std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std::string& label,
+                                      const std::string& routine) {
+  Declare(c, {"PP2", "PP2H", "BPFH"});
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (Is_function_word(c, word)) {
+    if (Compile_function_keyword(c, word, stByte, "PP2", 0) == 0) return 0;
+    Load_byte_to_w(c, "PP2");
+    Emit_call(c, routine);
+    Timeout_branch(c, flag, label);
+    return 1;
+  }
+  const char sign = Skip_sign_prefix(c);
+  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    Compile_expression_to(c, stByte, "PP2", 0);
+    if (sign == '-') Integer_negate_BT_to_BT(c, "PP2", "PP2");
+    if (sign == '~') Integer_complement_BT_to_BT(c, "PP2", "PP2");
+    // What is sent is loaded here: the expression's last store need not have left it in W.
+    Load_byte_to_w(c, "PP2");
+  } else {
+    if (!Read_item_operand(c)) return 0;
+    if (!Load_operand_byte_to_w(c, sign)) {
+      Refuse_item_type(c);
+      return 0;
+    }
+  }
+  Emit_call(c, routine);
+  Timeout_branch(c, flag, label);
+  return 1;
+}
+
+void Emit_quoted_string_print(Compiler& c, std::uint8_t routine) {
+  const std::string label = routine == 1 ? "Rsout" : "Print";
+  const bool core12 = c.device.core_type == 12;
+  const std::string& original = c.scan.line_original;
+  std::int32_t pos = c.scan.line_pos + 1;
+  char previous = '"';
+  while (pos < c.scan.line_length && Char_at(original, pos) != '"') {
+    const char ch = Char_at(original, pos);
+    if (ch != previous || core12) Emit_movlw(c, Character_literal(ch));
+    Emit_call(c, label);
+    previous = ch;
+    ++pos;
+  }
+  c.scan.line_pos = pos;
+}
+
+std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>& route, std::uint8_t flag,
+                                       const std::string& label) {
+  const char first = Peek_nonblank_char(c);
+  const std::int32_t start = c.scan.line_pos;
+  if (first == '@' || first == '#') {
+    route();
+    c.scan.line_pos = start + 1;
+    return static_cast<std::int8_t>(Compile_plain_dec_output(c, flag, label));
+  }
+  Peek_alpha_word(c);
+  const std::string word = c.scan.token;
+  if (const NumberFamily* f = Find_family(word)) {
+    route();
+    return static_cast<std::int8_t>(Compile_modifier(c, *f, flag, label));
+  }
+  if (word.size() > 1 && word[0] == 'I') {
+    if (const NumberFamily* f = Find_family(word.substr(1))) {
+      route();
+      c.requests.need_ch_snd = 1;
+      const std::string name = f->word;
+      const int prefix = name.find("BIN") != std::string::npos ? '%' : name.find("HEX") != std::string::npos ? '$' : '#';
+      Load_constant_to_w(c, std::to_string(prefix));
+      Emit_call(c, "ch@snd");
+      Timeout_branch(c, flag, label);
+      c.scan.line_pos = start + 1;
+      return static_cast<std::int8_t>(Compile_modifier(c, *f, flag, label));
+    }
+  }
+  if (word == "REP") {
+    route();
+    return static_cast<std::int8_t>(Compile_rep_modifier(c, flag, label));
+  }
+  return -1;
+}
+
+std::uint8_t Compile_hex_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,
+                                        std::uint8_t second_flag, const std::string& second_label) {
+  Declare(c, {"GPR", "GEN4H", "PP1", "PP1H", "PP2", "PP2H"});
+  c.requests.need_in_hex = 1;
+  return Compile_input_modifier(c, "HEX", "in@hex", 4, flag, label, second_flag, second_label);
+}
+
+std::uint8_t Compile_dec_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,
+                                        std::uint8_t second_flag, const std::string& second_label) {
+  Declare(c, {"GPR", "GEN4H", "PP0", "PP0H", "PP1", "PP1H", "PP2", "PP2H"});
+  c.requests.need_in_dec = 1;
+  return Compile_input_modifier(c, "DEC", "in@dec", 5, flag, label, second_flag, second_label);
+}
+
+std::uint8_t Compile_bin_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,
+                                        std::uint8_t second_flag, const std::string& second_label) {
+  Declare(c, {"GPR", "GEN4H", "PP1", "PP2", "PP2H"});
+  c.requests.need_in_bin = 1;
+  return Compile_input_modifier(c, "BIN", "in@bin", 16, flag, label, second_flag, second_label);
+}
+
+std::uint8_t Emit_input_routine_call(Compiler& c, const std::string& routine, std::uint8_t flag,
+                                     const std::string& label, std::uint8_t second_flag,
+                                     const std::string& second_label) {
+  c.requests.need_ch_rcv = 1;
+  Emit_call(c, routine);
+  Timeout_branch(c, flag, label);
+  if (second_flag) Emit_bit_test_branch(c, 1, "PP4", 0, second_label);
+  if (!Read_item_operand(c)) return 0;
+  return Store_received_byte(c, "PP2") ? 1 : 0;
+}
+
+bool Store_received_byte(Compiler& c, const std::string& high_source) {
+  const std::string v = c.operand.operand_text;
+  const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
+  switch (c.operand.operand_type) {
+    case stByte:
+    case stConstant: Store_w_to_byte(c, v); return true;
+    case stWord:
+      if (high_source.empty()) {
+        Store_w_to_word(c, v);
+      } else {
+        Store_w_low_and_copy_high(c, high_source, v);
+      }
+      return true;
+    case stBit: Store_w_to_bit(c, v, bit); return true;
+    default: Refuse_item_type(c); return false;
+  }
+}

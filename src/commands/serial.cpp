@@ -1,0 +1,956 @@
+// RSOUT (DEBUG) and RSIN (DEBUGIN) on the fixed pins of RSOUT_PIN and RSIN_PIN, RSIN as a
+// value, and the SKIP and WAIT items that SERIN shares. 14-bit: number, REP and prefix items
+// go through ch@snd with BPFH = 64 (the RSOUT channel); numeric input items through ch@rcv
+// with RPFH = 128 (rsin) or 64 (rsin2, with a time-out label). 12-bit: strings, characters,
+// DEC/DEC3 and '@'/'#' through rsout and r@dec; the received byte comes back in PP1.
+#include <string>
+
+#include "commands/commands.h"
+#include "core/emitter.h"
+#include "core/keywords.h"
+#include "core/labels.h"
+#include "core/not_supported.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/variables.h"
+#include "expressions/expressions.h"
+#include "expressions/reader.h"
+#include "flow/flow.h"
+#include "library/library.h"
+
+namespace {
+
+bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
+
+void Declare(Compiler& c, std::initializer_list<const char*> names) {
+  for (const char* name : names) Use_system_variable(c, name);
+}
+
+// The operand at the scan position, read and resolved; false after a report.
+bool Read_resolved(Compiler& c) {
+  Read_operand(c);
+  const std::string token = c.scan.token;
+  if (token.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
+}
+
+std::uint8_t Bit_of(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
+
+// After an item: true while the list goes on.
+bool Next_item(Compiler& c) {
+  const char next = Peek_nonblank_char(c);
+  if (!Expect_comma_or_end(c)) return false;
+  if (next == '\0' || Is_statement_end_char(next) || c.scan.line_pos >= c.scan.line_length) return false;
+  return true;
+}
+
+// STR and CSTR items (byte-array text) have no code here.
+bool Refuse_string_item(Compiler& c) {
+  Peek_alpha_word(c);
+  if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
+  Report_not_supported(c, c.scan.token + " items");
+  return true;
+}
+
+// RSOUT (x): one character; a ')' must close it. A list may follow after a comma.
+// Returns false when the statement is done.
+bool Single_character_form(Compiler& c) {
+  if (Peek_nonblank_char(c) != '(') return true;
+  const std::int32_t open = c.scan.line_pos;
+  c.scan.line_pos += 1;
+  if (Count_expression_terms(c) > 1) {
+    c.scan.line_pos = open;   // an expression in parentheses: an ordinary item
+    return true;
+  }
+  if (!Read_resolved(c)) return false;
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
+    case stByte:
+    case stWord: Load_byte_to_w(c, v); break;
+    case stBit: Load_bit_to_w(c, v, Bit_of(c)); break;
+    default: Report_not_supported(c, c.labels.command_word + " items of this type (DWORD, FLOAT, arrays)"); return false;
+  }
+  if (Peek_nonblank_char(c) != ')') {
+    Report_error_code(c, ecCloseParenMissing);
+    return false;
+  }
+  c.scan.line_pos += 1;
+  if (Is_12bit(c)) c.requests.need_rsout = 1;
+  Emit_call(c, "Rsout");
+  if (Peek_nonblank_char(c) == ',') {
+    c.scan.line_pos += 1;
+    return true;
+  }
+  Check_end_of_command(c);
+  return false;
+}
+
+bool Nothing_follows(Compiler& c) {
+  const char next = Peek_nonblank_char(c);
+  if (next != '\0' && !Is_statement_end_char(next)) return false;
+  Report_error_code(c, ecSyntax);
+  return true;
+}
+
+// ---- 12-bit RSOUT items ----------------------------------------------------------------
+
+void Word_sign(Compiler& c, char sign, const std::string& source) {
+  if (sign == '-') {
+    Integer_negate_WD_to_WD(c, source, "PP2");
+  } else if (sign == '~') {
+    Integer_complement_WD_to_WD(c, source, "PP2");
+  } else if (source != "PP2") {
+    Copy_word(c, source, "PP2");
+  }
+}
+
+void Byte_sign(Compiler& c, char sign, const std::string& source) {
+  if (sign == '-') {
+    Integer_negate_BT_to_BT(c, source, "PP2");
+  } else if (sign == '~') {
+    Integer_complement_BT_to_BT(c, source, "PP2");
+  } else if (source != "PP2") {
+    Copy_byte(c, source, "PP2");
+  }
+}
+
+// DEC, DEC3, '@', '#': the value into PP2 (PP2H), then r@dec (word) or r@dec2b (byte).
+bool Compile_dec_item_12bit(Compiler& c, bool read_count) {
+  Declare(c, {"PP2", "PP2H", "PP3"});
+  bool dec3 = false;
+  if (read_count) {
+    Peek_nonblank_char(c);
+    const char after = Char_at(c.scan.line_text, c.scan.line_pos + 3);
+    if (Is_number_start_char(after)) {
+      if (after != '3' || Is_name_char(Char_at(c.scan.line_text, c.scan.line_pos + 4))) {
+        Report_error(c, ecText, "Only DEC or DEC3 modifier supported with 12-bit devices");
+        return false;
+      }
+      dec3 = true;
+    }
+    Read_word(c);
+  }
+  auto call = [&](bool word) {
+    if (word) {
+      c.requests.need_r_dec = 1;
+      Emit_call(c, "r@dec");
+    } else {
+      c.requests.need_r_dec2b = 1;
+      Emit_call(c, "r@dec2b");
+    }
+  };
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
+    if (Compile_function_keyword(c, word, dec3 ? stByte : stWord, "PP2", 0) == 0) return false;
+    call(!dec3);
+    return true;
+  }
+  // DEC3 of a word-size value: its lowest three digits, the remainder of a division by 1000.
+  auto word_call = [&] {
+    if (dec3) {
+      Declare(c, {"PP0", "PP0H", "PP1", "PP1H"});
+      Copy_word(c, "PP2", "PP0");
+      Load_constant_to_word(c, "1000", "PP1");
+      c.requests.need_d_vd = 1;
+      Emit_call(c, "d@vd");
+    }
+    call(true);
+  };
+  const char sign = Skip_sign_prefix(c);
+  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    Compile_expression_to(c, stWord, "PP2", 0);
+    Word_sign(c, sign, "PP2");
+    word_call();
+    return true;
+  }
+  if (!Read_resolved(c)) return false;
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stConstant: {
+      const std::uint32_t value = Decimal_text_value(v);
+      if (value <= 255) {
+        if (sign == '-') {
+          Integer_negate_NM_to_BT(c, v, "PP2");
+        } else if (sign == '~') {
+          Integer_complement_NM_to_BT(c, v, "PP2");
+        } else {
+          Load_constant_to_byte(c, std::to_string(value & 255u), "PP2");
+        }
+        call(false);
+      } else {
+        if (sign == '-') {
+          Integer_negate_NM_to_WD(c, v, "PP2");
+        } else if (sign == '~') {
+          Integer_complement_NM_to_WD(c, v, "PP2");
+        } else {
+          Load_constant_to_word(c, std::to_string(value & 65535u), "PP2");
+        }
+        word_call();
+      }
+      return true;
+    }
+    case stByte: Byte_sign(c, sign, v); call(false); return true;
+    case stWord: Word_sign(c, sign, v); word_call(); return true;
+    case stLabel: Load_label_address_to_word(c, v, "PP2"); word_call(); return true;
+    case stBit:
+      if (sign == '-') {
+        Integer_negate_BI_to_BT(c, v, Bit_of(c), "PP2");
+      } else if (sign == '~') {
+        Integer_complement_BI_to_BT(c, v, Bit_of(c), "PP2");
+      } else {
+        Copy_bit_to_byte(c, v, Bit_of(c), "PP2");
+      }
+      call(false);
+      return true;
+    default:
+      Report_not_supported(c, "RSOUT items of this type (DWORD, FLOAT, arrays)");
+      return false;
+  }
+}
+
+// A character: "rsout" with the byte in W, "rsoutb" with it in PP1 (expressions and
+// function keywords).
+bool Compile_char_item_12bit(Compiler& c) {
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
+    if (Compile_function_keyword(c, word, stByte, "PP1", 0) == 0) return false;
+    Emit_call(c, "rsoutb");
+    return true;
+  }
+  const char sign = Skip_sign_prefix(c);
+  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    Compile_expression_to(c, stByte, "PP1", 0);
+    if (sign == '-') Integer_negate_BT_to_BT(c, "PP1", "PP1");
+    if (sign == '~') Integer_complement_BT_to_BT(c, "PP1", "PP1");
+    Emit_call(c, "rsoutb");
+    return true;
+  }
+  if (!Read_resolved(c)) return false;
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stConstant:
+      if (sign == '-') {
+        Integer_negate_NM_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_NM_to_WR(c, v);
+      } else {
+        Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
+      }
+      break;
+    case stByte:
+      if (sign == '-') {
+        Integer_negate_BT_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_BT_to_WR(c, v);
+      } else {
+        Load_byte_to_w(c, v);
+      }
+      break;
+    case stWord:
+      if (sign == '-') {
+        Integer_negate_WD_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_WD_to_WR(c, v);
+      } else {
+        Load_word_to_w(c, v);
+      }
+      break;
+    case stBit:
+      if (sign == '-') {
+        Integer_negate_BI_to_WR(c, v, Bit_of(c));
+      } else if (sign == '~') {
+        Integer_complement_BI_to_WR(c, v, Bit_of(c));
+      } else {
+        Load_bit_to_w(c, v, Bit_of(c));
+      }
+      break;
+    default:
+      Report_not_supported(c, "RSOUT items of this type (DWORD, FLOAT, arrays)");
+      return false;
+  }
+  Emit_call(c, "rsout");
+  return true;
+}
+
+// ---- RSIN ---------------------------------------------------------------------------------
+
+struct Receiver {
+  std::string routine;           // "Rsin", "Rsin2" or a SERIN entry
+  std::uint8_t timeout = 0;
+  std::string timeout_label = "NO_LABEL";
+  std::uint8_t parity = 0;
+  std::string parity_label = "NO_LABEL";
+};
+
+void Receive(Compiler& c, const Receiver& r) {
+  if (r.routine == "Rsin2") c.requests.need_rsin2 = 1;
+  if (r.routine == "Rsin") c.requests.need_rsin = 1;
+  Emit_call(c, r.routine);
+  if (r.timeout) Emit_bit_test_branch(c, 0, "STATUS", 0, r.timeout_label);
+  if (r.parity) Emit_bit_test_branch(c, 1, "PP4", 0, r.parity_label);
+}
+
+// The time-out label of RSIN {Label}; empty when there is none; false after a report.
+bool Read_timeout_label(Compiler& c, std::string& label) {
+  c.scan.line_pos += 1;   // '{'
+  Read_word(c);
+  label = c.scan.token;
+  if (label.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  if (Find_label(c, 1, label) < 0 && c.driver.pass_number > 1) return false;
+  if (Peek_nonblank_char(c) != '}') {
+    Report_error_code(c, ecCloseBraceMissing);
+    return false;
+  }
+  c.scan.line_pos += 1;
+  return true;
+}
+
+// 12-bit rsin2 takes its time-out in milliseconds from PP3:PP3H.
+void Load_timeout_12bit(Compiler& c) {
+  Declare(c, {"PP3", "PP3H"});
+  Load_constant_to_word(c, std::to_string(c.settings.rsin_timeout & 65535), "PP3");
+}
+
+// W := the value a WAIT operand must equal; the received byte is compared with it.
+bool Compile_wait(Compiler& c, const Receiver& r) {
+  const bool core12 = Is_12bit(c);
+  New_internal_label(c);
+  const std::string restart = c.directives.internal_label_text;
+  Read_word(c);
+  if (Peek_nonblank_char(c) != '(') {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  c.scan.line_pos += 1;
+  auto branch = [&] {
+    Reset_ram_bank0(c);
+    Emit_bit_test_branch(c, 0, "STATUS", 2, restart);
+  };
+  if (Peek_nonblank_char(c) == '"') {
+    std::int32_t pos = c.scan.line_pos + 1;
+    while (pos < c.scan.line_length && Char_at(c.scan.line_text, pos) != '"') {
+      const char ch = Char_at(c.scan.line_original, pos);
+      const std::string literal = std::to_string(static_cast<unsigned char>(ch));
+      Receive(c, r);
+      if (core12) {
+        Emit_movlw(c, literal);
+        Emit_subwf_to_w(c, "PP1");
+      } else {
+        Emit_sublw(c, literal);
+      }
+      branch();
+      ++pos;
+    }
+    if (pos >= c.scan.line_length) {
+      Report_error(c, ecText, "End Quote Expected");
+      return false;
+    }
+    c.scan.line_pos = pos + 1;
+  } else {
+    if (!Read_resolved(c)) return false;
+    const std::string v = c.operand.operand_text;
+    const std::int32_t type = c.operand.operand_type;
+    if (type == stByteArray || type == stWordArray) {
+      Report_error(c, ecText, "Arrays not supported with the WAIT modifier");
+      return false;
+    }
+    Receive(c, r);
+    switch (type) {
+      case stConstant: {
+        const std::string low = std::to_string(Decimal_text_value(v) & 255u);
+        if (core12) {
+          Emit_movlw(c, low);
+          Emit_subwf_to_w(c, "PP1");
+        } else {
+          Emit_sublw(c, low);
+        }
+        break;
+      }
+      case stByte:
+      case stWord:
+        if (core12) {
+          Load_byte_to_w(c, v);
+          Emit_subwf_to_w(c, "PP1");
+        } else {
+          Emit_subwf_dest(c, v, 0);
+        }
+        break;
+      case stBit:
+        if (core12) {
+          Load_bit_to_w(c, v, Bit_of(c));
+          Emit_subwf_to_w(c, "PP1");
+        } else {
+          // The received byte must equal the bit's value (0 or 1).
+          Emit_btfsc_banked(c, v, Bit_of(c));
+          Emit_sublw(c, "1");
+          Emit_iorlw(c, "0");
+        }
+        break;
+      default:
+        Report_not_supported(c, "WAIT with this type of value");
+        return false;
+    }
+    branch();
+  }
+  if (Peek_nonblank_char(c) != ')') {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  c.scan.line_pos += 1;
+  return true;
+}
+
+// SKIP n: the count into GEN4H, then the skip loop.
+bool Compile_skip(Compiler& c, const Receiver& r) {
+  Declare(c, {"GEN4H"});
+  Read_word(c);
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stByte, "GEN4H", 0);
+  } else {
+    if (!Read_resolved(c)) return false;
+    const std::string v = c.operand.operand_text;
+    switch (c.operand.operand_type) {
+      case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
+      case stByte:
+      case stWord: Copy_byte(c, v, "GEN4H"); break;
+      case stBit: Copy_bit_to_byte(c, v, Bit_of(c), "GEN4H"); break;
+      default: Report_not_supported(c, "SKIP with this type of value"); return false;
+    }
+  }
+  if (r.routine == "Rsin2") c.requests.need_rsin2 = 1;
+  if (r.routine == "Rsin") c.requests.need_rsin = 1;
+  Emit_skip_loop(c, r.routine, r.timeout, r.timeout_label, r.parity, r.parity_label);
+  return true;
+}
+
+// A received byte into the target that follows.
+bool Compile_receive_target(Compiler& c, const Receiver& r) {
+  Receive(c, r);
+  if (!Read_resolved(c)) return false;
+  if (!Is_12bit(c)) return Store_received_byte(c, "");
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stByte:
+    case stConstant: Copy_byte(c, "PP1", v); return true;
+    case stWord: Copy_byte_to_word(c, "PP1", v); return true;
+    case stBit: Copy_byte_to_bit(c, "PP1", v, Bit_of(c)); return true;
+    default: Report_not_supported(c, "RSIN into this type of variable"); return false;
+  }
+}
+
+void Compile_rsin_statement(Compiler& c) {
+  const bool core12 = Is_12bit(c);
+  Declare(c, {"PP0", "PP0H", "PP1", "PP1H"});
+  Emit_line_marker(c);
+  Receiver r;
+  r.routine = "Rsin";
+  if (Peek_nonblank_char(c) == '{') {
+    if (!Read_timeout_label(c, r.timeout_label)) return;
+    if (core12) {
+      Load_timeout_12bit(c);
+    } else {
+      Declare(c, {"GEN", "GENH"});
+    }
+    r.timeout = 1;
+    r.routine = "Rsin2";
+    if (!Expect_comma(c)) return;
+  }
+  if (Nothing_follows(c)) return;
+  c.scan.separator_count = 0;
+  bool routed = false;
+  while (true) {
+    if (Refuse_string_item(c)) return;
+    const char first = Peek_nonblank_char(c);
+    Peek_alpha_word(c);
+    const std::string word = c.scan.token;
+    bool ok = true;
+    if (first == 'S' && word == "SKIP") {
+      ok = Compile_skip(c, r);
+    } else if (first == 'W' && word == "WAIT") {
+      ok = Compile_wait(c, r);
+    } else if (!core12 && (word == "HEX" || word == "DEC" || word == "BIN")) {
+      c.requests.*(r.timeout ? &TLibraryRequests::need_rsin2 : &TLibraryRequests::need_rsin) = 1;
+      if (!routed) {
+        Declare(c, {"RPFH"});
+        Load_constant_to_byte(c, r.timeout ? "64" : "128", "RPFH");
+        routed = true;
+      }
+      std::uint8_t result = 0;
+      if (word == "HEX") result = Compile_hex_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
+      if (word == "DEC") result = Compile_dec_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
+      if (word == "BIN") result = Compile_bin_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
+      ok = result != 0;
+    } else {
+      ok = Compile_receive_target(c, r);
+    }
+    if (!ok || !Next_item(c)) return;
+  }
+}
+
+void Compile_rsin_value(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  const bool core12 = Is_12bit(c);
+  const std::int32_t saved_type = c.operand.operand_type;
+  Declare(c, {"PP0", "PP0H", "PP1", "PP1H"});
+  Emit_line_marker(c);
+  const std::int32_t start = c.scan.line_pos;
+  bool timeout = false;
+  if (Peek_nonblank_char(c) == ',') {
+    c.scan.line_pos += 1;
+    if (Peek_nonblank_char(c) == '{') {
+      timeout = true;
+    } else {
+      c.scan.line_pos = start;
+    }
+  }
+  if (timeout) {
+    std::string label;
+    if (!Read_timeout_label(c, label)) return;
+    if (core12) {
+      Load_timeout_12bit(c);
+    } else {
+      Declare(c, {"GEN", "GENH"});
+    }
+    c.requests.need_rsin2 = 1;
+    Emit_call(c, "rsin2");
+    Emit_bit_test_branch(c, 0, "STATUS", 0, label);
+  } else {
+    c.requests.need_rsin = 1;
+    Emit_call(c, "rsin");
+  }
+  const auto b = static_cast<std::uint8_t>(bit & 0xFF);
+  if (core12) {
+    switch (type) {
+      case stByte: Copy_byte(c, "PP1", name); break;
+      case stWord:
+      case stWordArray: Copy_byte_to_word(c, "PP1", name); break;
+      case stBit: Copy_byte_to_bit(c, "PP1", name, b); break;
+      case stByteArray:
+      case stWreg: Load_byte_to_w(c, "PP1"); break;
+      default: Report_not_supported(c, "RSIN into this type of variable"); break;
+    }
+  } else {
+    switch (type) {
+      case stByte: Store_w_to_byte(c, name); break;
+      case stWord:
+      case stWordArray: Store_w_to_word(c, name); break;
+      case stBit: Store_w_to_bit(c, name, b); break;
+      case stWreg: break;
+      default: Report_not_supported(c, "RSIN into this type of variable"); break;
+    }
+  }
+  c.operand.operand_type = saved_type;
+}
+
+}  // namespace
+
+void Emit_skip_loop(Compiler& c, const std::string& routine, std::uint8_t timeout_flag,
+                    const std::string& timeout_label, std::uint8_t parity_flag, const std::string& parity_label) {
+  c.counters.internal_label_counter += 1;
+  const std::string loop = "sk@lb" + std::to_string(c.counters.internal_label_counter);
+  c.counters.internal_label_counter += 1;
+  const std::string done = "sk@lb" + std::to_string(c.counters.internal_label_counter);
+  Use_system_variable(c, "GEN4H");
+  Reset_ram_bank0(c);
+  Emit_asm_line(c, loop);
+  Emit_movfw(c, "GEN4H");
+  if (timeout_flag) Emit_setc(c);
+  Reset_ram_bank0(c);
+  Emit_bit_test_branch(c, 1, "STATUS", 2, done);
+  Emit_call(c, routine);
+  if (timeout_flag) Emit_bit_test_branch(c, 0, "STATUS", 0, timeout_label);
+  if (parity_flag) Emit_bit_test_branch(c, 1, "PP4", 0, parity_label);
+  Emit_decf_dest(c, "GEN4H", 1);
+  Emit_jump(c, loop);
+  Emit_asm_line(c, done);
+}
+
+void Compile_rsout(Compiler& c) {
+  Emit_line_marker(c);
+  Declare(c, {"GPR", "BPF", "BPFH", "PP0", "PP0H", "PP1", "PP1H"});
+  c.requests.need_rsout = 1;
+  if (Nothing_follows(c)) return;
+  if (!Single_character_form(c)) return;
+  c.scan.separator_count = 0;
+  bool routed = false;
+  auto route = [&] {
+    if (routed) return;
+    Load_constant_to_byte(c, "64", "BPFH");
+    routed = true;
+  };
+  while (true) {
+    if (Refuse_string_item(c)) return;
+    const char first = Peek_nonblank_char(c);
+    std::uint8_t ok = 1;
+    Peek_operand(c);
+    if (first == 'C' && c.scan.token == "CLS") {
+      route();
+      Read_word(c);
+      c.requests.need_lcd_cls = 1;
+      Emit_call(c, "Cls");
+    } else if (first == 'A' && (Peek_alpha_word(c), c.scan.token == "AT")) {
+      Report_not_supported(c, "AT in RSOUT");
+      return;
+    } else if (first == '"') {
+      Emit_quoted_string_print(c, 1);
+      if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
+    } else {
+      const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
+      if (number < 0) {
+        ok = Compile_char_output_item(c, 0, "NO_LABEL", "Rsout");
+      } else {
+        ok = static_cast<std::uint8_t>(number);
+      }
+    }
+    if (!ok || !Next_item(c)) return;
+  }
+}
+
+void Compile_rsout_12bit(Compiler& c) {
+  Emit_line_marker(c);
+  Declare(c, {"GPR", "PP0", "PP0H", "PP1", "PP1H"});
+  c.requests.need_rsout = 1;
+  if (Nothing_follows(c)) return;
+  if (!Single_character_form(c)) return;
+  c.scan.separator_count = 0;
+  while (true) {
+    if (Refuse_string_item(c)) return;
+    const char first = Peek_nonblank_char(c);
+    Peek_operand(c);
+    const std::string operand = c.scan.token;
+    Peek_alpha_word(c);
+    const std::string word = c.scan.token;
+    bool ok = true;
+    if (first == 'C' && operand == "CLS") {
+      Read_word(c);
+      c.requests.need_dl_ms = 1;
+      c.requests.need_dl_us = 1;
+      Load_constant_to_w(c, "254");
+      Emit_call(c, "Rsout");
+      Load_constant_to_w(c, "1");
+      Emit_call(c, "Rsout");
+      Load_constant_to_byte(c, "117", "PP0H");
+      Load_constant_to_w(c, "48");
+      Emit_call(c, "Dlus@w");
+    } else if (first == 'A' && word == "AT") {
+      Report_error(c, ecNot12Bit, "AT modifier");
+      return;
+    } else if (first == '"') {
+      Emit_quoted_string_print(c, 1);
+      if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
+    } else if (word == "DEC") {
+      ok = Compile_dec_item_12bit(c, true);
+    } else if (first == '@' || first == '#') {
+      c.scan.line_pos += 1;
+      ok = Compile_dec_item_12bit(c, false);
+    } else if (word == "SDEC" || word == "SBIN" || word == "SHEX" || word == "IBIN" || word == "ISBIN" ||
+               word == "IHEX" || word == "ISHEX" || word == "IDEC" || word == "ISDEC" || word == "HEX" ||
+               word == "BIN" || word == "REP") {
+      Report_error(c, ecNot12Bit, word + " modifier");
+      return;
+    } else {
+      ok = Compile_char_item_12bit(c);
+    }
+    if (!ok || !Next_item(c)) return;
+  }
+}
+
+void Compile_rsin(Compiler& c) { Compile_rsin_statement(c); }
+void Compile_rsin_12bit(Compiler& c) { Compile_rsin_statement(c); }
+
+void Compile_rsin_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  Compile_rsin_value(c, type, name, bit);
+}
+void Compile_rsin_function_12bit(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  Compile_rsin_value(c, type, name, bit);
+}
+
+// ---- SERIN and SEROUT (14-bit) ---------------------------------------------------------------
+
+namespace {
+
+// The data pin (GEN/GENH) or the flow pin (GEN2/GEN2H): a port bit, or a pin number decoded
+// at run time. False after a report.
+bool Compile_pin_operand(Compiler& c, bool flow) {
+  if (Count_expression_terms(c) > 1) {
+    Report_error_code(c, ecPinExpression);
+    return false;
+  }
+  if (!Read_resolved(c)) return false;
+  const std::string v = c.operand.operand_text;
+  const std::int32_t type = c.operand.operand_type;
+  if (type == stByteArray || type == stWordArray) {
+    Report_error_code(c, ecPinArray);
+    return false;
+  }
+  if (type == stBit) {
+    flow ? Emit_pin_to_gen2(c, v, c.operand.operand_bit) : Emit_pin_to_gen(c, v, c.operand.operand_bit);
+    return true;
+  }
+  switch (type) {
+    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
+    case stByte: Load_byte_to_w(c, v); break;
+    case stWord: Load_word_to_w(c, v); break;
+    default: Report_not_supported(c, c.labels.command_word + " with this type of pin"); return false;
+  }
+  if (flow) {
+    c.requests.need_p_gen2 = 1;
+    Emit_call(c, "p@gen2");
+  } else {
+    c.requests.need_p_gen = 1;
+    Emit_call(c, "p@gen");
+  }
+  return true;
+}
+
+// A mode, time-out or pace into the WORD `target`. False after a report.
+bool Compile_word_operand(Compiler& c, const std::string& target) {
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stWord, target, 0);
+    return true;
+  }
+  if (!Read_resolved(c)) return false;
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stConstant: Load_constant_to_word(c, std::to_string(Decimal_text_value(v) & 65535u), target); return true;
+    case stByte: Copy_byte_to_word(c, v, target); return true;
+    case stWord: Copy_word(c, v, target); return true;
+    case stBit: Copy_bit_to_word(c, v, Bit_of(c), target); return true;
+    default: Report_not_supported(c, c.labels.command_word + " with this type of value"); return false;
+  }
+}
+
+// Pins, optional flow pin and mode; true with has_flow set when a flow pin was given.
+bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
+  if (!Compile_pin_operand(c, false)) return false;
+  has_flow = false;
+  if (Peek_nonblank_char(c) == '\\') {
+    c.scan.line_pos += 1;
+    if (!Compile_pin_operand(c, true)) return false;
+    has_flow = true;
+  }
+  if (!Expect_comma(c)) return false;
+  // A constant mode whose bit time the crystal cannot time is refused.
+  if (Count_expression_terms(c) <= 1 && c.expr.constant_expression) {
+    const std::int32_t start = c.scan.line_pos;
+    Peek_operand(c);
+    Resolve_operand(c, 0, c.scan.token);
+    c.scan.line_pos = start;
+    if (c.operand.operand_type == stConstant) {
+      const std::int32_t bit_time = static_cast<std::int32_t>(Decimal_text_value(c.operand.operand_text) & 8191u);
+      const std::int32_t minimum = Serial_mode_minimum(c);
+      if (bit_time < minimum) {
+        Report_error(c, ecText, "Mode " + std::to_string(bit_time) + " is too fast for XTAL = " +
+                                    std::to_string(c.xtal_mhz) + ": the smallest bit time is mode " +
+                                    std::to_string(minimum));
+        return false;
+      }
+    }
+  }
+  if (!Compile_word_operand(c, "PP5")) return false;
+  return Expect_comma(c);
+}
+
+// After an item in [...]: true while the list goes on; at its end the ']' and the rest.
+bool Next_bracket_item(Compiler& c, bool& done) {
+  const char next = Peek_nonblank_char(c);
+  done = false;
+  if (!Expect_list_separator(c)) return false;
+  const char now = Peek_nonblank_char(c);
+  if (next == ']' || now == ']' || c.scan.line_pos >= c.scan.line_length) {
+    if (!Check_close_bracket(c, now)) return false;
+    c.scan.line_pos += 1;
+    Check_end_of_command(c);
+    done = true;
+  }
+  return true;
+}
+
+// The count of SEROUT's extras before '[': each an expression followed by a comma.
+// -1 after a report.
+std::int32_t Count_serout_extras(Compiler& c) {
+  const std::int32_t start = c.scan.line_pos;
+  std::int32_t count = 0;
+  while (count < 3 && Peek_nonblank_char(c) != '[' && c.scan.line_pos < c.scan.line_length) {
+    Count_nested_terms(c);
+    if (Char_at(c.scan.line_text, c.scan.line_pos - 1) != ',') {
+      c.scan.line_pos = start;
+      Report_error_code(c, ecCommaMissing);
+      return -1;
+    }
+    ++count;
+  }
+  c.scan.line_pos = start;
+  return count;
+}
+
+}  // namespace
+
+void Compile_serin(Compiler& c) {
+  Emit_line_marker(c);
+  Declare(c, {"GPR", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP4", "PP5",
+              "PP5H"});
+  c.requests.need_serin = 1;
+  Receiver r;
+  r.routine = "Serin";
+  bool has_flow = false;
+  if (!Compile_pins_and_mode(c, has_flow)) return;
+  std::string routing = "32";
+  if (has_flow) {
+    r.routine = "Srin@f";
+    c.requests.need_srin_f = 1;
+    routing = "16";
+  }
+  if (Peek_nonblank_char(c) == '[') {
+    c.scan.line_pos += 1;
+  } else {
+    Peek_operand(c);
+    const std::string word = c.scan.token;
+    if (!word.empty() && Find_label(c, 0, word) >= 0) {
+      Read_word(c);
+      r.parity = 1;
+      r.parity_label = word;
+      if (!Expect_comma(c)) return;
+    }
+    if (Peek_nonblank_char(c) == '[') {
+      c.scan.line_pos += 1;
+    } else {
+      r.timeout = 1;
+      r.routine = has_flow ? "Srin@ft" : "Srin@t";
+      c.requests.*(has_flow ? &TLibraryRequests::need_srin_ft : &TLibraryRequests::need_srin_t) = 1;
+      routing = has_flow ? "4" : "8";
+      if (!Compile_word_operand(c, "GEN3")) return;
+      if (!Expect_comma(c)) return;
+      Read_word(c);
+      r.timeout_label = c.scan.token;
+      if (r.timeout_label.empty()) {
+        Report_error_code(c, ecSyntax);
+        return;
+      }
+      if (Find_label(c, 1, r.timeout_label) < 0 && c.driver.pass_number > 1) return;
+      if (!Expect_comma(c)) return;
+      if (!Expect_open_bracket(c)) return;
+    }
+  }
+  c.scan.separator_count = 0;
+  bool routed = false;
+  while (true) {
+    if (Refuse_string_item(c)) return;
+    const char first = Peek_nonblank_char(c);
+    Peek_alpha_word(c);
+    const std::string word = c.scan.token;
+    bool ok = true;
+    if (first == 'S' && word == "SKIP") {
+      ok = Compile_skip(c, r);
+    } else if (first == 'W' && word == "WAIT") {
+      ok = Compile_wait(c, r);
+    } else if (word == "HEX" || word == "DEC" || word == "BIN") {
+      if (!routed) {
+        Declare(c, {"RPFH"});
+        Load_constant_to_byte(c, routing, "RPFH");
+        routed = true;
+      }
+      std::uint8_t result = 0;
+      if (word == "HEX") result = Compile_hex_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
+      if (word == "DEC") result = Compile_dec_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
+      if (word == "BIN") result = Compile_bin_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
+      ok = result != 0;
+    } else {
+      ok = Compile_receive_target(c, r);
+    }
+    bool done = false;
+    if (!ok || !Next_bracket_item(c, done) || done) return;
+  }
+}
+
+void Compile_serout(Compiler& c) {
+  Emit_line_marker(c);
+  Declare(c, {"GPR", "BPFH", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP2",
+              "PP3", "PP3H", "PP4", "PP5", "PP5H", "PP7", "PP7H"});
+  c.requests.need_serout = 1;
+  bool has_flow = false;
+  if (!Compile_pins_and_mode(c, has_flow)) return;
+  std::uint8_t timeout = 0;
+  std::string label = "NO_LABEL";
+  if (Peek_nonblank_char(c) == '[') {
+    Load_constant_to_word(c, "0", "GEN3");
+    c.scan.line_pos += 1;
+  } else {
+    const std::int32_t extras = Count_serout_extras(c);
+    if (extras < 0) return;
+    if (extras == 0) {
+      Expect_open_bracket(c);
+      return;
+    }
+    if (extras == 1 || extras == 3) {
+      if (!Compile_word_operand(c, "GEN3") || !Expect_comma(c)) return;
+    } else {
+      Load_constant_to_word(c, "0", "GEN3");
+    }
+    if (extras >= 2) {
+      if (!has_flow) {
+        Report_error(c, ecText, "TIMEOUT must be used in conjunction with a FLOW control pin");
+        return;
+      }
+      timeout = 1;
+      if (!Compile_word_operand(c, "PP7") || !Expect_comma(c)) return;
+      Read_word(c);
+      label = c.scan.token;
+      if (label.empty()) {
+        Report_error_code(c, ecSyntax);
+        return;
+      }
+      if (Find_label(c, 1, label) < 0 && c.driver.pass_number > 1) return;
+      if (!Expect_comma(c)) return;
+    }
+    if (!Expect_open_bracket(c)) return;
+  }
+  std::string entry = "Serout";
+  std::string routing = "32";
+  if (timeout) {
+    c.requests.need_sro_t = 1;
+    entry = "sro@t";
+    routing = "8";
+  } else if (has_flow) {
+    c.requests.need_sro_f = 1;
+    entry = "sro@f";
+    routing = "16";
+  }
+  Load_constant_to_byte(c, routing, "BPFH");
+  c.scan.separator_count = 0;
+  auto no_route = [] {};
+  while (true) {
+    if (Refuse_string_item(c)) return;
+    const char first = Peek_nonblank_char(c);
+    Peek_operand(c);
+    std::uint8_t ok = 1;
+    if (first == 'C' && c.scan.token == "CLS") {
+      Read_word(c);
+      c.requests.need_lcd_cls = 1;
+      Emit_call(c, "Cls");
+    } else if (first == '"') {
+      std::int32_t pos = c.scan.line_pos + 1;
+      while (pos < c.scan.line_length && Char_at(c.scan.line_text, pos) != '"') {
+        Emit_movlw(c, std::to_string(static_cast<unsigned char>(Char_at(c.scan.line_original, pos))));
+        Emit_call(c, entry);
+        if (timeout) Emit_bit_test_branch(c, 0, "STATUS", 0, label);
+        ++pos;
+      }
+      c.scan.line_pos = pos < c.scan.line_length ? pos + 1 : pos;
+    } else {
+      const std::int8_t number = Compile_routed_number_item(c, no_route, timeout, label);
+      ok = number < 0 ? Compile_char_output_item(c, timeout, label, entry) : static_cast<std::uint8_t>(number);
+    }
+    bool done = false;
+    if (!ok || !Next_bracket_item(c, done) || done) return;
+  }
+}

@@ -1,0 +1,652 @@
+// Software serial on fixed pins (RSOUT, RSIN), the shared bit delay sr@dly and the 14-bit
+// character dispatchers ch@snd and ch@rcv, through which the number routines reach the
+// channel that the calling statement selected in BPFH (output) or RPFH (input).
+//
+// Bit timing: one bit of rsout and of the rsin receive loop is the delay sr@dly plus 14
+// instruction cycles of the loop around it, on both cores. sr@dly waits through dlus@w,
+// whose time from the load of the low count byte to its return is N * XTAL / 4 cycles plus
+// a small fixed correction (Serial_timing). The receiver waits half a bit after it saw the
+// start edge and then a bit per data bit, so it samples each bit in its middle.
+#include <algorithm>
+#include <cmath>
+
+#include "library/writer.h"
+
+namespace {
+
+using R = TLibraryRequests;
+
+const char* Pad(LibraryWriter& w) { return w.c.directives.watchdog_enabled ? "clrwdt" : "nop"; }
+
+// The cycles dlus@w takes beyond N * XTAL / 4, from the caller's load of the low count
+// byte to its return (measured per core; the 10 MHz loop is within a cycle of this).
+double Dlus_correction(const LibraryWriter& w) {
+  if (w.core12) return w.c.xtal_mhz >= 20 ? 1.0 : 0.0;
+  return -1.0;
+}
+
+// The smallest count dlus@w times exactly.
+std::int32_t Dlus_minimum(bool core12, std::int32_t x) {
+  const std::int32_t floor_cycles = core12 ? 26 : 24;
+  return (floor_cycles * 4 + x - 1) / x;
+}
+
+constexpr std::int32_t kLoopCycles = 14;   // the bit loop's own cycles around sr@dly
+constexpr double kBitTolerance = 0.02;     // largest relative bit-time error accepted
+
+// A dlus@w count for `cycles` cycles; a low byte of 0 costs the routine extra cycles, so it
+// is avoided.
+std::int32_t Count_for(const LibraryWriter& w, double cycles) {
+  const double x = w.c.xtal_mhz;
+  auto n = static_cast<std::int32_t>(std::lround((cycles - Dlus_correction(w)) * 4.0 / x));
+  if (n > 0 && (n & 255) == 0) n -= 1;
+  return n;
+}
+
+struct Timing {
+  bool ok = false;
+  std::int32_t bit_count = 0;    // sr@dly's dlus@w count
+  std::int32_t half_count = 0;   // the count of the half bit after a start edge
+};
+
+Timing Timing_for(const LibraryWriter& w, std::int32_t baud) {
+  Timing t;
+  const double x = w.c.xtal_mhz;
+  if (baud <= 0 || x <= 0) return t;
+  const double bit = x * 1000000.0 / 4.0 / baud;
+  t.bit_count = Count_for(w, bit - kLoopCycles);
+  t.half_count = Count_for(w, bit / 2.0);
+  const double actual = kLoopCycles + t.bit_count * x / 4.0 + Dlus_correction(w);
+  const std::int32_t minimum = Dlus_minimum(w.core12, w.c.xtal_mhz);
+  t.ok = t.bit_count >= minimum && t.half_count >= minimum && t.bit_count < 65536 &&
+         std::fabs(actual - bit) <= kBitTolerance * bit;
+  return t;
+}
+
+// The serial timing of the program's SERIAL_BAUD; a rate the crystal cannot serve is a
+// fault of the library file that names the fastest one it can.
+Timing Serial_timing(LibraryWriter& w) {
+  const Timing t = Timing_for(w, w.c.settings.serial_baud);
+  if (!t.ok && !w.dry) {
+    std::string fastest = "none";
+    for (std::int32_t baud : {115200, 57600, 38400, 28800, 19200, 14400, 9600, 4800, 2400, 1200, 600, 300}) {
+      if (Timing_for(w, baud).ok) {
+        fastest = std::to_string(baud);
+        break;
+      }
+    }
+    w.faults.push_back("\tSERIAL_BAUD " + std::to_string(w.c.settings.serial_baud) + " cannot be served at XTAL = " +
+                       std::to_string(w.c.xtal_mhz) + " within 2%: the fastest rate at this crystal is " + fastest +
+                       " baud.");
+  }
+  return t;
+}
+
+std::string Pin(const std::string& port, std::int32_t pin) { return port + "," + std::to_string(pin); }
+
+// The skip that passes the next line when the RSIN pin shows a start bit (true mode: low).
+std::string Skip_if_start(LibraryWriter& w) {
+  const std::string pin = Pin(w.c.settings.rsin_port, w.c.settings.rsin_pin);
+  return (w.c.settings.rsin_mode == 0 ? "btfsc " : "btfss ") + pin;
+}
+// The skip that passes the next line while the RSIN pin is idle.
+std::string Skip_if_idle(LibraryWriter& w) {
+  const std::string pin = Pin(w.c.settings.rsin_port, w.c.settings.rsin_pin);
+  return (w.c.settings.rsin_mode == 0 ? "btfss " : "btfsc ") + pin;
+}
+
+void Rsin_equates(LibraryWriter& w) {
+  const Settings& s = w.c.settings;
+  w.Text("RSIN_PORT = " + s.rsin_port);
+  w.Text("RSIN_PIN = " + std::to_string(s.rsin_pin));
+  w.Text("RSIN_MODE = " + std::to_string(s.rsin_mode));
+}
+
+// The RSIN pin made an input.
+void Rsin_pin_input(LibraryWriter& w, const std::string& label) {
+  const Settings& s = w.c.settings;
+  if (w.core12) {
+    const std::string line = "tris_num_bit 1," + Pin(s.rsin_port, s.rsin_pin);
+    if (label.empty()) {
+      w.Code_words("\t" + line, 3);
+    } else {
+      w.Code_words(label + " " + line, 3);
+    }
+    return;
+  }
+  const std::string status = w.Reg("STATUS");
+  if (label.empty()) {
+    w.Code("bsf " + status + ",5");
+  } else {
+    w.Code_at(label, "bsf " + status + ",5");
+  }
+  w.Code("bsf " + Pin(s.rsin_port, s.rsin_pin));
+  w.Code("bcf " + status + ",5");
+}
+
+}  // namespace
+
+// rsout: W = the byte (12-bit: rsoutb with the byte in PP1; rsoutd, the entry of r@dec,
+// with GPR bit 5 set). The pin is set to its idle level before it becomes an output, so
+// the first start bit starts from idle.
+void Write_rsout(LibraryWriter& w) {
+  const Settings& s = w.c.settings;
+  const std::string pin = Pin(s.rsout_port, s.rsout_pin);
+  const std::string idle = s.rsout_mode == 0 ? "bsf " : "bcf ";
+  const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), gpr = w.Reg("GPR"), status = w.Reg("STATUS");
+  const std::string bit_label = w.core12 ? "r@bi" : "rso@bit";
+  if (!w.core12) w.Text("rsout@");
+  w.Text("RSOUT_PORT = " + s.rsout_port);
+  w.Text("RSOUT_PIN = " + std::to_string(s.rsout_pin));
+  w.Text("RSOUT_MODE = " + std::to_string(s.rsout_mode));
+  if (w.core12) {
+    if (w.r.need_r_dec) {
+      w.Code_at("rsout", "bcf " + gpr + ",5");
+      w.Code_at("rsoutd", "movwf " + pp1);
+    } else {
+      w.Code_at("rsout", "movwf " + pp1);
+    }
+    w.Code_at("rsoutb", idle + pin);
+    w.Code_words("\ttris_num_bit 0," + pin, 3);
+    w.Code("movlw 9");
+  } else {
+    w.Code_at("rsout", "movwf " + gpr);
+    w.Code("movwf " + pp1);
+    w.Code(idle + pin);
+    w.Code("bsf " + status + ",5");
+    w.Code("bcf " + pin);
+    w.Code("bcf " + status + ",5");
+    w.Code("movlw 9");
+  }
+  w.Code("movwf " + pp1h);
+  w.Code(w.core12 ? "bcf " + status + ",0" : "clrc");
+  w.Code("call " + bit_label);
+  w.Code("rrf " + pp1 + ",f");
+  w.Code("decfsz " + pp1h + ",f");
+  w.Code("goto $ - 3");
+  w.Code(w.core12 ? "bsf " + status + ",0" : "setc");
+  w.Code("call " + bit_label);
+  if (s.rsout_pace > 0) {
+    w.Code("movlw " + std::to_string((s.rsout_pace >> 8) & 255));
+    w.Code("movwf " + w.Reg("PP0H"));
+    w.Code("movlw " + std::to_string(s.rsout_pace & 255));
+    w.Code("call dlus@w");
+  }
+  if (w.core12) {
+    if (w.r.need_r_dec) {
+      w.Code("btfsc " + gpr + ",5");
+      w.Code("goto rs@g");
+    }
+  } else {
+    w.Code("movfw " + gpr);
+    if (w.r.need_sro_t) w.Code("setc");
+  }
+  w.Code("goto i@nt");
+  // One bit: the carry's level on the pin, then a bit time; both paths take three cycles
+  // to the pin write.
+  const std::string zero = s.rsout_mode == 0 ? "bcf " : "bsf ";
+  const std::string one = s.rsout_mode == 0 ? "bsf " : "bcf ";
+  w.Code_at(bit_label, w.core12 ? "btfsc " + status + ",0" : "skpnc");
+  w.Code("goto $ + 4");
+  w.Code(Pad(w));
+  w.Code(zero + pin);
+  w.Code("goto sr@dly");
+  w.Code(one + pin);
+  w.Code("goto sr@dly");
+  w.Request(&R::need_i_nt);
+  w.Request(&R::need_sr_dly);
+  w.Request(&R::need_dl_us);
+  if (!w.core12) w.Request(&R::need_ch_snd);
+}
+
+// rsin2: rsin with a time-out; the carry is clear after it. 14-bit: RSIN_TIMEOUT
+// milliseconds; 12-bit: PP3:PP3H milliseconds, loaded by the statement. The waiting loop
+// takes 20 cycles a pass and looks at the pin twice in it.
+void Write_rsin2(LibraryWriter& w) {
+  const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1"), status = w.Reg("STATUS");
+  const std::uint32_t x = static_cast<std::uint32_t>(w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1);
+  const std::uint32_t passes = (x * 50) >> 2;
+  const std::string skpc = w.core12 ? "btfss " + status + ",0" : "skpc";
+  const std::string skpnz = w.core12 ? "btfsc " + status + ",2" : "skpnz";
+  Rsin_equates(w);
+  if (w.core12) {
+    w.Code_at("rsin2", "movfw " + w.Reg("PP3"));
+    w.Code("movwf " + pp0);
+    w.Code("movfw " + w.Reg("PP3H"));
+    w.Code("movwf " + pp0h);
+  } else {
+    const std::int32_t t = w.c.settings.rsin_timeout;
+    w.Code_at("rsin2", "movlw " + std::to_string(t & 255));
+    w.Code("movwf " + pp0);
+    w.Code("movlw " + std::to_string((t >> 8) & 255));
+    w.Code("movwf " + pp0h);
+  }
+  w.Code("clrf " + pp1);
+  Rsin_pin_input(w, "");
+  w.Code(Pad(w));                          // 1
+  w.Code(Skip_if_idle(w));                 // 2 while idle
+  w.Code("goto rsin@st");
+  w.Code("movlw 255");                     // 4
+  w.Code("addwf " + pp1 + ",f");           // 5
+  w.Code(skpc);                            // 7
+  w.Code("addwf " + pp0 + ",f");
+  w.Code(skpc);                            // 9
+  w.Code("addwf " + pp0h + ",f");
+  w.Code(skpc);                            // 11
+  w.Code("goto i@nt");
+  w.Code(Skip_if_idle(w));                 // 13
+  w.Code("goto rsin@st");
+  w.Code("incf " + pp1 + ",w");            // 14
+  w.Code("movlw " + std::to_string(passes > 1 ? (passes - 1) & 255 : 0));   // 15
+  w.Code(skpnz);                           // 17
+  w.Code("movwf " + pp1);
+  w.Code("nop");                           // 18
+  w.Code("goto $ - 18");                   // 20
+  w.Request(&R::need_i_nt);
+  w.Request(&R::need_rsin_st);
+}
+
+// rsin: waits for a start bit without limit.
+void Write_rsin(LibraryWriter& w) {
+  if (!w.r.need_rsin2) Rsin_equates(w);
+  Rsin_pin_input(w, "rsin");
+  w.Code(Pad(w));
+  w.Code(Skip_if_start(w));
+  w.Code("goto $ - 2");
+  w.Request(&R::need_i_nt);
+  w.Request(&R::need_rsin_st);
+}
+
+// The receive part, entered just after a start edge: half a bit, then eight bits sampled
+// a bit time apart, then the stop bit. 14-bit: the byte in W and PP1; 12-bit: in PP1
+// (sr@dly follows and returns with W = 0).
+void Write_rsin_st(LibraryWriter& w) {
+  const Timing t = Timing_for(w, w.c.settings.serial_baud);   // sr@dly reports a bad rate
+  const std::string pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), status = w.Reg("STATUS");
+  const Settings& s = w.c.settings;
+  const std::string pin = Pin(s.rsin_port, s.rsin_pin);
+  w.Code_at("rsin@st", "movlw " + std::to_string((t.half_count >> 8) & 255));
+  w.Code("movwf " + pp0h);
+  w.Code("movlw " + std::to_string(t.half_count & 255));
+  w.Code("call dlus@w");
+  w.Code("movlw 8");
+  w.Code("movwf " + pp1h);
+  w.Code("call sr@dly");
+  w.Code(w.core12 ? "bcf " + status + ",0" : "clrc");
+  w.Code((s.rsin_mode == 0 ? "btfsc " : "btfss ") + pin);
+  w.Code(w.core12 ? "bsf " + status + ",0" : "setc");
+  w.Code("rrf " + pp1 + ",f");
+  w.Code(w.core12 ? Pad(w) : "clrwdt");
+  w.Code("goto $ + 1");
+  w.Code("decfsz " + pp1h + ",f");
+  w.Code("goto $ - 8");
+  if (!w.core12) {
+    w.Code("call sr@dly");
+    if (w.r.need_rsin2) w.Code("setc");
+    w.Code("movfw " + pp1);
+    w.Code("goto i@nt");
+  }
+  w.Request(&R::need_sr_dly);
+  w.Request(&R::need_dl_us);
+}
+
+// sr@dly: one bit time less the bit loop's own cycles.
+void Write_sr_dly(LibraryWriter& w) {
+  const Timing t = Serial_timing(w);
+  w.Text("SERIAL_BAUD = " + std::to_string(w.c.settings.serial_baud));
+  w.Code_at("sr@dly", "movlw " + std::to_string((t.bit_count >> 8) & 255));
+  w.Code("movwf " + w.Reg("PP0H"));
+  w.Code("movlw " + std::to_string(t.bit_count & 255));
+  w.Code("goto dlus@w");
+  w.Request(&R::need_dl_us);
+}
+
+// ch@snd: W = the character; the first set routing bit of BPFH picks the output routine.
+void Write_ch_snd(LibraryWriter& w) {
+  const std::string bpfh = w.Reg("BPFH");
+  w.Text("ch@snd");
+  struct Target {
+    std::uint8_t TLibraryRequests::*flag;
+    int bit;
+    const char* label;
+  };
+  const Target targets[] = {{&R::need_print, 7, "print"},  {&R::need_rsout, 6, "rsout@"},
+                            {&R::need_serout, 5, "serout"}, {&R::need_sro_f, 4, "sro@f"},
+                            {&R::need_sro_t, 3, "sro@t"}};
+  for (const Target& t : targets) {
+    if (!(w.r.*(t.flag))) continue;
+    w.Code("btfsc " + bpfh + "," + std::to_string(t.bit));
+    w.Code(std::string("goto ") + t.label);
+  }
+}
+
+// ch@rcv: the first set routing bit of RPFH picks the input routine.
+void Write_ch_rcv(LibraryWriter& w) {
+  const std::string rpfh = w.Reg("RPFH");
+  w.Text("ch@rcv");
+  struct Target {
+    std::uint8_t TLibraryRequests::*flag;
+    int bit;
+    const char* label;
+  };
+  const Target targets[] = {{&R::need_rsin, 7, "rsin"},     {&R::need_rsin2, 6, "rsin2"},
+                            {&R::need_serin, 5, "serin"},   {&R::need_srin_f, 4, "Srin@f"},
+                            {&R::need_srin_t, 3, "Srin@t"}, {&R::need_srin_ft, 2, "Srin@ft"}};
+  for (const Target& t : targets) {
+    if (!(w.r.*(t.flag))) continue;
+    w.Code("btfsc " + rpfh + "," + std::to_string(t.bit));
+    w.Code(std::string("goto ") + t.label);
+  }
+}
+
+// ---- SERIN and SEROUT (14-bit) ---------------------------------------------------------------
+// Pins are handed over at run time: the data pin's port in GEN and mask in GENH, the flow
+// pin's in GEN2/GEN2H; the mode word in PP5:PP5H (bits 0-12 the bit time in microseconds
+// less 20, bit 13 parity, bit 14 inverted, bit 15 open output). One bit of either routine is
+// the dlus@w count (mode & 8191) + D plus 35 cycles of the loops around it; D is chosen so
+// that the whole bit lasts (mode & 8191) + 20 microseconds. Parity is even.
+
+namespace {
+
+constexpr std::int32_t kRuntimeBitCycles = 32;   // the bit loops' cycles beyond N * XTAL / 4
+constexpr std::int32_t kFlowPassCycles = 32;     // one pass of the time-out waits
+
+// D as the 16-bit two's complement that srin@d adds to the mode's bit time.
+std::int32_t Bit_correction(std::int32_t xtal_mhz) {
+  const double x = xtal_mhz > 0 ? xtal_mhz : 1;
+  const auto d = static_cast<std::int32_t>(std::lround(20.0 - kRuntimeBitCycles * 4.0 / x));
+  return d & 65535;
+}
+
+std::string Passes_per_ms(const LibraryWriter& w) {
+  const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
+  const std::int32_t passes = x * 250 / kFlowPassCycles;
+  return std::to_string(std::clamp<std::int32_t>(passes - 1, 1, 255));
+}
+
+// The pin in FSR (port) and `mask` made an input; W := its level as 0 or the mask, turned
+// by the inverted mode; the carry set for the idle (1) level. 13 cycles with the call.
+void Read_runtime_pin(LibraryWriter& w, const std::string& label, const std::string& port, const std::string& mask) {
+  const std::string fsr = w.Reg("FSR"), indf = w.Reg("INDF"), m = w.Reg(mask);
+  w.Code_at(label, "movfw " + w.Reg(port));
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + m);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("iorwf " + indf + ",f");
+  w.Code("bcf " + fsr + ",7");
+  w.Code("movfw " + indf);
+  w.Code("andwf " + m + ",w");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("xorwf " + m + ",w");
+  w.Code("addlw 255");
+  w.Code("return");
+}
+
+// A 32-cycle wait for `ready` (a routine that leaves the carry clear when the line is
+// ready) that counts PP0:PP0H milliseconds down and leaves through i@nt with the carry clear.
+void Timed_wait(LibraryWriter& w, const std::string& ready, const std::string& go) {
+  const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
+  w.Code("clrf " + pp1);
+  w.Code(Pad(w));
+  w.Code("call " + ready);
+  w.Code("skpc");
+  w.Code("goto " + go);
+  w.Code("movlw 255");
+  w.Code("addwf " + pp1 + ",f");
+  w.Code("skpc");
+  w.Code("addwf " + pp0 + ",f");
+  w.Code("skpc");
+  w.Code("addwf " + pp0h + ",f");
+  w.Code("skpc");
+  w.Code("goto i@nt");
+  w.Code("incf " + pp1 + ",w");
+  w.Code("movlw " + Passes_per_ms(w));
+  w.Code("skpnz");
+  w.Code("movwf " + pp1);
+  w.Code("goto $ - 16");
+  w.Request(&R::need_i_nt);
+}
+
+// SERIAL_DATA: 4 to 8 data bits (0: 8). Nine do not fit the routines' byte.
+std::int32_t Data_bits(LibraryWriter& w) {
+  const std::int32_t bits = w.c.settings.serial_data;
+  if (bits == 9 && !w.dry) {
+    const std::string fault = "\tSERIAL_DATA 9 is not supported by SERIN and SEROUT: use 4 to 8 data bits.";
+    if (std::find(w.faults.begin(), w.faults.end(), fault) == w.faults.end()) w.faults.push_back(fault);
+  }
+  return bits >= 4 && bits <= 8 ? bits : 8;
+}
+
+}  // namespace
+
+// srin@f: signal ready on the flow pin, receive, signal stop.
+void Write_srin_f(LibraryWriter& w) {
+  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
+  w.Code_at("srin@f", "movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("call b@lo");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("call b@hi");
+  w.Code("call serin");
+  w.Code("movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("xorwf " + w.Reg("INDF") + ",f");
+  w.Code("movfw " + w.Reg("PP1"));
+  w.Code("return");
+  w.Request(&R::need_b_hi);
+  w.Request(&R::need_b_lo);
+  w.Request(&R::need_serin);
+}
+
+// srin@ft: srin@f with the time-out of srin@t; the carry of srin@t is kept.
+void Write_srin_ft(LibraryWriter& w) {
+  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
+  w.Code_at("srin@ft", "movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("call b@lo");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("call b@hi");
+  w.Code("call srin@t");
+  w.Code("movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("xorwf " + w.Reg("INDF") + ",f");
+  w.Code("movfw " + w.Reg("PP1"));
+  w.Code("return");
+  w.Request(&R::need_b_hi);
+  w.Request(&R::need_b_lo);
+  w.Request(&R::need_srin_t);
+}
+
+// srin@t: serin with GEN3:GEN3H milliseconds of time-out.
+void Write_srin_t(LibraryWriter& w) {
+  w.Code_at("srin@t", "movfw " + w.Reg("GEN3"));
+  w.Code("movwf " + w.Reg("PP0"));
+  w.Code("movfw " + w.Reg("GEN3H"));
+  w.Code("movwf " + w.Reg("PP0H"));
+  Timed_wait(w, "srin@b", "srin@s");
+  w.Request(&R::need_srin_s);
+}
+
+// serin: waits for a start bit without limit, then srin@s.
+void Write_serin(LibraryWriter& w) {
+  w.Code_at("serin", Pad(w));
+  w.Code("call srin@b");
+  w.Code("skpnc");
+  w.Code("goto $ - 3");
+  w.Request(&R::need_srin_s);
+}
+
+// srin@s: half a bit after the start edge, then the data bits a bit apart, each sampled in
+// its middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed).
+void Write_srin_s(LibraryWriter& w) {
+  const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
+  const std::int32_t bits = Data_bits(w);
+  w.Code_at("srin@s", "call srin@sd");
+  w.Code("clrf " + pp4);
+  w.Code("movlw " + std::to_string(bits));
+  w.Code("movwf " + pp1h);
+  w.Code("call srin@d");
+  w.Code("call srin@b");
+  w.Code("skpnc");
+  w.Code("incf " + pp4 + ",f");
+  w.Code("btfss " + pp5h + ",5");
+  w.Code("clrf " + pp4);
+  w.Code("rrf " + pp1 + ",f");
+  w.Code("decfsz " + pp1h + ",f");
+  w.Code("goto $ - 8");
+  w.Code("btfsc " + pp5h + ",5");
+  w.Code("bcf " + pp1 + ",7");
+  w.Code("call srin@d");   // the stop bit
+  for (std::int32_t i = bits; i < 8; ++i) {
+    w.Code("bcf " + w.Reg("STATUS") + ",0");
+    w.Code("rrf " + pp1 + ",f");
+  }
+  if (w.r.need_srin_t || w.r.need_rsin2) w.Code("setc");
+  w.Code("movfw " + pp1);
+  w.Code("return");
+  Read_runtime_pin(w, "srin@b", "GEN", "GENH");
+  w.Request(&R::need_srin_sd);
+}
+
+// sro@t: sro@f that gives up after PP7:PP7H milliseconds (carry clear, nothing sent).
+void Write_sro_t(LibraryWriter& w) {
+  w.Code_at("sro@t", "movwf " + w.Reg("PP3"));
+  w.Code("movfw " + w.Reg("PP7"));
+  w.Code("movwf " + w.Reg("PP0"));
+  w.Code("movfw " + w.Reg("PP7H"));
+  w.Code("movwf " + w.Reg("PP0H"));
+  Timed_wait(w, "sro@gf", "sro@x");
+  w.Request(&R::need_sro_gf);
+  w.Request(&R::need_sro_x);
+}
+
+// sro@f: waits while the flow pin says stop, then sends.
+void Write_sro_f(LibraryWriter& w) {
+  w.Code_at("sro@f", "movwf " + w.Reg("PP3"));
+  w.Code("call sro@gf");
+  w.Code("skpnc");
+  w.Code("goto $ - 2");
+  w.Code("call sro@x");
+  w.Code("goto i@nt");
+  w.Request(&R::need_sro_gf);
+  w.Request(&R::need_sro_x);
+  w.Request(&R::need_i_nt);
+}
+
+void Write_serout(LibraryWriter& w) {
+  w.Code_at("serout", "movwf " + w.Reg("PP3"));
+  w.Request(&R::need_sro_x);
+}
+
+// sro@x: the frame of PP3: start bit, data bits (in parity mode the last is the even
+// parity of the others), stop bit, then GEN3:GEN3H milliseconds of pace.
+void Write_sro_x(LibraryWriter& w) {
+  const std::string fsr = w.Reg("FSR"), indf = w.Reg("INDF"), gpr = w.Reg("GPR"), pp3 = w.Reg("PP3"),
+                    pp3h = w.Reg("PP3H"), genh = w.Reg("GENH"), pp5h = w.Reg("PP5H");
+  w.Code_at("sro@x", "movfw " + w.Reg("GEN"));
+  w.Code("movwf " + fsr);
+  // A pin that is still an input first shows a bit time of idle level.
+  w.Code("movfw " + genh);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("andwf " + indf + ",w");
+  w.Code("bcf " + fsr + ",7");
+  w.Code("skpz");
+  w.Code("call sx@idle");
+  w.Code("clrf " + gpr);
+  w.Code("movlw " + std::to_string(Data_bits(w)));
+  w.Code("movwf " + pp3h);
+  w.Code("clrc");
+  w.Code("skpnc");   // 8 cycles from here to the next sro@b, as after the last two bits
+  w.Code("incf " + gpr + ",f");
+  w.Code("call sro@b");
+  w.Code("rrf " + pp3 + ",f");
+  w.Code("decfsz " + pp3h + ",f");
+  w.Code("goto $ - 5");
+  w.Code("nop");
+  w.Code("btfsc " + pp5h + ",5");
+  w.Code("rrf " + gpr + ",w");
+  w.Code("call sro@b");
+  w.Code("goto $ + 1");
+  w.Code("goto $ + 1");
+  w.Code(Pad(w));
+  w.Code("setc");
+  w.Code("call sro@b");
+  w.Code("movfw " + w.Reg("GEN3H"));
+  w.Code("movwf " + w.Reg("PP1H"));
+  w.Code("movfw " + w.Reg("GEN3"));
+  w.Code("call dly@w");
+  if (w.r.need_sro_t) w.Code("setc");
+  w.Code("goto i@nt");
+  w.Code_at("sx@idle", "setc");
+  // sro@b: the carry's level on the pin; 16 cycles around the pin change on both paths.
+  w.Code_at("sro@b", "bcf " + fsr + ",7");
+  w.Code("btfsc " + pp5h + ",7");
+  w.Code("goto sb@open");
+  w.Code("movfw " + indf);
+  w.Code("iorwf " + genh + ",w");
+  w.Code("skpc");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("btfsc " + pp5h + ",6");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("movwf " + indf);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("comf " + genh + ",w");
+  w.Code("andwf " + indf + ",f");
+  w.Code("goto $ + 1");
+  w.Code("goto srin@d");
+  // Open output: the latch holds the active level; a 0 bit drives it, a 1 bit floats.
+  w.Code_at("sb@open", "movfw " + indf);
+  w.Code("iorwf " + genh + ",w");
+  w.Code("btfss " + pp5h + ",6");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("movwf " + indf);
+  w.Code("bsf " + fsr + ",7");
+  w.Code("movfw " + indf);
+  w.Code("iorwf " + genh + ",w");
+  w.Code("skpc");
+  w.Code("xorwf " + genh + ",w");
+  w.Code("movwf " + indf);
+  w.Code("goto srin@d");
+  w.Request(&R::need_i_nt);
+  w.Request(&R::need_dl_ms);
+  w.Request(&R::need_srin_sd);
+}
+
+// sro@gf: the flow pin (GEN2/GEN2H) read like srin@b: the carry set for "stop".
+void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN2H"); }
+
+// srin@sd: half a bit (after a start edge); srin@d: a bit, (mode & 8191) + D microseconds.
+void Write_srin_sd(LibraryWriter& w) {
+  const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
+  const std::int32_t d = Bit_correction(w.c.xtal_mhz);
+  w.Code_at("srin@sd", "bsf " + gpr + ",6");
+  w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
+  w.Code("andlw 31");
+  w.Code("addlw " + std::to_string((d >> 8) & 255));
+  w.Code("movwf " + pp0h);
+  w.Code("movfw " + w.Reg("PP5"));
+  w.Code("addlw " + std::to_string(d & 255));
+  w.Code("skpnc");
+  w.Code("incf " + pp0h + ",f");
+  w.Code("btfss " + gpr + ",6");
+  w.Code("goto dlus@w");
+  w.Code("bcf " + gpr + ",6");
+  w.Code("movwf " + pp0);
+  w.Code("clrc");
+  w.Code("rrf " + pp0h + ",f");
+  w.Code("rrf " + pp0 + ",w");
+  w.Code("goto dlus@w");
+  w.Request(&R::need_dl_us);
+}
+
+std::int32_t Serial_mode_minimum(const Compiler& c) {
+  const std::int32_t d = Bit_correction(c.xtal_mhz);
+  const std::int32_t correction = d >= 32768 ? d - 65536 : d;
+  return std::max<std::int32_t>(0, Dlus_minimum(c.device.core_type == 12, std::max<std::int32_t>(c.xtal_mhz, 1)) - correction);
+}

@@ -1,0 +1,343 @@
+// RSOUT and RSIN on the simulated chip: a program prints many items, the pin's port writes
+// are decoded as 8N1 frames at the declared baud and compared with the expected text as one
+// string; the bit time is checked against the nominal one. RSIN reads frames that a pin
+// stimulus plays, with WAIT, SKIP, numeric items and its time-out.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "commands/program_sim.h"
+#include "support/port_log.h"
+
+namespace {
+
+struct Decoded {
+  std::string text;
+  std::string error;
+  double worst_bit_error = 1;
+};
+
+// Runs the program to Done with the pin's writes logged and decodes them.
+Decoded Run_and_decode(const SimProgram& p, const std::string& port, const std::string& tris, int bit,
+                       double bit_cycles, bool inverted, long max_cycles) {
+  Decoded d;
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = max_cycles;
+  r.timeout_ms = 60000;
+  std::vector<PortWrite> writes;
+  const SimResult s = Simulate_logged(r, tris.empty() ? std::vector<std::string>{port} : std::vector<std::string>{port, tris},
+                                      writes);
+  EXPECT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address) << "Done not reached";
+  // Before the first write the pin floats (an input): the line's idle level. The 12-bit
+  // Tris instruction is not logged (tris ""): the latch alone is read, idle at first.
+  const auto levels = tris.empty() ? Bit_levels(writes, port, bit, inverted ? 0 : 1)
+                                   : Pin_levels(writes, port, tris, bit, 0, 1, inverted ? 0 : 1);
+  const SerialFrames frames = Decode_serial(levels, bit_cycles, inverted);
+  for (int b : frames.bytes) d.text += static_cast<char>(b);
+  d.error = frames.error;
+  d.worst_bit_error = frames.worst_bit_error;
+  return d;
+}
+
+const char* kVariables =
+    "DIM B AS BYTE\nDIM C AS BYTE\nDIM X AS BYTE\nDIM W AS WORD\nDIM V AS WORD\nDIM F AS BIT\n"
+    "B = 200\nC = 251\nX = 64\nW = 1234\nV = 65526\nF = 1\n";
+
+// Every output item of the 14-bit RSOUT: modifiers with and without counts on BYTE, WORD,
+// BIT, constants and expressions; signed forms; prefixes; REP; strings and characters.
+TEST(SerialSim, RsoutItemsOn14Bit) {
+  const std::string source = std::string("DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE TRUE\n") +
+                             kVariables +
+                             "RSOUT \"Hi\", X, X + 1, \"it's\", \"aab\", \"|\"\n"
+                             "RSOUT DEC B, \",\", DEC W, \",\", DEC 300, \",\", DEC 7, \",\", DEC F, \",\", DEC 0, \"|\"\n"
+                             "DEBUG DEC2 B, \",\", DEC5 B, \",\", DEC3 W, \",\", DEC4 W, \",\", DEC -5, \",\", DEC W + 1, "
+                             "\",\", DEC3 W + 1, \"|\"\n"
+                             "RSOUT SDEC V, \",\", SDEC C, \",\", SDEC B, \",\", SDEC3 V, \",\", SDEC W, \",\", SDEC -300, \"|\"\n"
+                             "RSOUT HEX W, \",\", HEX4 B, \",\", HEX 255, \",\", HEX1 W, \",\", SHEX V, \",\", SHEX C, \"|\"\n"
+                             "RSOUT BIN B, \",\", BIN4 B, \",\", BIN16 W, \",\", BIN F, \",\", SBIN C, \",\", SBIN2 V, \"|\"\n"
+                             "RSOUT @B, \",\", #W, \",\", IHEX B, \",\", IDEC W, \",\", IBIN F, \",\", ISDEC V, \",\", "
+                             "ISHEX2 C, \"|\"\n"
+                             "RSOUT REP \"*\"\\3, REP 65\\2, REP \"-\"\\0, REP X\\B - 198, (66), \"|\"\n"
+                             "RSOUT (X), 1 - 1, 13\n"
+                             "DONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const Decoded d = Run_and_decode(p, "portb", "trisb", 0, 4000000.0 / 4 / 9600, false, 3000000);
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.text,
+            std::string("Hi@Ait'saab|"
+            "200,1234,300,7,1,0|"
+            "00,00200,234,1234,251,1235,235|"
+            "-10,-5,-56,-010,1234,-300|"
+            "4D2,00C8,FF,2,-A,-5|"
+            "11001000,1000,0000010011010010,1,-101,-10|"
+            "200,1234,$C8,#1234,%1,#-10,$-05|"
+            "***AA@@B|"
+                        "@") +
+                '\0' + "\r");
+  EXPECT_LT(d.worst_bit_error, 0.02);
+}
+
+struct RateCase {
+  int xtal;
+  int baud;
+  bool inverted;
+};
+
+// The bit time at the common rates and both crystals, true and inverted mode, within 2%.
+TEST(SerialSim, RsoutBitTimeAtEachRate) {
+  const RateCase cases[] = {{4, 2400, false}, {4, 9600, true}, {4, 19200, false},
+                            {20, 2400, true}, {20, 9600, false}, {20, 19200, true}};
+  double worst = 0;
+  for (const RateCase& k : cases) {
+    const std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(k.xtal) +
+                               "\nDECLARE SERIAL_BAUD " + std::to_string(k.baud) + "\nDECLARE RSOUT_MODE " +
+                               (k.inverted ? "INVERTED" : "TRUE") + "\nDIM W AS WORD\nW = 40961\n" +
+                               "RSOUT \"U\", 0, 255, DEC W, HEX W\nDONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok);
+    const double bit = k.xtal * 1000000.0 / 4 / k.baud;
+    const Decoded d = Run_and_decode(p, "portb", "trisb", 0, bit, k.inverted, 400000);
+    const std::string expected = std::string("U") + '\0' + '\xff' + "40961A001";
+    EXPECT_EQ(d.text, expected) << k.xtal << " MHz " << k.baud;
+    EXPECT_EQ(d.error, "") << k.xtal << " MHz " << k.baud;
+    EXPECT_LT(d.worst_bit_error, 0.02) << k.xtal << " MHz " << k.baud;
+    std::printf("%d MHz %d baud: worst edge %.4f of a bit from nominal\n", k.xtal, k.baud, d.worst_bit_error);
+    worst = std::max(worst, d.worst_bit_error);
+  }
+  std::printf("worst bit-time error over the rates: %.4f\n", worst);
+}
+
+// The 12-bit RSOUT: strings, characters, DEC, DEC3 and '@' through rsout and r@dec.
+TEST(SerialSim, RsoutOn12Bit) {
+  struct Device {
+    std::string name, model, port, tris;
+    int xtal;
+    bool inverted;
+  };
+  const Device devices[] = {{"12F509", "p12f509", "gpio", "", 4, false}, {"16F505", "p16f505", "portb", "", 20, true}};
+  for (const Device& dev : devices) {
+    const std::string source = "DEVICE " + dev.name + "\nXTAL = " + std::to_string(dev.xtal) +
+                               "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE " + (dev.inverted ? "INVERTED" : "TRUE") +
+                               "\n" + kVariables +
+                               "RSOUT \"N=\", DEC B, \",\", DEC W, \",\", DEC 0, \",\", DEC 65535, \",\", DEC3 B, \",\", "
+                               "@W, \",\", DEC -5, \",\", DEC F, \",\", DEC3 W, \",\", DEC3 W + 1, \",\", DEC3 1005\n"
+                               "RSOUT \",\", X, X + 1, -X, (X), \"aab\", DEC V\n"
+                               "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program(dev.model, source);
+    ASSERT_TRUE(p.ok) << dev.name;
+    const Decoded d =
+        Run_and_decode(p, dev.port, dev.tris, 0, dev.xtal * 1000000.0 / 4 / 9600, dev.inverted, 3000000);
+    EXPECT_EQ(d.error, "") << dev.name;
+    EXPECT_EQ(d.text, std::string("N=200,1234,0,65535,200,1234,251,1,234,235,5,@A") + '\xc0' + "@aab65526") << dev.name;
+    EXPECT_LT(d.worst_bit_error, 0.02) << dev.name;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Frames played on a pin, with a gap after each.
+struct Played {
+  std::vector<Edge> edges;
+  long end = 0;
+};
+
+void Play(Played& p, const std::string& bytes, double bit, bool inverted, long start, long gap) {
+  std::vector<int> values(bytes.begin(), bytes.end());
+  for (int& v : values) v &= 255;
+  const auto edges = Serial_edges(values, bit, inverted, start, gap);
+  p.edges.insert(p.edges.end(), edges.begin(), edges.end());
+  p.end = start + static_cast<long>(values.size() * (10 * bit + gap));
+}
+
+struct RsinCase {
+  std::string device, model, pin;
+  int xtal;
+  bool inverted;
+  bool core12;
+};
+
+// RSIN with a variable, WAIT, SKIP, numeric items (14-bit), the time-out taken and not
+// taken, and RSIN as a value. The sender runs 3% slow: only bits sampled mid-bit survive.
+TEST(SerialSim, RsinItemsAndTimeOut) {
+  const RsinCase cases[] = {{"16F877A", "p16f877a", "portb1", 4, false, false},
+                            {"16F877A", "p16f877a", "portb1", 20, true, false},
+                            {"12F509", "p12f509", "gpio1", 4, false, true}};
+  for (const RsinCase& k : cases) {
+    std::string source = "DEVICE " + k.device + "\nXTAL = " + std::to_string(k.xtal) +
+                         "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSIN_TIMEOUT 5\nDECLARE RSIN_MODE " +
+                         (k.inverted ? "INVERTED" : "TRUE") +
+                         "\nDIM B AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\nDIM M AS BYTE\nDIM N AS BYTE\nDIM H AS BYTE\n"
+                         "DIM X AS BYTE\nDIM K AS BYTE\nDIM F AS BIT\nM = 0\nN = 0\nK = 1\n"
+                         "RSIN B\nRSIN WAIT(\"OK\"), C\nDEBUGIN SKIP 2, D, WAIT(K), F\n";
+    if (!k.core12) {
+      source += "DIM W AS WORD\nDIM V AS WORD\nDIM E AS BYTE\nRSIN DEC W, HEX V, BIN E\n";
+    }
+    source += "RSIN {TMO}, H\nGOTO DONE\nTMO:\nM = 1\nRSIN {TMO2}, H\nGOTO OK2\nTMO2:\nN = 1\nOK2:\nX = RSIN\n"
+              "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program(k.model, source);
+    ASSERT_TRUE(p.ok) << k.device;
+    const double nominal = k.xtal * 1000000.0 / 4 / 9600;
+    const double bit = nominal * 1.03;
+    const long ms = k.xtal * 250;
+    Played played;
+    std::string first = "AxOKZ12Q";
+    first += '\x01';   // WAIT(K)
+    first += '\x01';   // F
+    if (!k.core12) first += "1234,-1F;101 ";
+    const long gap = 40 * static_cast<long>(nominal);
+    Play(played, first, bit, k.inverted, 2000, gap);
+    // Nothing for the first time-out (5 ms), then 'T' inside the second one, then 'R'.
+    Play(played, "T", bit, k.inverted, played.end - gap + 7 * ms, gap);
+    Play(played, "R", bit, k.inverted, played.end + 2 * ms, gap);
+    SimRequest r;
+    r.processor = p.processor;
+    r.hex_path = p.assembled.hex_path;
+    r.stop_address = p.Address("DONE");
+    r.max_cycles = played.end + 20 * ms;
+    r.timeout_ms = 60000;
+    r.commands = Pin_stimulus("rx", k.pin, played.edges, k.inverted ? 0 : 1);
+    std::vector<int> ram;
+    for (const char* name : {"_B", "_C", "_D", "_M", "_N", "_H", "_X"}) {
+      ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+    }
+    if (!k.core12) {
+      for (const char* name : {"_W", "_WH", "_V", "_VH", "_E"}) ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+    }
+    r.ram = ram;
+    const SimResult s = Simulate(r);
+    ASSERT_TRUE(s.ok) << s.error << s.output;
+    EXPECT_TRUE(s.stopped_at_address) << k.device << " " << k.xtal;
+    ASSERT_GE(s.ram.size(), 7u);
+    std::vector<int> expected = {'A', 'Z', 'Q', 1, 0, 'T', 'R'};
+    std::vector<int> got(s.ram.begin(), s.ram.begin() + 7);
+    EXPECT_EQ(got, expected) << k.device << " " << k.xtal;
+    if (!k.core12) {
+      ASSERT_EQ(s.ram.size(), 12u);
+      EXPECT_EQ(s.ram[7] + 256 * s.ram[8], 1234);
+      EXPECT_EQ(s.ram[9] + 256 * s.ram[10], 65536 - 31);
+      EXPECT_EQ(s.ram[11], 5);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// SEROUT: items with the statement's own pin and mode, true and inverted; a pace between
+// characters; a flow pin that holds the output back; a time-out taken on a held flow pin.
+TEST(SerialSim, SeroutItemsPaceFlowAndTimeOut) {
+  for (bool inverted : {false, true}) {
+    const std::string mode = inverted ? "16468" : "84";
+    const std::string source =
+        "DEVICE 16F877A\nXTAL = 4\nDIM W AS WORD\nDIM M AS BYTE\nDIM P AS WORD\nW = 1234\nM = 0\nP = 1\n"
+        "SEROUT PORTB.0, " + mode + ", [\"A=\", HEX4 W, \",\", DEC W, \",\", SDEC -5, REP \"*\"\\2, IDEC 7, 13]\n"
+        "SEROUT PORTB.0, " + mode + ", P + 2, [\"pq\"]\n"
+        "SEROUT PORTB.0\\PORTB.2, " + mode + ", [\"F\"]\n"
+        "SEROUT PORTB.0\\PORTB.2, " + mode + ", 2, TMO, [\"G\"]\n"
+        "GOTO DONE\nTMO:\nM = 1\nDONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok);
+    SimRequest r;
+    r.processor = p.processor;
+    r.hex_path = p.assembled.hex_path;
+    r.stop_address = p.Address("DONE");
+    r.max_cycles = 200000;
+    r.timeout_ms = 60000;
+    // The flow pin says stop (high in true mode) except from 40000 to 40400.
+    const int stop = inverted ? 0 : 1;
+    r.commands = Pin_stimulus("flow", "portb2", {{40000, 1 - stop}, {40400, stop}}, stop);
+    r.ram = {static_cast<int>(p.assembled.Symbol("_M"))};
+    std::vector<PortWrite> writes;
+    const SimResult s = Simulate_logged(r, {"portb", "trisb"}, writes);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(s.stopped_at_address);
+    const auto levels = Pin_levels(writes, "portb", "trisb", 0, 0, 1, inverted ? 0 : 1);
+    const SerialFrames frames = Decode_serial(levels, 4000000.0 / 4 / 9600, inverted);
+    std::string text;
+    for (int b : frames.bytes) text += static_cast<char>(b);
+    EXPECT_EQ(frames.error, "") << inverted;
+    EXPECT_EQ(text, "A=04D2,1234,-5**#7\rpqF") << inverted;
+    EXPECT_LT(frames.worst_bit_error, 0.02) << inverted;
+    ASSERT_EQ(frames.starts.size(), text.size());
+    const std::size_t q = text.find('q');
+    EXPECT_GE(frames.starts[q] - frames.starts[q - 1], 1040 + 3000) << "pace";
+    EXPECT_GE(frames.starts.back(), 40000) << "flow";
+    EXPECT_EQ(s.ram[0], 1) << "time-out";
+  }
+}
+
+// SERIN: a variable and a DEC item, a time-out taken, even parity passed and failed.
+TEST(SerialSim, SerinItemsTimeOutAndParity) {
+  const std::string source =
+      "DEVICE 16F877A\nXTAL = 4\nDIM W AS WORD\nDIM B AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\nDIM E AS BYTE\n"
+      "DIM N AS BYTE\nDIM P AS BYTE\nN = 0\nP = 0\nE = 0\n"
+      "SERIN PORTB.1, 84, [B, DEC W]\n"
+      "SERIN PORTB.1, 84, 2, TMO, [C]\nGOTO DONE\nTMO:\nN = 1\n"
+      "SERIN PORTB.1, 8276, PBAD, [D]\nSERIN PORTB.1, 8276, PBAD, [E]\nGOTO DONE\nPBAD:\nP = 1\n"
+      "DONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const double nominal = 4000000.0 / 4 / 9600;
+  const double bit = nominal * 1.02;
+  const long gap = 40 * static_cast<long>(nominal);
+  Played played;
+  Play(played, "Q1234,", bit, false, 2000, gap);
+  Play(played, "A\xC1", bit, false, played.end - gap + 4000, gap);
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = played.end + 20000;
+  r.timeout_ms = 60000;
+  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
+  for (const char* name : {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"}) {
+    r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+  }
+  const SimResult s = Simulate(r);
+  ASSERT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address);
+  EXPECT_EQ(s.ram, (std::vector<int>{'Q', 1234 & 255, 1234 >> 8, 1, 'A', 0, 1}));
+}
+
+}  // namespace
+
+namespace {
+
+// WAIT with a BIT variable outside bank 0 tests the bit in its own bank: with F = 1 the
+// byte 0 restarts the wait and the byte 1 passes it.
+TEST(SerialSim, WaitForABitOutsideBankZero) {
+  std::string source = "DEVICE 16F877A\nXTAL = 4\nDECLARE RSIN_MODE TRUE\n";
+  for (int i = 0; i < 100; ++i) source += "DIM V" + std::to_string(i) + " AS BYTE\n";
+  source += "DIM F AS BIT\nDIM K AS BYTE\nF = 1\nRSIN WAIT(F), K\nDONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const int k = static_cast<int>(p.assembled.Symbol("_K"));
+  ASSERT_GE(p.assembled.Symbol("_B#VR1"), 0xA0) << "F is meant to lie in bank 1";
+  const double bit = 4000000.0 / 4 / 9600;
+  Played played;
+  Play(played, std::string("\x00\x01K", 3), bit, false, 2000, 40 * static_cast<long>(bit));
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = played.end + 20000;
+  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
+  r.ram = {k};
+  const SimResult s = Simulate(r);
+  ASSERT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address);
+  EXPECT_EQ(s.ram[0], 'K');
+}
+
+}  // namespace
