@@ -208,7 +208,8 @@ TEST(Devgen, IncludesAssemble) {
   std::string dir = Make_temp_dir("lkw");
   for (const auto& device : kDevices) {
     std::string base = dir + "/t" + device;
-    Write_file(base + ".asm", "\tLIST P=" + device + ", r=DEC\n\t#include " +
+    // XTAL as the library file assigns it before the include, which chooses the oscillator.
+    Write_file(base + ".asm", "\tLIST P=" + device + ", r=DEC\nXTAL = 4\n\t#include " +
                                   Quoted(Include_dir() + "/P" + device + ".lkw") + "\n\tEND\n");
     std::string command = "cd " + Quoted(dir) + " && gpasm -k -i -w 2 -e OFF " + Quoted(base + ".asm") +
                           " >/dev/null 2>&1";
