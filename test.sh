@@ -6,9 +6,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 jobs="$(nproc)"
 run_suite() {
   local dir="$1"; shift
-  cmake -S "$here" -B "$dir" "$@" >/dev/null
+  # Tests and warnings on whatever an earlier configure of the folder said; no tests found
+  # is a failure.
+  cmake -S "$here" -B "$dir" -DBUILD_TESTING=ON -DDORVEX_WARNINGS=ON "$@" >/dev/null
   cmake --build "$dir" -j"$jobs" >/dev/null
-  (cd "$dir" && ctest --output-on-failure -j"$jobs")
+  (cd "$dir" && ctest --output-on-failure --no-tests=error -j"$jobs")
 }
 run_suite "$here/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
