@@ -7,6 +7,8 @@ if [ $# -lt 1 ]; then
   exit 2
 fi
 "$here/scripts/install_deps.sh"
-cmake -S "$here" -B "$here/build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$here/build" --target dorvex -j"$(nproc)" >/dev/null
-exec "$here/build/dorvex" "$@"
+# A build folder of its own: the tests' build (test.sh) keeps its settings.
+build="$here/build-run"
+cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DDORVEX_WARNINGS=OFF >/dev/null
+cmake --build "$build" --target dorvex -j"$(nproc)" >/dev/null
+exec "$build/dorvex" "$@"

@@ -187,8 +187,10 @@ void Write_device_lines(LibraryWriter& w) {
   Compiler& c = w.c;
   const auto& dev = c.device;
   // Assembler-variable assignments stand in column 0, which the assembler requires.
+  // The device include writes a default configuration unless CONFIG_REQ is set; it keeps the
+  // watchdog on for WATCHDOG_REQ, which NAP and SLEEP also need, since the watchdog wakes them.
   if (c.directives.config_given) w.Text("CONFIG_REQ = 1");
-  if (c.directives.watchdog_enabled) w.Text("WATCHDOG_REQ = 1");
+  if (c.directives.watchdog_enabled || w.r.need_sn_ze || w.r.need_dl_s) w.Text("WATCHDOG_REQ = 1");
   if (w.core12) {
     w.Text("\tLIST  P = " + dev.device_name + ", f = INHX8M, w = 2, x = on, r = DEC, mm = ON, n = 0, c = 255");
   } else {
@@ -196,8 +198,10 @@ void Write_device_lines(LibraryWriter& w) {
   }
   bool no_prefix = w.core12 && (dev.device_name == "RF509AF" || dev.device_name == "RF509AG");
   std::string lkw = (no_prefix ? "" : "P") + dev.device_name + ".lkw";
-  w.Text("\t#include \"" + Include_folder_file(c, lkw) + "\"");
+  // The crystal comes before the device include, which chooses the oscillator from it, and
+  // after the LIST line, whose radix makes it decimal.
   w.Text("XTAL = " + std::to_string(c.xtal_mhz));
+  w.Text("\t#include \"" + Include_folder_file(c, lkw) + "\"");
   w.Text("_CORE = " + std::to_string(dev.core_type));
   w.Text("_MAXMEM = " + std::to_string(dev.program_memory_words));
   if (!w.core12) {

@@ -31,7 +31,9 @@ TEST(Driver, AssemblyHeaderAndDefaultDevice) {
   EXPECT_EQ(run.assembly.back(), "");
   EXPECT_EQ(run.ui.device, "16F84");
   for (const auto& line : header) {
-    if (line.size() > 1 && line[0] == ';') EXPECT_EQ(line.size(), 56u) << line;
+    if (line.size() > 1 && line[0] == ';') {
+      EXPECT_EQ(line.size(), 56u) << line;
+    }
   }
 }
 

@@ -233,11 +233,19 @@ TEST(Devgen, IncludesAssemble) {
   std::string dir = Make_temp_dir("lkw");
   for (const auto& device : kDevices) {
     std::string base = dir + "/t" + device;
-    Write_file(base + ".asm", "\tLIST P=" + device + ", r=DEC\n\t#include " +
+    // XTAL as the library file assigns it before the include, which chooses the oscillator.
+    Write_file(base + ".asm", "\tLIST P=" + device + ", r=DEC\nXTAL = 4\n\t#include " +
                                   Quoted(Include_dir() + "/P" + device + ".lkw") + "\n\tEND\n");
     std::string command = "cd " + Quoted(dir) + " && gpasm -k -i -w 2 -e OFF " + Quoted(base + ".asm") +
                           " >/dev/null 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << device << ":\n" << Read_file(base + ".err");
+    // Without CONFIG_REQ the include writes the configuration word (12-bit at 0xFFF, 14-bit at
+    // 0x2007; byte addresses in the HEX file); the 16-bit core has no library file to include it.
+    long core = Read_inf(device).values.at(0);
+    if (core == 12 || core == 14) {
+      const std::string record = core == 12 ? ":021FFE00" : ":02400E00";
+      EXPECT_NE(Read_file(base + ".hex").find(record), std::string::npos) << device << ": no configuration word";
+    }
   }
   fs::remove_all(dir);
 }

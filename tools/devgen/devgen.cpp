@@ -62,9 +62,12 @@
 //   CONFIG writes one "__CONFIG a&b" line, which addresses that word (the 16F88's second
 //   word options FCMEN_xx and IESO_xx would corrupt the first). On the 18F core all options.
 //   A fuse name that the header already defines for something else is left out.
-// The .lkw adds exactly the aliases and fuse names above, as equates of the header's names;
-// it defines nothing else (the library file itself assigns the 12-bit shadows, the system
-// variables, XTAL and the other device equates) and places no code.
+// The .lkw adds exactly the aliases and fuse names above, as equates of the header's names,
+// and (12- and 14-bit cores) the configuration word of a program without CONFIG, chosen at
+// assembly time from CONFIG_REQ, WATCHDOG_REQ and XTAL, which the library file assigns before
+// the include (see Default_config_lines). It defines nothing else (the library file itself
+// assigns the 12-bit shadows, the system variables and the other device equates) and places
+// no code.
 
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -76,6 +79,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -105,6 +109,7 @@ struct Hand_facts {
   int adc_channels = -1;                // -1: count the ANSn bits of ANSEL/ANSELH
   std::vector<Ram_range> ram;           // empty: take the linker script's ranges
   bool no_common_ram = false;           // true: gpasm's "Common RAM" line is wrong
+  bool internal_starts_slow = false;    // true: the internal oscillator starts far below 4 MHz
 };
 
 // The 16F873/874/873A/874A have 192 bytes: 0x20-0x7F and 0xA0-0xFF, with banks 2 and 3
@@ -119,6 +124,8 @@ const std::vector<Hand_facts> kHandTable = {
     {"16F877", 8, {}, false},        {"16F873A", 5, kRam192, true},
     {"16F874A", 8, kRam192, true},   {"16F876A", 5, {}, false},
     {"16F877A", 8, {}, false},       {"18F452", 8, {}, false},
+    // The 16F88's internal oscillator runs at 31.25 kHz until software sets OSCCON.
+    {"16F88", -1, {}, false, true},
 };
 
 std::string Upper(std::string text) {
@@ -235,8 +242,15 @@ std::string Run_and_capture(const std::vector<std::string>& args) {
 
 // ---------------------------------------------------------------- gpasm -s
 
+// One setting of a configuration word as gpasm -s describes it ("FOSC" with LP, XT, HS ...).
+struct Config_directive {
+  std::string name;                   // "FOSC", "WDTE", "OSC" ...
+  std::vector<std::string> options;   // "LP", "XT", "IntRC" ..., in gpasm's order
+};
+
 struct Summary {
   std::map<std::string, std::string> fields;  // "Class" -> "PIC14", ...
+  std::vector<Config_directive> config;       // the first configuration word's settings
 
   bool Has(const std::string& key) const { return fields.count(key) != 0; }
   const std::string& Get(const std::string& key) const {
@@ -259,8 +273,21 @@ struct Summary {
 
 Summary Read_summary(const std::string& gpasm, const std::string& device) {
   Summary summary;
+  int config_words = 0;
   for (const auto& line : Split_lines(Run_and_capture({gpasm, "-s", "-p", Lower(device)}))) {
-    if (line.empty() || line[0] == ' ') continue;  // indented lines describe config options
+    // Indented lines describe the configuration words: "  Config Word  : ...", then
+    // "      Directive: FOSC" and "         Option:   XT      = 0x0001".
+    auto words = Split_words(line);
+    if (!line.empty() && line[0] == ' ' && !words.empty()) {
+      if (words[0] == "Config" && words.size() > 1 && words[1] == "Word") ++config_words;
+      if (config_words != 1) continue;
+      if (words[0] == "Directive:" && words.size() > 1) summary.config.push_back({words[1], {}});
+      if (words[0] == "Option:" && words.size() > 1 && !summary.config.empty()) {
+        summary.config.back().options.push_back(words[1]);
+      }
+      continue;
+    }
+    if (line.empty() || line[0] == ' ') continue;
     auto colon = line.find(':');
     if (colon == std::string::npos) continue;
     summary.fields[Trim(line.substr(0, colon))] = Trim(line.substr(colon + 1));
@@ -408,6 +435,7 @@ struct Device {
   std::vector<Named_value> names;  // after "** HARDWARE REGISTERS **"
   std::vector<std::pair<std::string, std::string>> lkw_equates;  // name, header name
   std::set<std::string> include_names;  // the .lkw's other names, after "** INCLUDE NAMES **"
+  std::vector<std::string> default_config;  // .lkw lines: the configuration without CONFIG
 };
 
 const Hand_facts* Hand_facts_of(const std::string& device) {
@@ -472,6 +500,92 @@ bool Is_name(const std::string& name) {
   if (name.empty() || !(std::isalpha(static_cast<unsigned char>(name[0])) || name[0] == '_')) return false;
   return std::all_of(name.begin(), name.end(),
                      [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_'; });
+}
+
+// The header's spelling of the option "_<DIRECTIVE>_<OPTION>" of the first configuration word.
+std::string Option_name(const Header& header, const std::string& device, const std::string& directive,
+                        const std::string& option) {
+  std::string wanted = Upper("_" + directive + "_" + option);
+  if (!header.options.empty()) {
+    for (const auto& entry : header.options[0]) {
+      if (Upper(entry.name) == wanted) return entry.name;
+    }
+  }
+  throw std::runtime_error(device + ": the header lacks the configuration option " + wanted);
+}
+
+const Config_directive* Find_directive(const Summary& summary, std::initializer_list<const char*> names) {
+  for (const auto& directive : summary.config) {
+    for (const char* name : names) {
+      if (directive.name == name) return &directive;
+    }
+  }
+  return nullptr;
+}
+
+bool Has_option(const Config_directive& directive, const std::string& option) {
+  return std::find(directive.options.begin(), directive.options.end(), option) != directive.options.end();
+}
+
+// The configuration a program gets when it has no CONFIG statement. The library file assigns
+// CONFIG_REQ (a CONFIG line follows), WATCHDOG_REQ (the program needs the watchdog) and XTAL
+// (the crystal in MHz) before it includes this file.
+// - oscillator: the internal one where the device starts it at 4 MHz and XTAL is 4, else HS
+//   above 4 MHz where the device has HS, else XT;
+// - watchdog on only with WATCHDOG_REQ; power-up timer on; low-voltage programming, code and
+//   data protection off;
+// - the MCLR function off where the pin can be a port pin: a board without a pull-up on it
+//   would otherwise be held in reset, and the pin is free for input;
+// - every other setting (brown-out, debugger, write protection ...) keeps its erased value.
+std::vector<std::string> Default_config_lines(const Device& device, const Summary& summary, const Header& header,
+                                              const Hand_facts* hand) {
+  if (device.core == 18) return {};  // no library file is written for this core
+  auto name = [&](const Config_directive& directive, const std::string& option) {
+    return Option_name(header, device.name, directive.name, option);
+  };
+  const Config_directive* osc = Find_directive(summary, {"FOSC", "OSC"});
+  const Config_directive* wdt = Find_directive(summary, {"WDTE", "WDT"});
+  if (!osc || !wdt || !Has_option(*osc, "XT") || !Has_option(*wdt, "ON") || !Has_option(*wdt, "OFF")) {
+    throw std::runtime_error(device.name + ": no oscillator or watchdog setting in gpasm's configuration word");
+  }
+  // Oscillator choices, tested in order; XT when none holds.
+  std::vector<std::pair<std::string, std::string>> choices;  // condition, option name
+  if (!(hand && hand->internal_starts_slow)) {
+    for (const auto& option : osc->options) {
+      if (Upper(option).rfind("INT", 0) == 0 && Upper(option).find("CLK") == std::string::npos) {
+        choices.push_back({"XTAL == 4", name(*osc, option)});  // internal, its pin free for I/O
+        break;
+      }
+    }
+  }
+  if (Has_option(*osc, "HS")) choices.push_back({"XTAL > 4", name(*osc, "HS")});
+  std::vector<std::string> lines = {
+      "; The configuration of a program without CONFIG (the library file assigns CONFIG_REQ",
+      "; when it has one, WATCHDOG_REQ when it needs the watchdog, and XTAL in MHz).",
+      "	ifndef CONFIG_REQ",
+  };
+  for (const auto& [condition, option] : choices) {
+    lines.push_back("	if " + condition);
+    lines.push_back("DX@OSC = " + option);
+    lines.push_back("	else");
+  }
+  lines.push_back("DX@OSC = " + name(*osc, "XT"));
+  for (std::size_t i = 0; i < choices.size(); ++i) lines.push_back("	endif");
+  lines.push_back("	ifdef WATCHDOG_REQ");
+  lines.push_back("DX@WDT = " + name(*wdt, "ON"));
+  lines.push_back("	else");
+  lines.push_back("DX@WDT = " + name(*wdt, "OFF"));
+  lines.push_back("	endif");
+  std::string word = "	__CONFIG DX@OSC & DX@WDT";
+  const std::pair<const char*, const char*> fixed[] = {{"PWRTE", "ON"}, {"MCLRE", "OFF"}, {"LVP", "OFF"},
+                                                       {"CPD", "OFF"}, {"CP", "OFF"}};
+  for (const auto& [directive_name, option] : fixed) {
+    const Config_directive* directive = Find_directive(summary, {directive_name});
+    if (directive && Has_option(*directive, option)) word += " & " + name(*directive, option);
+  }
+  lines.push_back(word);
+  lines.push_back("	endif");
+  return lines;
 }
 
 Device Describe(const std::string& device_name, const std::string& gpasm, const std::filesystem::path& gputils) {
@@ -578,6 +692,7 @@ Device Describe(const std::string& device_name, const std::string& gpasm, const 
   for (const auto& name : header.names) {
     if (!listed.count(name)) device.include_names.insert(name);
   }
+  device.default_config = Default_config_lines(device, summary, header, hand);
   return device;
 }
 
@@ -640,6 +755,7 @@ std::vector<std::string> Lkw_lines(const Device& d) {
       "\tNOLIST",
   };
   for (const auto& [name, of] : d.lkw_equates) lines.push_back(name + "\tEQU\t" + of);
+  lines.insert(lines.end(), d.default_config.begin(), d.default_config.end());
   lines.push_back("\tLIST");
   return lines;
 }
