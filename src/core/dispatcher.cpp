@@ -412,6 +412,13 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
 
 }  // namespace
 
+void Close_data_table(Compiler& c) {
+  auto& dir = c.directives;
+  if (dir.data_table_open != 1 || dir.data_end_emitted != 0) return;
+  dir.data_end_emitted = 1;
+  Emit_label(c, dir.data_end_label);
+}
+
 void Compile_statement(Compiler& c) {
   auto& dir = c.directives;
   const std::string word = c.labels.command_word;
@@ -432,10 +439,7 @@ void Compile_statement(Compiler& c) {
 
   const TToken token = Lookup_keyword(c, word);
   if (token == tkResume) { Compile_resume(c); return; }
-  if (word != "DATA" && dir.data_table_open == 1 && dir.data_end_emitted == 0) {
-    dir.data_end_emitted = 1;
-    Emit_label(c, dir.data_end_label);
-  }
+  if (word != "DATA") Close_data_table(c);
   if (token == tkElse || token == tkEndif) return;
   if (Compile_table_statement(c, word, token)) return;
   if (Is_macro_statement_word(word)) {

@@ -127,6 +127,10 @@ void Write_r_sh(LibraryWriter& w);
 void Write_n_gt(LibraryWriter& w);
 void Write_i_pp0(LibraryWriter& w);
 
+void Write_ee_rd(LibraryWriter& w);
+void Write_ee_wr(LibraryWriter& w);
+void Write_rd_ad(LibraryWriter& w);
+
 void Write_dl_us(LibraryWriter& w);
 void Write_dl_ms(LibraryWriter& w);
 void Write_dl_s(LibraryWriter& w);
