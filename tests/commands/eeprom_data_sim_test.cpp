@@ -118,3 +118,30 @@ TEST(EepromDataSim, EepromInEachRegisterBank) {
 }
 
 }  // namespace
+
+// The converters whose format bit and channel lie in ADCON0 (16F690 with its clock in ADCON1,
+// 12F675 with its clock in ANSEL), at 10 and 8 bits.
+TEST(EepromDataSim, ConverterLayoutsWithTheFormatInAdcon0) {
+  struct Layout {
+    std::string device, processor, pin0, pin1;
+    int channel1;
+    std::string setup;
+  };
+  // gpsim's 16F690 takes ANSEL's analog pins only from a write, not from its reset value.
+  for (const Layout& d : {Layout{"16F690", "p16f690", "porta0", "porta2", 2, "ANSEL = 255\n"},
+                          Layout{"12F675", "p12f675", "gpio0", "gpio2", 2, ""}}) {
+    for (const int bits : {10, 8}) {
+      const std::string source =
+          "DEVICE " + d.device + "\nDECLARE ADIN_RES " + std::to_string(bits) + "\n"
+          "DIM A1 AS WORD AT $40\nDIM A2 AS WORD AT $42\n" + d.setup +
+          "ADIN 0, A1\nA2 = ADIN " + std::to_string(d.channel1) + "\n"
+          "Done:\n@ goto Done\n";
+      SimProgram p = Build_program(d.processor, source);
+      ASSERT_TRUE(p.ok);
+      std::vector<std::string> inputs = Analog_input("vin0", d.pin0, "1.0");
+      for (const auto& line : Analog_input("vin1", d.pin1, "3.0")) inputs.push_back(line);
+      const int v0 = bits == 10 ? 205 : 205 >> 2, v1 = bits == 10 ? 614 : 614 >> 2;
+      Run_checked(p, {{0x40, v0 & 255}, {0x41, v0 >> 8}, {0x42, v1 & 255}, {0x43, v1 >> 8}}, inputs);
+    }
+  }
+}
