@@ -16,6 +16,8 @@ void Compile_button(Compiler& c);
 void Compile_button_12bit(Compiler& c);
 void Compile_busout(Compiler& c);
 void Compile_busin(Compiler& c);
+// BSTART, BRESTART, BSTOP and BUSACK: one call of the bus routine.
+void Compile_bus_condition(Compiler& c, const std::string& statement, const std::string& routine);
 void Compile_cls(Compiler& c);
 void Compile_cursor(Compiler& c);
 void Compile_clear(Compiler& c);

@@ -7,8 +7,6 @@ void Compile_pot(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, st
 void Compile_count(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
 void Compile_button(Compiler& c) { Report_not_supported(c); }
 void Compile_button_12bit(Compiler& c) { Report_not_supported(c); }
-void Compile_busout(Compiler& c) { Report_not_supported(c); }
-void Compile_busin(Compiler& c) { Report_not_supported(c); }
 void Compile_cls(Compiler& c) { Report_not_supported(c); }
 void Compile_cursor(Compiler& c) { Report_not_supported(c); }
 void Compile_print(Compiler& c) { Report_not_supported(c); }
@@ -23,9 +21,6 @@ void Compile_rsin_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_serin(Compiler& c) { Report_not_supported(c); }
 void Compile_serout(Compiler& c) { Report_not_supported(c); }
 
-void Compile_busin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
-  Report_not_supported(c, "BUSIN as a value");
-}
 void Compile_inkey(Compiler& c, std::int32_t, const std::string&, std::int32_t) { Report_not_supported(c, "INKEY as a value"); }
 void Compile_rsin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
   Report_not_supported(c, "RSIN as a value");

@@ -185,11 +185,6 @@ void Compile_end_or_stop(Compiler& c, bool end) {
   Emit_jump(c, c.directives.internal_label_text);
 }
 
-void Compile_bus_call(Compiler& c, const char* label) {
-  Emit_line_marker(c);
-  Emit_call(c, label);
-}
-
 // The setting words that may head a statement without DECLARE.
 bool Is_setting_word(const std::string& word, TToken token) {
   if (token == tkByteMath || token == tkUsbDescriptor || token == tkUsbShowEnum ||
@@ -278,11 +273,11 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
   if (word == "EXIT_DEBUG") { Compile_exit_debug(c); return true; }
   if (token == tkBstart || token == tkBrestart) {
     if (token == tkBstart) Hook(c);
-    Compile_bus_call(c, "bus@strt");
+    Compile_bus_condition(c, word, "bus@strt");
     return true;
   }
-  if (token == tkBstop) { Compile_bus_call(c, "bus@stp"); return true; }
-  if (token == tkBusack) { Compile_bus_call(c, "bus@ack"); return true; }
+  if (token == tkBstop) { Compile_bus_condition(c, word, "bus@stp"); return true; }
+  if (token == tkBusack) { Compile_bus_condition(c, word, "bus@ack"); return true; }
   if (token == tkBusout) { Hook(c); Compile_busout(c); return true; }
   if (token == tkI2cwrite) {
     Report_error(c, ecText, "I2CWRITE command not supported. Use BUSOUT instead");
