@@ -5,8 +5,6 @@
 void Compile_pulsin(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
 void Compile_pot(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
 void Compile_count(Compiler& c, std::uint8_t, std::uint8_t, const std::string&, std::int32_t) { Report_not_supported(c); }
-void Compile_button(Compiler& c) { Report_not_supported(c); }
-void Compile_button_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_cls(Compiler& c) { Report_not_supported(c); }
 void Compile_cursor(Compiler& c) { Report_not_supported(c); }
 void Compile_print(Compiler& c) { Report_not_supported(c); }

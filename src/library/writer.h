@@ -131,6 +131,9 @@ void Write_r_sh(LibraryWriter& w);
 void Write_n_gt(LibraryWriter& w);
 void Write_i_pp0(LibraryWriter& w);
 
+void Write_but_n(LibraryWriter& w);
+void Write_inkey(LibraryWriter& w);
+
 void Write_busout(LibraryWriter& w);
 void Write_busoutb(LibraryWriter& w);
 void Write_busin(LibraryWriter& w);
