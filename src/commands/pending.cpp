@@ -19,7 +19,6 @@ void Compile_rsin_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_serin(Compiler& c) { Report_not_supported(c); }
 void Compile_serout(Compiler& c) { Report_not_supported(c); }
 
-void Compile_inkey(Compiler& c, std::int32_t, const std::string&, std::int32_t) { Report_not_supported(c, "INKEY as a value"); }
 void Compile_rsin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
   Report_not_supported(c, "RSIN as a value");
 }

@@ -33,64 +33,6 @@ BusNames Names(LibraryWriter& w) {
 
 std::string Bit(const std::string& reg, int bit) { return reg + "," + std::to_string(bit); }
 
-// The start-up code makes a pin digital: its analog select bit cleared, the converter's
-// port A/E pins made digital, the comparators off when they own the pin.
-void Make_pin_digital(LibraryWriter& w, const std::string& port, int pin) {
-  const std::string status = w.Reg("STATUS");
-  auto bits = [](const std::string& op, std::initializer_list<int> list) {
-    std::vector<std::string> ops;
-    for (int b : list) ops.push_back(op + "#" + std::to_string(b));
-    return ops;
-  };
-  // Each op is "bsf#n" / "bcf#n": written as "bsf reg,n".
-  auto emit = [&](const std::string& reg, const std::vector<std::string>& ops) {
-    const std::int32_t address = w.Address_of(reg);
-    if (address < 0) return;
-    std::vector<std::string> written;
-    for (const auto& op : ops) {
-      const auto hash = op.find('#');
-      written.push_back(op.substr(0, hash) + " " + std::to_string(address & 127) + "," + op.substr(hash + 1));
-    }
-    const std::int32_t bank = (address >> 7) & 3;
-    std::vector<std::string> lines;
-    if (bank & 1) lines.push_back("bsf " + status + ",5");
-    if (bank & 2) lines.push_back("bsf " + status + ",6");
-    lines.insert(lines.end(), written.begin(), written.end());
-    if (bank & 1) lines.push_back("bcf " + status + ",5");
-    if (bank & 2) lines.push_back("bcf " + status + ",6");
-    // The same setup for the second pin is not written again.
-    std::string key;
-    for (const auto& l : lines) key += l + "\n";
-    if (w.startup_keys.insert(key).second) {
-      for (const auto& l : lines) w.startup_code.push_back(l);
-    }
-  };
-  const bool port_a = port == "PORTA" || port == "GPIO";
-  if (w.Known("ANSEL")) {
-    int ansel_bit = -1, anselh_bit = -1;
-    if (w.Known("ANSELH")) {
-      if (port == "PORTA") ansel_bit = pin <= 2 ? pin : pin == 4 ? 3 : -1;
-      if (port == "PORTC") {
-        if (pin <= 3) ansel_bit = pin + 4;
-        if (pin >= 6) anselh_bit = pin - 6;
-      }
-      if (port == "PORTB" && (pin == 4 || pin == 5)) anselh_bit = pin - 2;
-    } else if (!w.Known("ADCON1")) {
-      if (port_a) ansel_bit = pin <= 2 ? pin : pin == 4 ? 3 : -1;
-    } else {
-      if (port == "PORTA" && pin <= 4) ansel_bit = pin;
-      if (port == "PORTB" && pin >= 6) ansel_bit = pin - 1;
-    }
-    if (ansel_bit >= 0) emit("ANSEL", bits("bcf", {ansel_bit}));
-    if (anselh_bit >= 0) emit("ANSELH", bits("bcf", {anselh_bit}));
-  } else if (w.Known("ADCON1") && (port == "PORTA" || port == "PORTE")) {
-    std::vector<std::string> ops = bits("bsf", {0, 1, 2});
-    ops.push_back("bcf#3");
-    emit("ADCON1", ops);
-  }
-  if (w.Known("CMCON") && port_a && pin <= 3) emit("CMCON", bits("bsf", {0, 1, 2}));
-}
-
 void Write_line_subroutines(LibraryWriter& w, const BusNames& n) {
   const auto& s = w.c.settings;
   const std::string bank1 = "bsf " + n.status + ",5";
@@ -185,6 +127,64 @@ void Write_byte_routines(LibraryWriter& w, const BusNames& n) {
 }
 
 }  // namespace
+
+// The start-up code makes a pin digital: its analog select bit cleared, the converter's
+// port A/E pins made digital, the comparators off when they own the pin.
+void Make_pin_digital(LibraryWriter& w, const std::string& port, int pin) {
+  const std::string status = w.Reg("STATUS");
+  auto bits = [](const std::string& op, std::initializer_list<int> list) {
+    std::vector<std::string> ops;
+    for (int b : list) ops.push_back(op + "#" + std::to_string(b));
+    return ops;
+  };
+  // Each op is "bsf#n" / "bcf#n": written as "bsf reg,n".
+  auto emit = [&](const std::string& reg, const std::vector<std::string>& ops) {
+    const std::int32_t address = w.Address_of(reg);
+    if (address < 0) return;
+    std::vector<std::string> written;
+    for (const auto& op : ops) {
+      const auto hash = op.find('#');
+      written.push_back(op.substr(0, hash) + " " + std::to_string(address & 127) + "," + op.substr(hash + 1));
+    }
+    const std::int32_t bank = (address >> 7) & 3;
+    std::vector<std::string> lines;
+    if (bank & 1) lines.push_back("bsf " + status + ",5");
+    if (bank & 2) lines.push_back("bsf " + status + ",6");
+    lines.insert(lines.end(), written.begin(), written.end());
+    if (bank & 1) lines.push_back("bcf " + status + ",5");
+    if (bank & 2) lines.push_back("bcf " + status + ",6");
+    // The same setup for the second pin is not written again.
+    std::string key;
+    for (const auto& l : lines) key += l + "\n";
+    if (w.startup_keys.insert(key).second) {
+      for (const auto& l : lines) w.startup_code.push_back(l);
+    }
+  };
+  const bool port_a = port == "PORTA" || port == "GPIO";
+  if (w.Known("ANSEL")) {
+    int ansel_bit = -1, anselh_bit = -1;
+    if (w.Known("ANSELH")) {
+      if (port == "PORTA") ansel_bit = pin <= 2 ? pin : pin == 4 ? 3 : -1;
+      if (port == "PORTC") {
+        if (pin <= 3) ansel_bit = pin + 4;
+        if (pin >= 6) anselh_bit = pin - 6;
+      }
+      if (port == "PORTB" && (pin == 4 || pin == 5)) anselh_bit = pin - 2;
+    } else if (!w.Known("ADCON1")) {
+      if (port_a) ansel_bit = pin <= 2 ? pin : pin == 4 ? 3 : -1;
+    } else {
+      if (port == "PORTA" && pin <= 4) ansel_bit = pin;
+      if (port == "PORTB" && pin >= 6) ansel_bit = pin - 1;
+    }
+    if (ansel_bit >= 0) emit("ANSEL", bits("bcf", {ansel_bit}));
+    if (anselh_bit >= 0) emit("ANSELH", bits("bcf", {anselh_bit}));
+  } else if (w.Known("ADCON1") && (port == "PORTA" || port == "PORTE")) {
+    std::vector<std::string> ops = bits("bsf", {0, 1, 2});
+    ops.push_back("bcf#3");
+    emit("ADCON1", ops);
+  }
+  if (w.Known("CMCON") && port_a && pin <= 3) emit("CMCON", bits("bsf", {0, 1, 2}));
+}
 
 void Write_busout(LibraryWriter& w) {
   const auto& s = w.c.settings;

@@ -1,4 +1,6 @@
 // The push button (but@n) and the 4 x 4 keypad (inkey) of both cores.
+#include <algorithm>
+
 #include "library/writer.h"
 
 namespace {
@@ -109,5 +111,77 @@ void Write_but_n(LibraryWriter& w) {
   } else {
     w.Code_at("bt@x", "goto i@nt");
   }
+  w.Request(&R::need_i_nt);
+}
+
+// 14-bit: the key number 0 to 15 (4 x row + column) in W and PP7, 16 for no key. The rows
+// are bits 0 to 3 of the keypad port, driven low one at a time; the columns are bits 4 to 7,
+// read as inputs with pull-ups. Each row settles for 10 microseconds before the columns are
+// read; a key counts only when a second scan 10 milliseconds later finds the same key.
+void Write_inkey(LibraryWriter& w) {
+  if (w.core12) {
+    if (!w.dry) w.faults.push_back("\tThe keypad routine (INKEY) is not supported on 12-bit core devices.");
+    return;
+  }
+  const std::string& port = w.c.settings.keypad_port;
+  const std::string status = w.Reg("STATUS"), pp7 = w.Reg("PP7"), gen = w.Reg("GEN"), genh = w.Reg("GENH");
+  const std::string bank1 = "bsf " + status + ",5", bank0 = "bcf " + status + ",5";
+  w.Code_at("inkey", bank1);
+  w.Code("movlw 240");
+  w.Code("movwf " + port);
+  if (port == "PORTB") w.Code("bcf " + std::to_string(w.Address_of("OPTION_REG") & 127) + ",7");
+  w.Code(bank0);
+  w.Code("call ik@scan");
+  w.Code("movlw 16");
+  w.Code("xorwf " + pp7 + ",w");
+  w.Code("btfsc " + status + ",2");
+  w.Code("goto ik@end");
+  w.Code("movfw " + pp7);
+  w.Code("movwf " + genh);
+  w.Code("movlw 10");
+  w.Code("call dl@ms");
+  w.Code("call ik@scan");
+  w.Code("movfw " + genh);
+  w.Code("xorwf " + pp7 + ",w");
+  w.Code("movlw 16");
+  w.Code("btfss " + status + ",2");
+  w.Code("movwf " + pp7);
+  w.Code_at("ik@end", "movfw " + pp7);
+  w.Code("goto i@nt");
+  // One scan of the four rows; the carry set when a key was found.
+  w.Code_at("ik@scan", "clrf " + pp7);
+  const char* rows[] = {"14", "13", "11", "7"};
+  for (int i = 0; i < 4; ++i) {
+    w.Code(std::string("movlw ") + rows[i]);
+    w.Code("call Scan@row");
+    if (i < 3) {
+      w.Code("btfsc " + status + ",0");
+      w.Code("return");
+    }
+  }
+  w.Code("return");
+  // W = the row pattern. Adds the columns passed to PP7; the carry set at a key.
+  const std::int32_t cycles = (10 * std::max<std::int32_t>(w.c.xtal_mhz, 1) + 3) / 4;
+  const std::int32_t passes = std::max<std::int32_t>(1, std::min<std::int32_t>(255, cycles / 3));
+  if (w.c.directives.watchdog_enabled) {
+    w.Code_at("Scan@row", "clrwdt");
+    w.Code("movwf " + port);
+  } else {
+    w.Code_at("Scan@row", "movwf " + port);
+  }
+  w.Code("movlw " + std::to_string(passes));
+  w.Code("movwf " + gen);
+  w.Code("decfsz " + gen + ",f");
+  w.Code("goto $ - 1");
+  w.Code("bsf " + status + ",0");
+  for (int column = 4; column <= 7; ++column) {
+    w.Code("btfss " + port + "," + std::to_string(column));
+    w.Code("return");
+    w.Code("incf " + pp7 + ",f");
+  }
+  w.Code("bcf " + status + ",0");
+  w.Code("return");
+  for (int pin = 0; pin < 8; ++pin) Make_pin_digital(w, port, pin);
+  w.Request(&R::need_dl_ms);
   w.Request(&R::need_i_nt);
 }

@@ -26,7 +26,7 @@ const LibraryBlock kBlocks12[] = {
     {"t@ltb", &R::need_t_ltb, Write_t_ltb},    {"t@ltw", &R::need_t_ltw, Write_t_ltw},
     {"t@lt", &R::need_t_lt, Write_t_lt},       {"t@neb", &R::need_t_neb, Write_t_neb},
     {"t@new", &R::need_t_new, Write_t_new},    {"t@ne", &R::need_t_ne, Write_t_ne},
-    {"t@st", &R::need_t_st, Write_t_st},       {"inkey", &R::need_inkey, nullptr},
+    {"t@st", &R::need_t_st, Write_t_st},       {"inkey", &R::need_inkey, Write_inkey},
     {"c@ntn", &R::need_c_ntn, nullptr},        {"c@nt", &R::need_c_nt, nullptr},
     {"go@sub", &R::need_go_sub, Write_go_sub}, {"but@n", &R::need_but_n, Write_but_n},
     {"businb", &R::need_businb, nullptr},      {"busin", &R::need_busin, nullptr},
@@ -62,7 +62,7 @@ const LibraryBlock kBlocks12[] = {
 // The blocks of the 14-bit library file, in the order they are written; the word count is
 // taken right after i@nt.
 const LibraryBlock kBlocks14[] = {
-    {"inkey", &R::need_inkey, nullptr},        {"t@eb", &R::need_t_eb, Write_t_eb},
+    {"inkey", &R::need_inkey, Write_inkey},        {"t@eb", &R::need_t_eb, Write_t_eb},
     {"t@ew", &R::need_t_ew, Write_t_ew},       {"t@e", &R::need_t_e, Write_t_e},
     {"t@geb", &R::need_t_geb, Write_t_geb},    {"t@gew", &R::need_t_gew, Write_t_gew},
     {"t@ge", &R::need_t_ge, Write_t_ge},       {"t@gtb", &R::need_t_gtb, Write_t_gtb},

@@ -131,6 +131,10 @@ void Write_r_sh(LibraryWriter& w);
 void Write_n_gt(LibraryWriter& w);
 void Write_i_pp0(LibraryWriter& w);
 
+// Asks the start-up code to make a port pin digital (its analog select, the converter's
+// port A/E setting or the comparators), once per setting.
+void Make_pin_digital(LibraryWriter& w, const std::string& port, int pin);
+
 void Write_but_n(LibraryWriter& w);
 void Write_inkey(LibraryWriter& w);
 
