@@ -104,7 +104,8 @@ bool No_eeprom(Compiler& c, const char* message) {
 
 // A constant EEPROM address with `width` bytes from it must lie inside the EEPROM.
 bool Eeprom_range_ok(Compiler& c, std::uint32_t address, std::uint32_t width) {
-  const auto size = static_cast<std::uint32_t>(c.device.eeprom_size);
+  // EEADR holds 8 bits: no more than 256 bytes are addressed.
+  const auto size = static_cast<std::uint32_t>(std::min<std::int32_t>(c.device.eeprom_size, 256));
   if (address < size && width <= size - address) return true;
   Report_error(c, ecText,
                "EEPROM address " + std::to_string(address) + " out of range (the device has " +

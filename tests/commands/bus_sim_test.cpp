@@ -73,3 +73,36 @@ TEST(BusSim, WritesAndReadsAnI2cEeprom) {
 }
 
 }  // namespace
+
+namespace {
+
+// SCL held low by a device (a stimulus) until a cycle, or for good.
+std::vector<std::string> Scl_low_until(long cycle) {
+  std::vector<std::string> lines = {"stimulus asynchronous_stimulus", "initial_state 0", "start_cycle 0"};
+  lines.push_back(cycle > 0 ? "{ 10, 0, " + std::to_string(cycle) + ", 1 }" : "{ 10, 0 }");
+  for (const char* line : {"name scl", "end", "node nscl", "attach nscl scl porta1"}) lines.push_back(line);
+  return lines;
+}
+
+// A device that stretches the clock holds the bus routine until SCL rises; one that never
+// lets go holds it for a bounded time only.
+TEST(BusSim, WaitsWhileTheClockIsStretched) {
+  SimProgram p = Build_program("p16f628a", "DEVICE 16F628A\nBSTART\nDone:\nGOTO Done\n");
+  ASSERT_TRUE(p.ok);
+  SimRequest q;
+  q.processor = p.processor;
+  q.hex_path = p.assembled.hex_path;
+  q.stop_address = p.Address("Done");
+  q.commands = Scl_low_until(800);
+  SimResult stretched = Simulate(q);
+  ASSERT_TRUE(stretched.stopped_at_address);
+  EXPECT_GE(stretched.cycles, 800);
+  EXPECT_LE(stretched.cycles, 900);
+  q.commands = Scl_low_until(0);
+  SimResult stuck = Simulate(q);
+  ASSERT_TRUE(stuck.stopped_at_address);
+  EXPECT_GE(stuck.cycles, 1200);
+  EXPECT_LE(stuck.cycles, 3000);
+}
+
+}  // namespace

@@ -51,6 +51,8 @@ TEST(EepromData, Refusals) {
       {k84 + "ADIN 0, B", "No A/D Converter on this Device"},
       {k877 + "ADIN 8, B", "A/D channel 8 out of range"},
       {k877 + "ADIN (1, B", "')' missing"},
+      {k877 + "DECLARE ADIN_STIME 70000\nADIN 1, B", "ADIN_STIME must be 0 to 65535"},
+      {k84 + "DECLARE EEPROM_SIZE 1024\nEWRITE 300, [1]", "EEPROM address 300 out of range"},
   };
   for (const auto& k : cases) {
     CompileRun run = Compile_text(k.program + "\n");
