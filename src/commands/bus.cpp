@@ -43,16 +43,14 @@ Value Read_value(Compiler& c) {
   return v;
 }
 
-// The software bus is built for 14-bit cores.
+// The software bus is built for 12-bit and 14-bit cores.
 bool Bus_refused(Compiler& c, const std::string& statement) {
-  if (c.device.core_type == 14) return false;
-  if (c.device.core_type == 12) {
-    Report_error(c, ecNot12Bit, statement);
-  } else {
-    Report_not_supported(c, statement + " on 16-bit core devices");
-  }
+  if (c.device.core_type == 12 || c.device.core_type == 14) return false;
+  Report_not_supported(c, statement + " on 16-bit core devices");
   return true;
 }
+
+bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
 
 void Declare_bus_registers(Compiler& c) {
   for (const char* v : {"BPF", "GPR", "PP1", "PP1H", "PP3", "PP4"}) Use_system_variable(c, v);
@@ -216,10 +214,20 @@ bool Close_list(Compiler& c) {
   return true;
 }
 
-// The byte received (W) into a register or variable.
+// The byte received (W; PP1 on the 12-bit core, whose return clears W) into a register or
+// variable.
 void Store_received(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  const auto b = static_cast<std::uint8_t>(bit & 0xFF);
+  if (Is_12bit(c)) {
+    switch (type) {
+      case stBit: Copy_byte_to_bit(c, "PP1", name, b); break;
+      case stWreg: Load_byte_to_w(c, "PP1"); break;
+      default: Copy_byte(c, "PP1", name);
+    }
+    return;
+  }
   switch (type) {
-    case stBit: Store_w_to_bit(c, name, static_cast<std::uint8_t>(bit & 0xFF)); break;
+    case stBit: Store_w_to_bit(c, name, b); break;
     case stWreg: break;
     default: Store_w_to_byte(c, name);
   }
@@ -236,9 +244,9 @@ bool Receive_into(Compiler& c, const Value& v, const std::string& last) {
       return true;
     case stWord:
       Emit_call(c, "Busin");
-      Store_w_to_byte(c, Make_dest_high_name(v.text));
+      Store_received(c, stByte, Make_dest_high_name(v.text), 0);
       Emit_call(c, last);
-      Store_w_to_byte(c, v.text);
+      Store_received(c, stByte, v.text, 0);
       return true;
     case stConstant: {
       const std::uint32_t address = Decimal_text_value(v.text);
@@ -247,7 +255,7 @@ bool Receive_into(Compiler& c, const Value& v, const std::string& last) {
         return false;
       }
       Emit_call(c, last);
-      Store_w_to_byte(c, std::to_string(address));
+      Store_received(c, stByte, std::to_string(address), 0);
       return true;
     }
     default:
@@ -366,9 +374,9 @@ void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& n
     }
     if (type == stWord) {
       Emit_call(c, "Busin");
-      Store_w_to_byte(c, Make_dest_high_name(name));
+      Store_received(c, stByte, Make_dest_high_name(name), 0);
       Emit_call(c, "Busin2");
-      Store_w_to_byte(c, name);
+      Store_received(c, stByte, name, 0);
     } else {
       Emit_call(c, "Busin2");
       Store_received(c, type, name, bit);
@@ -377,10 +385,10 @@ void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& n
     c.requests.need_businb = 1;
     Emit_call(c, "businb");
     if (type == stWord) {
-      Store_w_to_byte(c, Make_dest_high_name(name));
+      Store_received(c, stByte, Make_dest_high_name(name), 0);
       Emit_call(c, "bus@ack");
       Emit_call(c, "businb");
-      Store_w_to_byte(c, name);
+      Store_received(c, stByte, name, 0);
     } else {
       Store_received(c, type, name, bit);
     }
@@ -394,5 +402,6 @@ void Compile_bus_condition(Compiler& c, const std::string& statement, const std:
   Declare_bus_registers(c);
   c.requests.need_busout = 1;
   if (routine == "bus@ack") c.requests.need_busin = 1;
+  if (routine == "bus@strt" && Is_12bit(c)) c.requests.need_bus_strt = 1;
   Emit_call(c, routine);
 }

@@ -186,7 +186,16 @@ void Make_pin_digital(LibraryWriter& w, const std::string& port, int pin) {
   if (w.Known("CMCON") && port_a && pin <= 3) emit("CMCON", bits("bsf", {0, 1, 2}));
 }
 
+namespace {
+void Write_busout_12(LibraryWriter& w);
+void Write_busin_12(LibraryWriter& w);
+}  // namespace
+
 void Write_busout(LibraryWriter& w) {
+  if (w.core12) {
+    Write_busout_12(w);
+    return;
+  }
   const auto& s = w.c.settings;
   const BusNames n = Names(w);
   w.Text("SDA_PORT = " + s.sda_port);
@@ -240,14 +249,18 @@ void Write_busout(LibraryWriter& w) {
 
 void Write_busoutb(LibraryWriter& w) {
   const std::string bpf = w.Reg("BPF");
-  w.Code_at("busoutb", "bsf " + Bit(bpf, kControlStored));
-  w.Code("bsf " + Bit(bpf, kReadStarted));
-  w.Code("bsf " + Bit(bpf, kWriteStarted));
+  w.Code_at("busoutb", "bsf " + Bit(bpf, w.core12 ? 2 : kControlStored));
+  w.Code("bsf " + Bit(bpf, w.core12 ? 3 : kReadStarted));
+  w.Code("bsf " + Bit(bpf, w.core12 ? 4 : kWriteStarted));
   w.Code("goto busout");
   w.Request(&R::need_busout);
 }
 
 void Write_busin(LibraryWriter& w) {
+  if (w.core12) {
+    Write_busin_12(w);
+    return;
+  }
   const BusNames n = Names(w);
   w.Code_at("busin2", "bsf " + Bit(n.bpf, kLastByte));
   w.Code("btfss " + Bit(n.bpf, kLastByte));
@@ -288,11 +301,221 @@ void Write_busin(LibraryWriter& w) {
 
 void Write_businb(LibraryWriter& w) {
   const std::string bpf = w.Reg("BPF");
-  w.Code_at("businb", "bcf " + Bit(bpf, kLastByte));
-  w.Code("bsf " + Bit(bpf, kReadStarted));
-  w.Code("bsf " + Bit(bpf, kControlStored));
-  w.Code("bsf " + Bit(bpf, kWriteStarted));
-  w.Code("bsf " + Bit(bpf, kNoAckStep));
+  const bool c12 = w.core12;
+  w.Code_at("businb", "bcf " + Bit(bpf, c12 ? 5 : kLastByte));
+  w.Code("bsf " + Bit(bpf, c12 ? 3 : kReadStarted));
+  w.Code("bsf " + Bit(bpf, c12 ? 2 : kControlStored));
+  w.Code("bsf " + Bit(bpf, c12 ? 4 : kWriteStarted));
+  w.Code("bsf " + Bit(bpf, c12 ? 6 : kNoAckStep));
   w.Code("goto bus@ina");
   w.Request(&R::need_busin);
+}
+
+// ---- 12-bit core --------------------------------------------------------------------------
+// Two return addresses only: every line change is written inline (a pin's direction through
+// the tris_num_bit macro), and no bus routine calls deeper than one level below its entry.
+// The state bits in BPF: 2 control byte stored, 3 read phase, 4 write phase, 5 last byte,
+// 6 no acknowledge step. A received byte is left in PP1.
+namespace {
+
+constexpr int kControlStored12 = 2, kReadStarted12 = 3, kWriteStarted12 = 4, kLastByte12 = 5, kNoAckStep12 = 6;
+
+struct Bus12 {
+  LibraryWriter& w;
+  BusNames n;
+  std::string sda_port, scl_port, sda_pin, scl_pin, pp0;
+  std::string pad;
+
+  explicit Bus12(LibraryWriter& writer) : w(writer), n(Names(writer)) {
+    const auto& s = w.c.settings;
+    sda_port = s.sda_port;
+    scl_port = s.scl_port;
+    sda_pin = std::to_string(s.sda_pin);
+    scl_pin = std::to_string(s.scl_pin);
+    pp0 = w.Reg("PP0");
+    pad = w.c.directives.watchdog_enabled ? "clrwdt" : "nop";
+  }
+
+  void Direction(const std::string& value, const std::string& port, const std::string& pin) {
+    w.Code_words("\ttris_num_bit " + value + "," + port + "," + pin, 3);
+  }
+  void Sda_low() {
+    w.Code("bcf " + n.sda);
+    if (!w.c.settings.internal_bus) Direction("0", sda_port, sda_pin);
+  }
+  void Sda_high() {
+    if (w.c.settings.internal_bus) {
+      w.Code("bsf " + n.sda);
+    } else {
+      Direction("1", sda_port, sda_pin);
+    }
+  }
+  // SCL released, then waited for (a bounded time) while a device holds it low.
+  void Scl_high() {
+    const auto& s = w.c.settings;
+    if (s.bus_scl) {
+      w.Code("bsf " + n.scl);
+      Direction("0", scl_port, scl_pin);
+    } else if (s.internal_bus) {
+      w.Code("bsf " + n.scl);
+    } else {
+      Direction("1", scl_port, scl_pin);
+      w.Code("clrf " + pp0);
+      w.Code("btfsc " + n.scl);
+      w.Code("goto $ + 3");
+      w.Code("decfsz " + pp0 + ",f");
+      w.Code("goto $ - 3");
+    }
+  }
+  void Scl_low() {
+    if (w.c.settings.internal_bus) {
+      w.Code("goto $ + 1");
+      w.Code(pad);
+      w.Code("bcf " + n.scl);
+    } else {
+      w.Code("bcf " + n.scl);
+      Direction("0", scl_port, scl_pin);
+    }
+  }
+  void Start() {
+    Sda_high();
+    Scl_high();
+    Sda_low();
+    w.Code(pad);
+    Scl_low();
+  }
+  // The next instruction is skipped when the carry is clear (set).
+  void Skip_if_carry_clear() { w.Code("btfsc " + n.status + ",0"); }
+  void Skip_if_carry_set() { w.Code("btfss " + n.status + ",0"); }
+};
+
+void Write_busout_12(LibraryWriter& w) {
+  Bus12 b(w);
+  const BusNames& n = b.n;
+  const auto& s = w.c.settings;
+  w.Text("SDA_PORT = " + s.sda_port);
+  w.Text("SDA_PIN = " + std::to_string(s.sda_pin));
+  w.Text("SCL_PORT = " + s.scl_port);
+  w.Text("SCL_PIN = " + std::to_string(s.scl_pin));
+  w.Code_at("busout2", "bsf " + Bit(n.bpf, kLastByte12));
+  w.Code("goto $ + 2");
+  w.Code_at("busout", "bcf " + Bit(n.bpf, kLastByte12));
+  w.Code("btfsc " + Bit(n.bpf, kControlStored12));
+  w.Code("goto b@o1");
+  w.Code("andlw 254");
+  w.Code("movwf " + n.gpr);
+  w.Code("bsf " + Bit(n.bpf, kControlStored12));
+  w.Code("bcf " + n.status + ",0");
+  w.Code("goto i@nt");
+  w.Code_at("b@o1", "btfsc " + Bit(n.bpf, kWriteStarted12));
+  w.Code("goto b@o2");
+  w.Code("movwf " + n.pp3);
+  w.Code("bsf " + Bit(n.bpf, kWriteStarted12));
+  w.Code("call b@strt");
+  b.Skip_if_carry_clear();
+  w.Code("goto bus@stp");
+  w.Code("movfw " + n.pp3);
+  w.Code_at("b@o2", "call b@cw");
+  b.Skip_if_carry_clear();
+  w.Code("goto bus@stp");
+  w.Code("btfss " + Bit(n.bpf, kLastByte12));
+  w.Code("goto i@nt");
+  w.Text("bus@stp");
+  b.Sda_low();
+  b.Scl_high();
+  w.Code("bcf " + Bit(n.bpf, kControlStored12));
+  w.Code("bcf " + Bit(n.bpf, kWriteStarted12));
+  w.Code("bcf " + Bit(n.bpf, kReadStarted12));
+  w.Code("bcf " + Bit(n.bpf, kNoAckStep12));
+  b.Sda_high();
+  w.Code_at("i2c@fin", "bsf " + n.pp4 + ",0");
+  b.Skip_if_carry_set();
+  w.Code("bcf " + n.pp4 + ",0");
+  w.Code("goto i@nt");
+  // A start and the control byte; it runs on into the byte sender.
+  w.Text("b@strt");
+  b.Start();
+  w.Code("movfw " + n.gpr);
+  w.Code("btfsc " + Bit(n.bpf, kReadStarted12));
+  w.Code("iorlw 1");
+  // W sent as a byte; the acknowledge bit in the carry.
+  w.Code_at("b@cw", "movwf " + n.pp1);
+  w.Code("movlw 8");
+  w.Code("movwf " + n.pp1h);
+  w.Code_at("b@cwl", "rlf " + n.pp1 + ",f");
+  b.Sda_high();
+  b.Skip_if_carry_set();
+  w.Code("goto i2@cwl");
+  w.Code("goto b@c1");
+  w.Text("i2@cwl");
+  b.Sda_low();
+  w.Text("b@c1");
+  b.Scl_high();
+  w.Code(b.pad);
+  b.Scl_low();
+  w.Code("decfsz " + n.pp1h + ",f");
+  w.Code("goto b@cwl");
+  b.Sda_high();
+  // One bit read into the carry.
+  w.Text("b@gb");
+  b.Scl_high();
+  w.Code("goto $ + 1");
+  w.Code("bcf " + n.status + ",0");
+  w.Code("btfsc " + n.sda);
+  w.Code("bsf " + n.status + ",0");
+  b.Scl_low();
+  if (s.internal_bus) w.Code("bsf " + n.sda);
+  w.Code("retlw 0");
+  w.bpf_clear_needed = true;
+  w.Request(&R::need_i_nt);
+}
+
+void Write_busin_12(LibraryWriter& w) {
+  Bus12 b(w);
+  const BusNames& n = b.n;
+  w.Code_at("busin2", "bsf " + Bit(n.bpf, kLastByte12));
+  w.Code("goto $ + 2");
+  w.Code_at("busin \t", "bcf " + Bit(n.bpf, kLastByte12));
+  w.Code("btfsc " + Bit(n.bpf, kReadStarted12));
+  w.Code("goto b@i1");
+  w.Code("bsf " + Bit(n.bpf, kReadStarted12));
+  w.Code("call b@strt");
+  b.Skip_if_carry_clear();
+  w.Code("goto bus@stp");
+  w.Code_at("b@i1", "bcf " + Bit(n.bpf, kNoAckStep12));
+  w.Code_at("bus@ina", "movlw 8");
+  w.Code("movwf " + n.pp1h);
+  w.Code_at("b@ilp", "call b@gb");
+  w.Code("rlf " + n.pp1 + ",f");
+  w.Code("decfsz " + n.pp1h + ",f");
+  w.Code("goto b@ilp");
+  w.Code("btfsc " + Bit(n.bpf, kNoAckStep12));
+  w.Code("goto bus@ska");
+  w.Code("btfsc " + Bit(n.bpf, kLastByte12));
+  w.Code("goto b@il");
+  w.Text("bus@ack");
+  b.Sda_low();
+  w.Text("b@il");
+  b.Scl_high();
+  w.Code(b.pad);
+  b.Scl_low();
+  w.Code("btfsc " + Bit(n.bpf, kLastByte12));
+  w.Code("call bus@stp");
+  w.Text("bus@ska");
+  b.Sda_high();
+  w.Code("bcf " + n.status + ",0");
+  w.Code("goto i2c@fin");
+  w.bpf_clear_needed = true;
+  w.Request(&R::need_i_nt);
+  w.Request(&R::need_busout);
+}
+
+}  // namespace
+
+void Write_bus_strt(LibraryWriter& w) {
+  if (!w.core12) return;   // the 14-bit busout block holds bus@strt
+  Bus12 b(w);
+  w.Text("bus@strt");
+  b.Start();
+  w.Code("retlw\t0");
 }

@@ -141,6 +141,7 @@ void Write_inkey(LibraryWriter& w);
 void Write_busout(LibraryWriter& w);
 void Write_busoutb(LibraryWriter& w);
 void Write_busin(LibraryWriter& w);
+void Write_bus_strt(LibraryWriter& w);
 void Write_businb(LibraryWriter& w);
 
 void Write_ee_rd(LibraryWriter& w);

@@ -106,3 +106,32 @@ TEST(BusSim, WaitsWhileTheClockIsStretched) {
 }
 
 }  // namespace
+
+namespace {
+
+// The 12-bit bus, every line change inline, on GPIO.0 and GPIO.1 (the PORTB.0 and .1 of the
+// defaults) of a 12F509, whose stack keeps two return addresses.
+TEST(BusSim, TwelveBitCoreWritesAndReads) {
+  const std::string source =
+      "DEVICE 12F509\n"
+      "DIM B1 AS BYTE\nDIM B2 AS BYTE\nDIM B3 AS BYTE\nDIM W1 AS WORD\nDIM W2 AS WORD\nDIM B5 AS BYTE\n"
+      "DIM ADDR AS BYTE\n"
+      "ADDR = 5\nW2 = $1234\n"
+      "BUSOUT $A0, ADDR, [11, 22, 33, \"Ab\", W2, ADDR + 1]\n"
+      "DELAYMS 10\n"
+      "BUSOUT $A0, [5]\n"
+      "BUSIN $A0, [B1, B2, B3]\n"
+      "W1 = BUSIN $A0\n"
+      "BSTART\nBUSOUT $A1\nW2 = BUSIN\nBUSACK\nB5 = BUSIN\nBSTOP\n"
+      "Done:\nGOTO Done\n";
+  SimProgram p = Build_program("p12f509", source);
+  ASSERT_TRUE(p.ok);
+  std::vector<Cell> cells;
+  for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{
+           {"B1", 11}, {"B2", 22}, {"B3", 33}, {"W1H", 'A'}, {"W1", 'b'}, {"W2H", 0x12}, {"W2", 0x34}, {"B5", 6}}) {
+    cells.push_back({static_cast<int>(p.Address(name)), value});
+  }
+  Run_checked(p, cells, Eeprom_on("gpio0", "gpio1"));
+}
+
+}  // namespace

@@ -53,6 +53,11 @@ TEST(Bus, LineForms) {
     std::string errors;
     EXPECT_EQ(Last_statement_lines(kHead + statement, &errors), expected) << statement << "\n" << errors;
   }
+  // The 12-bit core's received byte comes in PP1.
+  std::string errors;
+  EXPECT_EQ(Last_statement_lines("DEVICE 12F509\nBUSIN $A1, [16]", &errors),
+            (Lines{"\tMovlw 161", "\tF@Call Busout", "\tF@Call Busin2", "\tMovfw PP1", "\tMovwf 16"}))
+      << errors;
 }
 
 TEST(Bus, Refusals) {
@@ -63,8 +68,8 @@ TEST(Bus, Refusals) {
       {kHead + "BUSIN $A0, [BB + 1]", "General Syntax Error"},
       {kHead + "BUSOUT $A0, [BB", "']' missing"},
       {kHead + "BUSOUT $A0, [\"ab]", "End Quote Expected"},
-      {"DEVICE 12F509\nDIM B AS BYTE\nBUSOUT $A0, [B]", "BUSOUT not supported with 12-bit core devices"},
-      {"DEVICE 12F509\nBSTART", "BSTART not supported with 12-bit core devices"},
+      {"DEVICE 18F452\nDIM BB AS BYTE\nBUSOUT $A0, [BB]", "BUSOUT on 16-bit core devices is not supported"},
+      {"DEVICE 18F452\nBSTART", "BSTART on 16-bit core devices is not supported"},
   };
   for (const auto& [program, message] : cases) {
     CompileRun run = Compile_text(program + "\n");
