@@ -119,16 +119,19 @@ TEST(EepromDataSim, EepromInEachRegisterBank) {
 
 }  // namespace
 
-// The converters whose format bit and channel lie in ADCON0 (16F690 with its clock in ADCON1,
-// 12F675 with its clock in ANSEL), at 10 and 8 bits.
-TEST(EepromDataSim, ConverterLayoutsWithTheFormatInAdcon0) {
+// The other converter layouts, at 10 and 8 bits: the format bit and channel in ADCON0 (16F690
+// with its clock in ADCON1, 12F675 with its clock in ANSEL), and the older layout beside an
+// ANSEL register (16F88).
+TEST(EepromDataSim, ConverterLayouts) {
   struct Layout {
     std::string device, processor, pin0, pin1;
     int channel1;
     std::string setup;
   };
-  // gpsim's 16F690 takes ANSEL's analog pins only from a write, not from its reset value.
+  // gpsim's 16F690 and 16F88 take ANSEL's analog pins only from a write, not from its reset
+  // value.
   for (const Layout& d : {Layout{"16F690", "p16f690", "porta0", "porta2", 2, "ANSEL = 255\n"},
+                          Layout{"16F88", "p16f88", "porta0", "porta2", 2, "ANSEL = 127\n"},
                           Layout{"12F675", "p12f675", "gpio0", "gpio2", 2, ""}}) {
     for (const int bits : {10, 8}) {
       const std::string source =
