@@ -126,64 +126,65 @@ void Write_byte_routines(LibraryWriter& w, const BusNames& n) {
   w.Code("goto b@wrtc");
 }
 
+// The analog select bit of a port pin, as the device's ANSEL (and ANSELH) number them: the
+// ANSELH devices (16F690 family), those without ADCON1 (12F675 family), and the others with
+// ANSEL (16F88 family). -1: the pin has none.
+struct AnalogSelect {
+  const char* reg;
+  int bit;
+};
+
+AnalogSelect Analog_select_of(LibraryWriter& w, const std::string& port, int pin) {
+  const bool port_a = port == "PORTA" || port == "GPIO";
+  const int a_pin = pin <= 2 ? pin : pin == 4 ? 3 : -1;   // AN0-AN3 on A0, A1, A2, A4
+  if (w.Known("ANSELH")) {
+    if (port == "PORTA") return {"ANSEL", a_pin};
+    if (port == "PORTC" && pin <= 3) return {"ANSEL", pin + 4};
+    if (port == "PORTC" && pin >= 6) return {"ANSELH", pin - 6};
+    if (port == "PORTB" && (pin == 4 || pin == 5)) return {"ANSELH", pin - 2};
+    return {"ANSEL", -1};
+  }
+  if (!w.Known("ADCON1")) return {"ANSEL", port_a ? a_pin : -1};
+  if (port == "PORTA" && pin <= 4) return {"ANSEL", pin};
+  if (port == "PORTB" && pin >= 6) return {"ANSEL", pin - 1};
+  return {"ANSEL", -1};
+}
+
+// The start-up code sets and clears bits of a register in its bank; the same lines are
+// written once however many pins ask for them.
+void Startup_bits(LibraryWriter& w, const std::string& reg, const std::vector<std::pair<const char*, int>>& ops) {
+  const std::int32_t address = w.Address_of(reg);
+  if (address < 0) return;
+  const std::string status = w.Reg("STATUS");
+  const std::int32_t bank = (address >> 7) & 3;
+  std::vector<std::string> lines;
+  if (bank & 1) lines.push_back("bsf " + status + ",5");
+  if (bank & 2) lines.push_back("bsf " + status + ",6");
+  for (const auto& [op, bit] : ops) {
+    lines.push_back(std::string(op) + " " + std::to_string(address & 127) + "," + std::to_string(bit));
+  }
+  if (bank & 1) lines.push_back("bcf " + status + ",5");
+  if (bank & 2) lines.push_back("bcf " + status + ",6");
+  std::string key;
+  for (const auto& line : lines) key += line + "\n";
+  if (!w.startup_keys.insert(key).second) return;
+  for (const auto& line : lines) w.startup_code.push_back(line);
+}
+
 }  // namespace
 
-// The start-up code makes a pin digital: its analog select bit cleared, the converter's
-// port A/E pins made digital, the comparators off when they own the pin.
+// The start-up code makes a pin digital: its analog select bit cleared, or on converters
+// without ANSEL all of port A/E digital (PCFG 0111), and the comparators off when they own
+// the pin.
 void Make_pin_digital(LibraryWriter& w, const std::string& port, int pin) {
-  const std::string status = w.Reg("STATUS");
-  auto bits = [](const std::string& op, std::initializer_list<int> list) {
-    std::vector<std::string> ops;
-    for (int b : list) ops.push_back(op + "#" + std::to_string(b));
-    return ops;
-  };
-  // Each op is "bsf#n" / "bcf#n": written as "bsf reg,n".
-  auto emit = [&](const std::string& reg, const std::vector<std::string>& ops) {
-    const std::int32_t address = w.Address_of(reg);
-    if (address < 0) return;
-    std::vector<std::string> written;
-    for (const auto& op : ops) {
-      const auto hash = op.find('#');
-      written.push_back(op.substr(0, hash) + " " + std::to_string(address & 127) + "," + op.substr(hash + 1));
-    }
-    const std::int32_t bank = (address >> 7) & 3;
-    std::vector<std::string> lines;
-    if (bank & 1) lines.push_back("bsf " + status + ",5");
-    if (bank & 2) lines.push_back("bsf " + status + ",6");
-    lines.insert(lines.end(), written.begin(), written.end());
-    if (bank & 1) lines.push_back("bcf " + status + ",5");
-    if (bank & 2) lines.push_back("bcf " + status + ",6");
-    // The same setup for the second pin is not written again.
-    std::string key;
-    for (const auto& l : lines) key += l + "\n";
-    if (w.startup_keys.insert(key).second) {
-      for (const auto& l : lines) w.startup_code.push_back(l);
-    }
-  };
   const bool port_a = port == "PORTA" || port == "GPIO";
   if (w.Known("ANSEL")) {
-    int ansel_bit = -1, anselh_bit = -1;
-    if (w.Known("ANSELH")) {
-      if (port == "PORTA") ansel_bit = pin <= 2 ? pin : pin == 4 ? 3 : -1;
-      if (port == "PORTC") {
-        if (pin <= 3) ansel_bit = pin + 4;
-        if (pin >= 6) anselh_bit = pin - 6;
-      }
-      if (port == "PORTB" && (pin == 4 || pin == 5)) anselh_bit = pin - 2;
-    } else if (!w.Known("ADCON1")) {
-      if (port_a) ansel_bit = pin <= 2 ? pin : pin == 4 ? 3 : -1;
-    } else {
-      if (port == "PORTA" && pin <= 4) ansel_bit = pin;
-      if (port == "PORTB" && pin >= 6) ansel_bit = pin - 1;
-    }
-    if (ansel_bit >= 0) emit("ANSEL", bits("bcf", {ansel_bit}));
-    if (anselh_bit >= 0) emit("ANSELH", bits("bcf", {anselh_bit}));
+    const AnalogSelect a = Analog_select_of(w, port, pin);
+    if (a.bit >= 0) Startup_bits(w, a.reg, {{"bcf", a.bit}});
   } else if (w.Known("ADCON1") && (port == "PORTA" || port == "PORTE")) {
-    std::vector<std::string> ops = bits("bsf", {0, 1, 2});
-    ops.push_back("bcf#3");
-    emit("ADCON1", ops);
+    Startup_bits(w, "ADCON1", {{"bsf", 0}, {"bsf", 1}, {"bsf", 2}, {"bcf", 3}});
   }
-  if (w.Known("CMCON") && port_a && pin <= 3) emit("CMCON", bits("bsf", {0, 1, 2}));
+  if (w.Known("CMCON") && port_a && pin <= 3) Startup_bits(w, "CMCON", {{"bsf", 0}, {"bsf", 1}, {"bsf", 2}});
 }
 
 namespace {
