@@ -15,36 +15,13 @@
 
 namespace {
 
-struct Value {
-  bool ok = false;
-  std::string text;
-  std::int32_t type = 0;
-  std::uint8_t bit = 0;
-};
-
-Value Read_value(Compiler& c) {
-  Value v;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return v;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return v;
-  v.text = c.operand.operand_text;
-  v.type = c.operand.operand_type;
-  v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  v.ok = true;
-  return v;
-}
-
 // The channel into W; false after a report.
 bool Channel_to_w(Compiler& c) {
   if (Count_expression_terms(c) > 1) {
     Compile_expression_to(c, stWreg, "WREG", 0);
     return c.expr.expression_failed == 0;
   }
-  const Value v = Read_value(c);
+  const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stByte: Load_byte_to_w(c, v.text); return true;
@@ -117,7 +94,7 @@ void Compile_adin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::
   }
   if (flag == 0) {
     if (!Expect_comma(c)) return;
-    const Value result = Read_value(c);
+    const CommandValue result = Read_command_value(c);
     if (!result.ok) return;
     Store_conversion(c, result.type, result.text, result.bit);
     Check_end_of_command(c);

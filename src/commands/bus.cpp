@@ -20,29 +20,6 @@
 
 namespace {
 
-struct Value {
-  bool ok = false;
-  std::string text;
-  std::int32_t type = 0;
-  std::uint8_t bit = 0;
-};
-
-Value Read_value(Compiler& c) {
-  Value v;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return v;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return v;
-  v.text = c.operand.operand_text;
-  v.type = c.operand.operand_type;
-  v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  v.ok = true;
-  return v;
-}
-
 // The software bus is built for 12-bit and 14-bit cores.
 bool Bus_refused(Compiler& c, const std::string& statement) {
   if (c.device.core_type == 12 || c.device.core_type == 14) return false;
@@ -54,18 +31,6 @@ bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
 
 void Declare_bus_registers(Compiler& c) {
   for (const char* v : {"BPF", "GPR", "PP1", "PP1H", "PP3", "PP4"}) Use_system_variable(c, v);
-}
-
-// The width of the expression last counted: a WORD when an operand is wider than a byte.
-std::int32_t Expression_width(const Compiler& c) {
-  for (const auto& o : c.expr.scan_operands) {
-    if (o.type == stWord || o.type == stWordArray || o.type == stDword || o.type == stFloat) return stWord;
-    if ((o.type == stConstant || o.type == stNegConstant || o.type == stComplConstant) &&
-        Decimal_text_value(o.name) > 255) {
-      return stWord;
-    }
-  }
-  return stByte;
 }
 
 // The expression at the scan position sent byte by byte, its last byte through `last`.
@@ -85,7 +50,7 @@ bool Send_expression(Compiler& c, const std::string& last) {
 }
 
 // One resolved value sent byte by byte, its last byte through `last`.
-bool Send_value(Compiler& c, const Value& v, const std::string& last) {
+bool Send_value(Compiler& c, const CommandValue& v, const std::string& last) {
   switch (v.type) {
     case stConstant: {
       const std::uint32_t n = Decimal_text_value(v.text);
@@ -117,7 +82,7 @@ bool Control_to_w(Compiler& c) {
     Compile_expression_to(c, stWreg, "NONE", 0);
     return c.expr.expression_failed == 0;
   }
-  const Value v = Read_value(c);
+  const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v.text) & 255u)); return true;
@@ -136,7 +101,7 @@ bool Send_address(Compiler& c) {
   if (Count_expression_terms(c) > 1) {
     if (!Send_expression(c, "Busout")) return false;
   } else {
-    const Value v = Read_value(c);
+    const CommandValue v = Read_command_value(c);
     if (!v.ok || !Send_value(c, v, "Busout")) return false;
   }
   return Expect_comma(c);
@@ -165,30 +130,6 @@ std::string Modifier_at(Compiler& c) {
   if (word.empty() || Find_variable(c, 0, word) == 1) return "";
   while (!word.empty() && word.back() >= '0' && word.back() <= '9') word.pop_back();
   return Is_number_modifier(word) ? word : "";
-}
-
-// The characters of the string at the scan position (its opening quote), as written.
-bool Read_string(Compiler& c, std::string& text) {
-  auto& s = c.scan;
-  Peek_nonblank_char(c);
-  std::int32_t pos = s.line_pos + 1;
-  text.clear();
-  while (pos < s.line_length && Char_at(s.line_text, pos) != '"') {
-    text += Char_at(s.line_original, pos);
-    pos += 1;
-  }
-  if (pos >= s.line_length) {
-    Report_error(c, ecText, "End Quote Expected");
-    return false;
-  }
-  s.line_pos = pos + 1;
-  return true;
-}
-
-std::string Char_constant(char ch) {
-  if (ch == '\'') return "'\\''";
-  if (ch == '\\') return "'\\\\'";
-  return std::string("'") + ch + "'";
 }
 
 // True when the list item just read is the last one.
@@ -235,7 +176,7 @@ void Store_received(Compiler& c, std::int32_t type, const std::string& name, std
 
 // Receives into a BYTE, WORD (high byte first) or BIT, or the register a constant names;
 // the final byte through `last`.
-bool Receive_into(Compiler& c, const Value& v, const std::string& last) {
+bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
   switch (v.type) {
     case stByte:
     case stBit:
@@ -299,7 +240,7 @@ void Compile_busout(Compiler& c) {
     }
     if (next == '"') {
       std::string text;
-      if (!Read_string(c, text)) return;
+      if (!Read_quoted_string(c, text)) return;
       if (text.empty()) {
         Report_error_code(c, ecSyntax);
         return;
@@ -315,7 +256,7 @@ void Compile_busout(Compiler& c) {
     } else if (Count_expression_terms(c) > 1) {
       if (!Send_expression(c, Item_is_last(c) ? "Busout2" : "Busout")) return;
     } else {
-      const Value v = Read_value(c);
+      const CommandValue v = Read_command_value(c);
       if (!v.ok) return;
       if (!Send_value(c, v, At_list_end(c) ? "Busout2" : "Busout")) return;
     }
@@ -339,7 +280,7 @@ void Compile_busin(Compiler& c) {
       Report_error_code(c, ecSyntax);
       return;
     }
-    const Value v = Read_value(c);
+    const CommandValue v = Read_command_value(c);
     if (!v.ok) return;
     if (!Receive_into(c, v, At_list_end(c) ? "Busin2" : "Busin")) return;
     if (!Expect_list_separator(c)) return;
@@ -368,7 +309,7 @@ void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& n
       if (Count_expression_terms(c) > 1) {
         if (!Send_expression(c, "Busout")) return;
       } else {
-        const Value v = Read_value(c);
+        const CommandValue v = Read_command_value(c);
         if (!v.ok || !Send_value(c, v, "Busout")) return;
       }
     }

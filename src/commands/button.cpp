@@ -20,29 +20,6 @@
 
 namespace {
 
-struct Value {
-  bool ok = false;
-  std::string text;
-  std::int32_t type = 0;
-  std::uint8_t bit = 0;
-};
-
-Value Read_value(Compiler& c) {
-  Value v;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return v;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return v;
-  v.text = c.operand.operand_text;
-  v.type = c.operand.operand_type;
-  v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  v.ok = true;
-  return v;
-}
-
 struct ButtonRegisters {
   const char* down;
   const char* delay;
@@ -59,7 +36,7 @@ bool Pin_to_gen(Compiler& c) {
     Report_error_code(c, ecPinExpression);
     return false;
   }
-  const Value p = Read_value(c);
+  const CommandValue p = Read_command_value(c);
   if (!p.ok) return false;
   switch (p.type) {
     case stBit: Emit_pin_to_gen(c, p.text, p.bit); return true;
@@ -90,7 +67,7 @@ bool Byte_parameter(Compiler& c, const std::string& r) {
     Compile_expression_to(c, stByte, r, 0);
     return c.expr.expression_failed == 0;
   }
-  const Value v = Read_value(c);
+  const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stByte: Copy_byte(c, v.text, r); return true;
@@ -128,7 +105,7 @@ void Compile_button_for_core(Compiler& c, bool core12) {
     Report_error_code(c, ecSyntax);
     return;
   }
-  const Value work = Read_value(c);
+  const CommandValue work = Read_command_value(c);
   if (!work.ok) return;
   if (work.type != stByte && work.type != stWord) {
     Report_error(c, ecText, "User variable in BUTTON must be of a suitable type");

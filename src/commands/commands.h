@@ -76,6 +76,24 @@ void Emit_pin_to_gen2(Compiler& c, const std::string& r, std::int32_t n);
 void Emit_bit_mask(Compiler& c, std::int32_t n);
 void Emit_toggle_port_bit(Compiler& c, const std::string& r, std::int32_t n);
 
+// ---- Operands of the data, EEPROM, bus, ADC and button commands (values.cpp) -------------
+// One operand read and resolved (reported when empty or unknown).
+struct CommandValue {
+  bool ok = false;
+  std::string text;       // assembler name, or a constant's decimal text
+  std::int32_t type = 0;  // TSymbolType
+  std::uint8_t bit = 0;
+};
+CommandValue Read_command_value(Compiler& c);
+// The width of the expression last counted: stWord when an operand is wider than a byte
+// (a WORD, or a constant above 255), else stByte.
+std::int32_t Expression_width(const Compiler& c);
+// The characters of the string whose opening quote is at the scan position, as written;
+// the scan position is left after the closing quote. Without one: "End Quote Expected".
+bool Read_quoted_string(Compiler& c, std::string& text);
+// A character as the assembler's character constant ('a', '\'', '\\').
+std::string Char_constant(char ch);
+
 // PEEK register as a value, into the given variable (memory.cpp).
 void Compile_peek(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
 

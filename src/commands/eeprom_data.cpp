@@ -29,31 +29,6 @@ namespace {
 
 const char* const kDataPointer = "DAT@PTR";
 
-// One resolved operand.
-struct Value {
-  bool ok = false;
-  std::string text;   // assembler name, or a constant's decimal text
-  std::int32_t type = 0;
-  std::uint8_t bit = 0;
-};
-
-// Reads and resolves one operand; an empty one is a syntax error.
-Value Read_value(Compiler& c) {
-  Value v;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return v;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return v;
-  v.text = c.operand.operand_text;
-  v.type = c.operand.operand_type;
-  v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  v.ok = true;
-  return v;
-}
-
 // The bytes of a constant, low byte first: one below 256, two below 65536, else four.
 std::vector<std::uint32_t> Constant_bytes(std::uint32_t value) {
   std::size_t count = value < 256 ? 1 : value < 65536 ? 2 : 4;
@@ -68,32 +43,6 @@ std::vector<std::uint32_t> Float_bytes(Compiler& c, const std::string& text) {
   std::vector<std::uint32_t> bytes;
   for (const auto& b : c.operand.float_byte_texts) bytes.push_back(Decimal_text_value(b) & 255u);
   return bytes;
-}
-
-// The characters of the string whose opening quote is at the scan position, as written;
-// the scan position is left after the closing quote. False (reported) without one.
-bool Read_string(Compiler& c, std::string& text) {
-  auto& s = c.scan;
-  Peek_nonblank_char(c);
-  std::int32_t pos = s.line_pos + 1;
-  text.clear();
-  while (pos < s.line_length && Char_at(s.line_text, pos) != '"') {
-    text += Char_at(s.line_original, pos);
-    pos += 1;
-  }
-  if (pos >= s.line_length) {
-    Report_error(c, ecText, "End Quote Expected");
-    return false;
-  }
-  s.line_pos = pos + 1;
-  return true;
-}
-
-// A character as the assembler's character constant.
-std::string Char_constant(char ch) {
-  if (ch == '\'') return "'\\''";
-  if (ch == '\\') return "'\\\\'";
-  return std::string("'") + ch + "'";
 }
 
 bool No_eeprom(Compiler& c, const char* message) {
@@ -120,19 +69,6 @@ std::uint32_t Width_of(std::int32_t type) {
     case stFloat: return 4;
     default: return 1;
   }
-}
-
-// The width in bytes of the expression last counted: a WORD when one of its operands is
-// wider than a byte, else a BYTE.
-std::int32_t Expression_width(const Compiler& c) {
-  for (const auto& o : c.expr.scan_operands) {
-    if (o.type == stWord || o.type == stWordArray || o.type == stDword || o.type == stFloat) return stWord;
-    if ((o.type == stConstant || o.type == stNegConstant || o.type == stComplConstant) &&
-        Decimal_text_value(o.name) > 255) {
-      return stWord;
-    }
-  }
-  return stByte;
 }
 
 // ---- EWRITE ------------------------------------------------------------------------------
@@ -162,7 +98,7 @@ std::uint32_t Ewrite_item(Compiler& c, bool& ok) {
     ok = true;
     return Width_of(width);
   }
-  const Value v = Read_value(c);
+  const CommandValue v = Read_command_value(c);
   if (!v.ok) return 0;
   std::uint32_t bytes = 1;
   switch (v.type) {
@@ -336,7 +272,7 @@ bool Set_data_pointer(Compiler& c, const std::string& statement) {
     Compile_expression_to(c, stWord, p, 0);
     return c.expr.expression_failed == 0;
   }
-  const Value v = Read_value(c);
+  const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: Load_constant_to_word(c, v.text, p); break;
@@ -397,7 +333,7 @@ void Compile_eread(Compiler& c, std::int32_t type, const std::string& name, std:
     Compile_expression_to(c, stWreg, "WREG", 0);
     if (c.expr.expression_failed) return;
   } else {
-    const Value v = Read_value(c);
+    const CommandValue v = Read_command_value(c);
     if (!v.ok) return;
     switch (v.type) {
       case stConstant: {
@@ -444,7 +380,7 @@ void Compile_ewrite(Compiler& c) {
     Compile_expression_to(c, stByte, "EEADR", 0);
     if (c.expr.expression_failed) return;
   } else {
-    const Value v = Read_value(c);
+    const CommandValue v = Read_command_value(c);
     if (!v.ok) return;
     switch (v.type) {
       case stConstant:
@@ -472,7 +408,7 @@ void Compile_ewrite(Compiler& c) {
     const char next = Peek_nonblank_char(c);
     if (next == '"') {
       std::string text;
-      if (!Read_string(c, text)) return;
+      if (!Read_quoted_string(c, text)) return;
       for (char ch : text) {
         Emit_movlw(c, Char_constant(ch));
         Write_byte_and_step(c);
@@ -522,7 +458,7 @@ void Compile_edata(Compiler& c) {
     if (next == '\0' || Is_statement_end_char(next)) break;
     if (next == '"') {
       std::string text;
-      if (!Read_string(c, text)) return;
+      if (!Read_quoted_string(c, text)) return;
       for (char ch : text) {
         if (!store(static_cast<unsigned char>(ch))) return;
       }
@@ -554,7 +490,7 @@ void Compile_data(Compiler& c) {
     if (next == '\0' || Is_statement_end_char(next)) break;
     if (next == '"') {
       std::string text;
-      if (!Read_string(c, text)) return;
+      if (!Read_quoted_string(c, text)) return;
       Emit_data_string(c, text);
     } else {
       std::vector<std::uint32_t> bytes;
@@ -578,7 +514,7 @@ void Compile_read_function(Compiler& c, std::int32_t type, const std::string& na
 void Compile_read(Compiler& c) {
   Emit_line_marker(c);
   if (!Data_table_ready(c, "There is NO data to READ")) return;
-  const Value v = Read_value(c);
+  const CommandValue v = Read_command_value(c);
   if (!v.ok) return;
   std::int32_t type = v.type;
   if (type == stConstant) type = stByte;   // a register given by its address
