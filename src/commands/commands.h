@@ -26,6 +26,8 @@ void Compile_data(Compiler& c);
 void Compile_read(Compiler& c);
 void Compile_restore(Compiler& c);
 void Compile_edata(Compiler& c);
+// The end of the DATA table: its end label and its length T@Len.
+void Emit_data_table_end(Compiler& c);
 void Compile_delayms(Compiler& c);
 void Compile_delayus(Compiler& c);
 void Compile_sleep(Compiler& c);

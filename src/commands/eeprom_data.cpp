@@ -179,6 +179,18 @@ bool Constant_item_bytes(Compiler& c, bool names_allowed, std::vector<std::uint3
   return false;
 }
 
+// After an item of EDATA or DATA: a comma and the next item, or the end of the statement.
+bool Next_list_item(Compiler& c) {
+  const bool comma = Peek_nonblank_char(c) == ',';
+  if (!Expect_comma_or_end(c)) return false;
+  const char next = Peek_nonblank_char(c);
+  if (comma && (next == '\0' || Is_statement_end_char(next))) {
+    Report_error(c, ecText, "Extra Comma found");
+    return false;
+  }
+  return true;
+}
+
 // ---- DATA table ----------------------------------------------------------------------------
 
 void Declare_data_pointer(Compiler& c) {
@@ -186,7 +198,8 @@ void Declare_data_pointer(Compiler& c) {
   Use_system_variable(c, std::string(kDataPointer) + "H");
 }
 
-// The read routine: a computed jump to T@Start + pointer, the pointer moved on by one.
+// The read routine: a computed jump to T@Start + pointer, the pointer moved on by one. The
+// table's length T@Len is set where the table ends.
 void Open_data_table(Compiler& c) {
   auto& dir = c.directives;
   dir.data_table_open = 1;
@@ -200,6 +213,16 @@ void Open_data_table(Compiler& c) {
   Load_constant_to_word(c, "0", p);
   Emit_jump(c, dir.data_end_label);
   Emit_asm_line(c, dir.data_read_label);
+  // Past the end of the table: 0, and the pointer stays (no jump into the code behind it).
+  Emit_movlw(c, "low T@Len");
+  Emit_subwf_to_w(c, p);
+  Emit_movlw(c, "high T@Len");
+  Emit_btfss(c, "STATUS", 0);
+  Emit_movlw(c, "high T@Len + 1");
+  Emit_subwf_to_w(c, ph);
+  Reset_ram_bank0(c);
+  Emit_skpnc(c);
+  Emit_retlw(c, "0");
   Emit_movlw(c, "high T@Start");
   Emit_addwf_to_w(c, ph);
   Emit_movwf(c, "PCLATH");
@@ -469,7 +492,7 @@ void Compile_edata(Compiler& c) {
         if (!store(b)) return;
       }
     }
-    if (!Expect_comma_or_end(c)) return;
+    if (!Next_list_item(c)) return;
   }
   Check_end_of_command(c);
 }
@@ -497,7 +520,7 @@ void Compile_data(Compiler& c) {
       if (!Constant_item_bytes(c, true, bytes, "Only constant values allowed in a DATA statement")) return;
       Emit_retlw_bytes(c, bytes);
     }
-    if (!Expect_comma_or_end(c)) return;
+    if (!Next_list_item(c)) return;
   }
   Check_end_of_command(c);
 }
@@ -531,6 +554,11 @@ void Compile_restore(Compiler& c) {
     return;
   }
   Check_end_of_command(c);
+}
+
+void Emit_data_table_end(Compiler& c) {
+  Emit_label(c, c.directives.data_end_label);
+  Emit_asm_line(c, "T@Len equ $ - T@Start");
 }
 
 void Compile_eread_16bit(Compiler& c, std::int32_t, const std::string&, std::int32_t) {

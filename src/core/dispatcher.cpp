@@ -411,7 +411,7 @@ void Close_data_table(Compiler& c) {
   auto& dir = c.directives;
   if (dir.data_table_open != 1 || dir.data_end_emitted != 0) return;
   dir.data_end_emitted = 1;
-  Emit_label(c, dir.data_end_label);
+  Emit_data_table_end(c);
 }
 
 void Compile_statement(Compiler& c) {

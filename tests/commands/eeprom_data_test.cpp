@@ -32,6 +32,8 @@ TEST(EepromData, Refusals) {
       {k84 + "W1 = EREAD 63", "out of range"},
       {k84 + sixty_five, "EDATA holds more values than the device's 64 bytes"},
       {k84 + "EDATA B", "Only constant values allowed in an EDATA statement"},
+      {k84 + "EDATA 1,", "Extra Comma found"},
+      {k84 + "DATA 1, 2,", "Extra Comma found"},
       {k84 + "EDATA \"abc", "End Quote Expected"},
       {k84 + "EWRITE 0, [\"abc]", "End Quote Expected"},
       {k84 + "EWRITE 0, [1, ]", "Extra Comma"},
