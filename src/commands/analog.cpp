@@ -43,14 +43,15 @@ bool Channel_to_w(Compiler& c) {
   }
 }
 
-// The conversion (low byte in W, high byte in PP7H) into the result.
+// The conversion (low byte in W, high byte in PP0H) into the result. The routine keeps clear
+// of PP7 and above, which may hold an expression's intermediate results around it.
 void Store_conversion(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
   const bool wide = c.settings.adin_res > 8;
   switch (type) {
     case stByte: Store_w_to_byte(c, name); break;
     case stWord:
       if (wide) {
-        Store_w_low_and_copy_high(c, "PP7", name);
+        Store_w_low_and_copy_high(c, "PP0", name);
       } else {
         Store_w_to_word(c, name);
       }
@@ -65,7 +66,7 @@ void Store_conversion(Compiler& c, std::int32_t type, const std::string& name, s
 
 void Compile_adin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit) {
   const std::int32_t saved_type = c.operand.operand_type;
-  for (const char* v : {"PP0", "PP0H", "PP3", "PP4", "PP7", "PP7H"}) Use_system_variable(c, v);
+  for (const char* v : {"PP0", "PP0H", "PP3", "PP4"}) Use_system_variable(c, v);
   Emit_line_marker(c);
   if (c.device.onboard_adc == 0) {
     Report_error(c, ecText, "No A/D Converter on this Device");

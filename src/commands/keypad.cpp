@@ -24,7 +24,7 @@ void Compile_inkey(Compiler& c, std::int32_t type, const std::string& name, std:
     Report_not_supported(c, "INKEY on 16-bit core devices");
     return;
   }
-  Use_system_variable(c, "PP7");
+  Use_system_variable(c, "PP2");
   c.requests.need_inkey = 1;
   Emit_call(c, "Inkey");
   switch (type) {

@@ -106,7 +106,7 @@ void Write_ee_wr(LibraryWriter& w) {
   w.Request(&R::need_i_nt);
 }
 
-// W = the channel; PP7H:PP7 := the conversion, W := its low byte. Results wider than 8 bits
+// W = the channel; PP0H:PP0 := the conversion, W := its low byte. Results wider than 8 bits
 // are read right-justified from ADRESH:ADRESL, narrower ones left-justified from ADRESH.
 //
 // Three converter layouts: the older one (ADCON0 = clock, channel in bits 3-5, GO, ADON;
@@ -197,18 +197,19 @@ void Write_rd_ad(LibraryWriter& w) {
     w.Code("btfsc " + adcon0 + ",GO_DONE");
     w.Code("goto $ - 1");
   }
-  const std::string pp7 = w.Reg("PP7"), pp7h = w.Reg("PP7H");
+  // The result in PP0H:PP0, clear of the expression compiler's intermediates (PP7 on).
+  const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   if (wide) {
     w.Code("movfw " + adresh);
-    w.Code("movwf " + pp7h);
+    w.Code("movwf " + pp0h);
     w.Code("bsf " + status + ",5");
     w.Code("movfw " + Banked(w, "ADRESL"));
     w.Code("bcf " + status + ",5");
   } else {
-    w.Code("clrf " + pp7h);
+    w.Code("clrf " + pp0h);
     w.Code("movfw " + adresh);
   }
-  w.Code("movwf " + pp7);
+  w.Code("movwf " + pp0);
   w.Code("goto i@nt");
   w.Request(&R::need_i_nt);
 }

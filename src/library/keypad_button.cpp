@@ -114,7 +114,7 @@ void Write_but_n(LibraryWriter& w) {
   w.Request(&R::need_i_nt);
 }
 
-// 14-bit: the key number 0 to 15 (4 x row + column) in W and PP7, 16 for no key. The rows
+// 14-bit: the key number 0 to 15 (4 x row + column) in W and PP2, 16 for no key. The rows
 // are bits 0 to 3 of the keypad port, driven low one at a time; the columns are bits 4 to 7,
 // read as inputs with pull-ups. Each row settles for 10 microseconds before the columns are
 // read; a key counts only when a second scan 10 milliseconds later finds the same key.
@@ -124,7 +124,8 @@ void Write_inkey(LibraryWriter& w) {
     return;
   }
   const std::string& port = w.c.settings.keypad_port;
-  const std::string status = w.Reg("STATUS"), pp7 = w.Reg("PP7"), gen = w.Reg("GEN"), genh = w.Reg("GENH");
+  // The key counter PP2 keeps clear of the expression compiler's intermediates (PP7 on).
+  const std::string status = w.Reg("STATUS"), key = w.Reg("PP2"), gen = w.Reg("GEN"), genh = w.Reg("GENH");
   const std::string bank1 = "bsf " + status + ",5", bank0 = "bcf " + status + ",5";
   w.Code_at("inkey", bank1);
   w.Code("movlw 240");
@@ -133,23 +134,23 @@ void Write_inkey(LibraryWriter& w) {
   w.Code(bank0);
   w.Code("call ik@scan");
   w.Code("movlw 16");
-  w.Code("xorwf " + pp7 + ",w");
+  w.Code("xorwf " + key + ",w");
   w.Code("btfsc " + status + ",2");
   w.Code("goto ik@end");
-  w.Code("movfw " + pp7);
+  w.Code("movfw " + key);
   w.Code("movwf " + genh);
   w.Code("movlw 10");
   w.Code("call dl@ms");
   w.Code("call ik@scan");
   w.Code("movfw " + genh);
-  w.Code("xorwf " + pp7 + ",w");
+  w.Code("xorwf " + key + ",w");
   w.Code("movlw 16");
   w.Code("btfss " + status + ",2");
-  w.Code("movwf " + pp7);
-  w.Code_at("ik@end", "movfw " + pp7);
+  w.Code("movwf " + key);
+  w.Code_at("ik@end", "movfw " + key);
   w.Code("goto i@nt");
   // One scan of the four rows; the carry set when a key was found.
-  w.Code_at("ik@scan", "clrf " + pp7);
+  w.Code_at("ik@scan", "clrf " + key);
   const char* rows[] = {"14", "13", "11", "7"};
   for (int i = 0; i < 4; ++i) {
     w.Code(std::string("movlw ") + rows[i]);
@@ -177,7 +178,7 @@ void Write_inkey(LibraryWriter& w) {
   for (int column = 4; column <= 7; ++column) {
     w.Code("btfss " + port + "," + std::to_string(column));
     w.Code("return");
-    w.Code("incf " + pp7 + ",f");
+    w.Code("incf " + key + ",f");
   }
   w.Code("bcf " + status + ",0");
   w.Code("return");

@@ -24,8 +24,8 @@ std::vector<std::string> Column_low_until(long cycle) {
 
 TEST(KeypadSim, ScansTheKeyHeld) {
   const std::string source =
-      "DEVICE 16F628A\nDIM K1 AS BYTE\nDIM K2 AS WORD\n"
-      "K1 = INKEY\nK2 = 100 + INKEY\n"
+      "DEVICE 16F628A\nDIM K1 AS BYTE\nDIM K2 AS WORD\nDIM K3 AS WORD\n"
+      "K1 = INKEY\nK2 = 100 + INKEY\nK3 = (K1 * 3) + INKEY\n"
       "Done:\nGOTO Done\n";
   SimProgram p = Build_program("p16f628a", source);
   ASSERT_TRUE(p.ok);
@@ -52,12 +52,14 @@ TEST(KeypadSim, ScansTheKeyHeld) {
     q.stop_address = p.Address("Done");
     q.max_cycles = 2000000;
     q.ram = {static_cast<int>(p.Address("K1")), static_cast<int>(p.Address("K2")),
-             static_cast<int>(p.Address("K2H"))};
+             static_cast<int>(p.Address("K2H")), static_cast<int>(p.Address("K3"))};
     SimResult s = Simulate(q);
     ASSERT_TRUE(s.ok) << s.error << s.output;
     ASSERT_TRUE(s.stopped_at_address);
     EXPECT_EQ(s.ram[0], k.expected);
     EXPECT_EQ(s.ram[1] | (s.ram[2] << 8), k.expected + 100);
+    // An intermediate result of the expression (PP7) survives the scan.
+    EXPECT_EQ(s.ram[3], k.expected * 4);
   }
 }
 
