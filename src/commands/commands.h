@@ -17,6 +17,8 @@ void Compile_button(Compiler& c);
 void Compile_button_12bit(Compiler& c);
 void Compile_busout(Compiler& c);
 void Compile_busin(Compiler& c);
+// BSTART, BRESTART, BSTOP and BUSACK: one call of the bus routine.
+void Compile_bus_condition(Compiler& c, const std::string& statement, const std::string& routine);
 void Compile_cls(Compiler& c);
 void Compile_cursor(Compiler& c);
 void Compile_clear(Compiler& c);
@@ -25,6 +27,8 @@ void Compile_data(Compiler& c);
 void Compile_read(Compiler& c);
 void Compile_restore(Compiler& c);
 void Compile_edata(Compiler& c);
+// The end of the DATA table: its end label and its length T@Len.
+void Emit_data_table_end(Compiler& c);
 void Compile_delayms(Compiler& c);
 void Compile_delayus(Compiler& c);
 void Compile_sleep(Compiler& c);
@@ -74,6 +78,24 @@ void Emit_pin_to_gen2(Compiler& c, const std::string& r, std::int32_t n);
 // "\tMovlw " and the mask 1 << (n & 7).
 void Emit_bit_mask(Compiler& c, std::int32_t n);
 void Emit_toggle_port_bit(Compiler& c, const std::string& r, std::int32_t n);
+
+// ---- Operands of the data, EEPROM, bus, ADC and button commands (values.cpp) -------------
+// One operand read and resolved (reported when empty or unknown).
+struct CommandValue {
+  bool ok = false;
+  std::string text;       // assembler name, or a constant's decimal text
+  std::int32_t type = 0;  // TSymbolType
+  std::uint8_t bit = 0;
+};
+CommandValue Read_command_value(Compiler& c);
+// The width of the expression last counted: stWord when an operand is wider than a byte
+// (a WORD, or a constant above 255), else stByte.
+std::int32_t Expression_width(const Compiler& c);
+// The characters of the string whose opening quote is at the scan position, as written;
+// the scan position is left after the closing quote. Without one: "End Quote Expected".
+bool Read_quoted_string(Compiler& c, std::string& text);
+// A character as the assembler's character constant ('a', '\'', '\\').
+std::string Char_constant(char ch);
 
 // PEEK register as a value, into the given variable (memory.cpp).
 void Compile_peek(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);

@@ -89,6 +89,7 @@ struct DirectiveState {
   std::uint8_t data_table_open = 0;
   std::uint8_t data_end_emitted = 0;
   std::string data_end_label;
+  std::string data_read_label;
   std::string internal_label_text;
   // CONFIG's fuse line and SET_OSCCAL, written by the library file.
   std::string config_text;

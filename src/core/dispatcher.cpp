@@ -271,11 +271,13 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
   if (token == tkPortbPullups) { Compile_portb_pullups(c); return true; }
   if (token == tkAllDigital) { Compile_all_digital(c); return true; }
   if (word == "EXIT_DEBUG") { Compile_exit_debug(c); return true; }
-  // The bus routines these call are not written by the library: refused like BUSIN and BUSOUT.
-  if (token == tkBstart || token == tkBrestart || token == tkBstop || token == tkBusack) {
-    Report_not_supported(c);
+  if (token == tkBstart || token == tkBrestart) {
+    if (token == tkBstart) Hook(c);
+    Compile_bus_condition(c, word, "bus@strt");
     return true;
   }
+  if (token == tkBstop) { Compile_bus_condition(c, word, "bus@stp"); return true; }
+  if (token == tkBusack) { Compile_bus_condition(c, word, "bus@ack"); return true; }
   if (token == tkBusout) { Hook(c); Compile_busout(c); return true; }
   if (token == tkI2cwrite) {
     Report_error(c, ecText, "I2CWRITE command not supported. Use BUSOUT instead");
@@ -405,6 +407,13 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
 
 }  // namespace
 
+void Close_data_table(Compiler& c) {
+  auto& dir = c.directives;
+  if (dir.data_table_open != 1 || dir.data_end_emitted != 0) return;
+  dir.data_end_emitted = 1;
+  Emit_data_table_end(c);
+}
+
 void Compile_statement(Compiler& c) {
   auto& dir = c.directives;
   const std::string word = c.labels.command_word;
@@ -425,10 +434,7 @@ void Compile_statement(Compiler& c) {
 
   const TToken token = Lookup_keyword(c, word);
   if (token == tkResume) { Compile_resume(c); return; }
-  if (word != "DATA" && dir.data_table_open == 1 && dir.data_end_emitted == 0) {
-    dir.data_end_emitted = 1;
-    Emit_label(c, dir.data_end_label);
-  }
+  if (word != "DATA") Close_data_table(c);
   if (token == tkElse || token == tkEndif) return;
   if (Compile_table_statement(c, word, token)) return;
   if (Is_macro_statement_word(word)) {

@@ -431,6 +431,7 @@ std::int32_t Compile_program(Compiler& c) {
       } else {
         Emit_variable_equates(c);
         Compile_pass_lines(c);
+        Close_data_table(c);
         Emit_asm_line(c, "\tEND\r\n");
         c.lists.workfile.Clear();
       }

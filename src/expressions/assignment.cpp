@@ -283,6 +283,8 @@ void Compile_let(Compiler& c) {
   if (Lookup_keyword(c, source_word) >= 0) {
     if (Compile_function_keyword(c, source_word, d.type, d.name, d.bit) == 1) {
       Sign_destination_in_place(c, sign, d);
+      // What follows the function's arguments was not compiled (INKEY + 1): refused.
+      Check_end_of_command(c);
     } else {
       // A keyword that gives no value here (LOW ...): nothing may be compiled silently.
       Report_not_supported(c, source_word + " as a value");

@@ -475,6 +475,7 @@ void Write_startup_14(LibraryWriter& w) {
   const auto& d = w.c.directives;
   w.Text("Start@");
   if (w.bpf_clear_needed) w.Code("clrf " + w.Reg("BPF"));
+  for (const auto& line : w.startup_code) w.Code(line);
   const std::pair<std::uint8_t, int> calls[] = {{d.osccal_rom_1k, 1023}, {d.osccal_rom_2k, 2047}};
   for (const auto& [set, top] : calls) {
     if (!set) continue;

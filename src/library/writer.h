@@ -43,6 +43,10 @@ struct LibraryWriter {
   // (12-bit) and the port register known to the device.
   bool porta = false, portb = false, portc = false;
 
+  // Instruction lines that blocks ask the start-up code to run (pin setup), once each.
+  std::vector<std::string> startup_code;
+  std::set<std::string> startup_keys;
+
   std::set<std::string> used_system_variables;   // names a dry run records
   std::vector<std::string> used_in_order;        // the same, in the order of first use
   std::set<std::string> missing_registers;       // names no entry defines (a real run)
@@ -126,6 +130,23 @@ void Write_l_sh(LibraryWriter& w);
 void Write_r_sh(LibraryWriter& w);
 void Write_n_gt(LibraryWriter& w);
 void Write_i_pp0(LibraryWriter& w);
+
+// Asks the start-up code to make a port pin digital (its analog select, the converter's
+// port A/E setting or the comparators), once per setting.
+void Make_pin_digital(LibraryWriter& w, const std::string& port, int pin);
+
+void Write_but_n(LibraryWriter& w);
+void Write_inkey(LibraryWriter& w);
+
+void Write_busout(LibraryWriter& w);
+void Write_busoutb(LibraryWriter& w);
+void Write_busin(LibraryWriter& w);
+void Write_bus_strt(LibraryWriter& w);
+void Write_businb(LibraryWriter& w);
+
+void Write_ee_rd(LibraryWriter& w);
+void Write_ee_wr(LibraryWriter& w);
+void Write_rd_ad(LibraryWriter& w);
 
 void Write_dl_us(LibraryWriter& w);
 void Write_dl_ms(LibraryWriter& w);

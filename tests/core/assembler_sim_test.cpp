@@ -94,11 +94,11 @@ TEST(Assembler, AssemblerErrorsBecomeTheResult) {
 }
 
 TEST(Assembler, UnbuiltRoutineStopsBeforeTheAssembler) {
-  CompileRun run = Compile_text("DEVICE 16F84\r\n#ENABLE MULTIPLY, KEYPAD\r\n");
+  CompileRun run = Compile_text("DEVICE 16F84\r\n#ENABLE MULTIPLY, LCD_CURSOR\r\n");
   EXPECT_EQ(run.exit_status, 1);
   ASSERT_EQ(run.result.size(), 2u);
   EXPECT_EQ(run.result[0], "ERROR");
-  EXPECT_NE(run.result[1].find("'inkey' is not supported"), std::string::npos) << run.result[1];
+  EXPECT_NE(run.result[1].find("'lcd@cur' is not supported"), std::string::npos) << run.result[1];
   EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".err")));
 }
 

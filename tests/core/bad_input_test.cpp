@@ -117,10 +117,6 @@ TEST(BadInput, FailedIfConditionsKeepTheBlockInStep) {
 TEST(BadInput, StatementsCheckTheirOperands) {
   Run_cases({
       // The bus routines are not written by the library.
-      {"BSTART", Program("BSTART\r\n"), {"BSTART is not supported"}},
-      {"BRESTART", Program("BRESTART\r\n"), {"BRESTART is not supported"}},
-      {"BSTOP", Program("BSTOP\r\n"), {"BSTOP is not supported"}},
-      {"BUSACK", Program("BUSACK\r\n"), {"BUSACK is not supported"}},
       // The 12-bit core has no Return instruction; RET assembles on every 12-bit device.
       {"RET on the 16F54", Program("DEVICE 16F54\r\nRET\r\n"), {"PROGRAM COMPILED OK"}, {}, 0},
       {"RET on the 16F57", Program("DEVICE 16F57\r\nRET\r\n"), {"PROGRAM COMPILED OK"}, {}, 0},

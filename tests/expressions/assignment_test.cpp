@@ -189,8 +189,8 @@ TEST(Assignment, Errors) {
       {"AB = BB + NOWHERE", " Variable ' NOWHERE ' not defined"},
       {"AB = BB MIN CB", "MIN between variables is not supported"},
       {"AB = BB MAX CB", "MAX between variables is not supported"},
-      {"AB = ADIN 0", "ADIN as a value is not supported"},
-      {"AB = BB + INKEY", "INKEY as a value is not supported"},
+      {"AB = CREAD 0", "CREAD as a value is not supported"},
+      {"AB = BB + CREAD 0", "CREAD inside an expression is not supported"},
       {"AB = BB + SQR CB", "SQR inside an expression is not supported"},
       {"FL = BB + CB + BB + CB", "Unknown or Illegal Assignment variable type"},
       // Seven pending operands need PP7 to PP13.

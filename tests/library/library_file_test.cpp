@@ -56,13 +56,13 @@ TEST(LibraryText, HighPullsInThePinChainInOrder) {
 
 TEST(LibraryText, RoutinesThisCompilerLacksAreRefused) {
   LibraryBench b("16F877A");
-  b.r().need_inkey = 1;
+  b.r().need_lcd_cur = 1;
   b.r().need_m_py = 1;
   b.r().need_go_sub = 1;   // a 12-bit block: the 14-bit writer ignores it
   b.Write();
   EXPECT_EQ(b.c.driver.error_count, 1);
   ASSERT_EQ(b.c.lists.ErrorMemo.Count(), 1u);
-  EXPECT_NE(b.c.lists.ErrorMemo.Line(0).find("'inkey' is not supported"), std::string::npos)
+  EXPECT_NE(b.c.lists.ErrorMemo.Line(0).find("'lcd@cur' is not supported"), std::string::npos)
       << b.c.lists.ErrorMemo.Line(0);
   EXPECT_EQ(Block_labels(b.Library_lines()), (Lines{"m@py", "i@nt"}));
 }

@@ -1,0 +1,348 @@
+// The two-wire bus statements BUSOUT and BUSIN, BUSIN as a value, and the bus conditions
+// BSTART, BRESTART, BSTOP and BUSACK, carried out by the library's software bus on the
+// SDA_PIN and SCL_PIN settings.
+//
+// A transfer is a control byte, an optional address and a list of bytes. Values are sent
+// most significant byte first; the last byte of a BUSOUT list goes through Busout2 and the
+// last byte of a BUSIN list is received through Busin2, which end the transfer with a stop.
+#include <string>
+
+#include "commands/commands.h"
+#include "core/emitter.h"
+#include "core/not_supported.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "core/symbols.h"
+#include "core/variables.h"
+#include "expressions/expressions.h"
+#include "expressions/reader.h"
+
+namespace {
+
+// The software bus is built for 12-bit and 14-bit cores.
+bool Bus_refused(Compiler& c, const std::string& statement) {
+  if (c.device.core_type == 12 || c.device.core_type == 14) return false;
+  Report_not_supported(c, statement + " on 16-bit core devices");
+  return true;
+}
+
+bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
+
+void Declare_bus_registers(Compiler& c) {
+  for (const char* v : {"BPF", "GPR", "PP1", "PP1H", "PP3", "PP4"}) Use_system_variable(c, v);
+}
+
+// The expression at the scan position sent byte by byte, its last byte through `last`.
+bool Send_expression(Compiler& c, const std::string& last) {
+  const std::int32_t width = Expression_width(c);
+  Use_system_variable(c, "PP7");
+  Use_system_variable(c, "PP7H");
+  Compile_expression_to(c, width, "PP7", 0);
+  if (c.expr.expression_failed) return false;
+  if (width == stWord) {
+    Load_byte_to_w(c, "PP7H");
+    Emit_call(c, "Busout");
+  }
+  Load_byte_to_w(c, "PP7");
+  Emit_call(c, last);
+  return true;
+}
+
+// One resolved value sent byte by byte, its last byte through `last`.
+bool Send_value(Compiler& c, const CommandValue& v, const std::string& last) {
+  switch (v.type) {
+    case stConstant: {
+      const std::uint32_t n = Decimal_text_value(v.text);
+      const int count = n < 256 ? 1 : n < 65536 ? 2 : 4;
+      for (int i = count - 1; i >= 0; --i) {
+        Load_constant_to_w(c, std::to_string((n >> (8 * i)) & 255u));
+        Emit_call(c, i == 0 ? last : "Busout");
+      }
+      return true;
+    }
+    case stByte: Load_byte_to_w(c, v.text); break;
+    case stWord:
+      Load_byte_to_w(c, Make_source_high_name(v.text));
+      Emit_call(c, "Busout");
+      Load_byte_to_w(c, v.text);
+      break;
+    case stBit: Load_bit_to_w(c, v.text, v.bit); break;
+    default:
+      Report_not_supported(c, c.labels.command_word + " with this type of value");
+      return false;
+  }
+  Emit_call(c, last);
+  return true;
+}
+
+// The control byte into W.
+bool Control_to_w(Compiler& c) {
+  if (Count_expression_terms(c) > 1) {
+    Compile_expression_to(c, stWreg, "NONE", 0);
+    return c.expr.expression_failed == 0;
+  }
+  const CommandValue v = Read_command_value(c);
+  if (!v.ok) return false;
+  switch (v.type) {
+    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v.text) & 255u)); return true;
+    case stByte:
+    case stWord: Load_byte_to_w(c, v.text); return true;
+    case stBit: Load_bit_to_w(c, v.text, v.bit); return true;
+    default:
+      Report_not_supported(c, c.labels.command_word + " with this type of control byte");
+      return false;
+  }
+}
+
+// The address before the list, when one is given; then the comma.
+bool Send_address(Compiler& c) {
+  if (Peek_nonblank_char(c) == '[') return true;
+  if (Count_expression_terms(c) > 1) {
+    if (!Send_expression(c, "Busout")) return false;
+  } else {
+    const CommandValue v = Read_command_value(c);
+    if (!v.ok || !Send_value(c, v, "Busout")) return false;
+  }
+  return Expect_comma(c);
+}
+
+// Control byte, comma, optional address, comma: the head of both bus statements.
+bool Transfer_head(Compiler& c) {
+  if (!Control_to_w(c)) return false;
+  Emit_call(c, "Busout");
+  if (!Expect_comma(c)) return false;
+  return Send_address(c);
+}
+
+bool Is_number_modifier(const std::string& word) {
+  for (const char* m : {"SDEC", "SBIN", "SHEX", "IBIN", "ISBIN", "IHEX", "ISHEX", "IDEC", "ISDEC", "HEX", "BIN",
+                        "DEC", "REP"}) {
+    if (word == m) return true;
+  }
+  return false;
+}
+
+// The number modifier (DEC, HEX2 ...) that stands at the scan position, or "".
+std::string Modifier_at(Compiler& c) {
+  Peek_operand(c);
+  std::string word = c.scan.token;
+  if (word.empty() || Find_variable(c, 0, word) == 1) return "";
+  while (!word.empty() && word.back() >= '0' && word.back() <= '9') word.pop_back();
+  return Is_number_modifier(word) ? word : "";
+}
+
+// True when the list item just read is the last one.
+bool At_list_end(Compiler& c) { return Peek_nonblank_char(c) == ']'; }
+
+// The scan position of the first ']' , ',' or statement end after the scan position.
+bool Item_is_last(Compiler& c) {
+  std::int32_t pos = c.scan.line_pos;
+  while (pos < c.scan.line_length) {
+    const char ch = Char_at(c.scan.line_text, pos);
+    if (ch == ']') return true;
+    if (ch == ',' || Is_statement_end_char(ch)) return false;
+    pos += 1;
+  }
+  return false;
+}
+
+// The [...] list closes the statement.
+bool Close_list(Compiler& c) {
+  if (!Check_close_bracket(c, Peek_nonblank_char(c))) return false;
+  c.scan.line_pos += 1;
+  Check_end_of_command(c);
+  return true;
+}
+
+// The byte received (W; PP1 on the 12-bit core, whose return clears W) into a register or
+// variable.
+void Store_received(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  const auto b = static_cast<std::uint8_t>(bit & 0xFF);
+  if (Is_12bit(c)) {
+    switch (type) {
+      case stBit: Copy_byte_to_bit(c, "PP1", name, b); break;
+      case stWreg: Load_byte_to_w(c, "PP1"); break;
+      default: Copy_byte(c, "PP1", name);
+    }
+    return;
+  }
+  switch (type) {
+    case stBit: Store_w_to_bit(c, name, b); break;
+    case stWreg: break;
+    default: Store_w_to_byte(c, name);
+  }
+}
+
+// Receives into a BYTE, WORD (high byte first) or BIT, or the register a constant names;
+// the final byte through `last`.
+bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
+  switch (v.type) {
+    case stByte:
+    case stBit:
+      Emit_call(c, last);
+      Store_received(c, v.type, v.text, v.bit);
+      return true;
+    case stWord:
+      Emit_call(c, "Busin");
+      Store_received(c, stByte, Make_dest_high_name(v.text), 0);
+      Emit_call(c, last);
+      Store_received(c, stByte, v.text, 0);
+      return true;
+    case stConstant: {
+      const std::uint32_t address = Decimal_text_value(v.text);
+      if (address > 511) {
+        Report_error(c, ecText, "Address out of range");
+        return false;
+      }
+      Emit_call(c, last);
+      Store_received(c, stByte, std::to_string(address), 0);
+      return true;
+    }
+    default:
+      Report_not_supported(c, c.labels.command_word + " into this type of variable");
+      return false;
+  }
+}
+
+}  // namespace
+
+void Compile_busout(Compiler& c) {
+  Emit_line_marker(c);
+  if (Bus_refused(c, "BUSOUT")) return;
+  Declare_bus_registers(c);
+  c.requests.need_busout = 1;
+  const bool parenthesised = Peek_nonblank_char(c) == '(';
+  if (parenthesised) c.scan.line_pos += 1;
+  if (!Control_to_w(c)) return;
+  if (parenthesised && Peek_nonblank_char(c) == ')') c.scan.line_pos += 1;
+  if (Peek_nonblank_char(c) != ',') {
+    c.requests.need_busoutb = 1;
+    Emit_call(c, "Busoutb");
+    Check_end_of_command(c);
+    return;
+  }
+  Emit_call(c, "Busout");
+  if (!Expect_comma(c)) return;
+  if (!Send_address(c)) return;
+  if (!Expect_open_bracket(c)) return;
+  c.scan.separator_count = 0;
+  while (true) {
+    const char next = Peek_nonblank_char(c);
+    if (next == '@' || next == '#') {
+      Report_error(c, ecText, "ASCII modifier not supported with BUSOUT");
+      return;
+    }
+    const std::string modifier = Modifier_at(c);
+    if (!modifier.empty()) {
+      Report_error(c, ecText, modifier + " modifier not supported with BUSOUT");
+      return;
+    }
+    if (next == '"') {
+      std::string text;
+      if (!Read_quoted_string(c, text)) return;
+      if (text.empty()) {
+        Report_error_code(c, ecSyntax);
+        return;
+      }
+      const bool last = At_list_end(c);
+      for (std::size_t i = 0; i < text.size(); ++i) {
+        Emit_movlw(c, Char_constant(text[i]));
+        Emit_call(c, last && i + 1 == text.size() ? "Busout2" : "Busout");
+      }
+    } else if (next == ']' || next == ',' || next == '\0' || Is_statement_end_char(next)) {
+      Report_error_code(c, ecSyntax);
+      return;
+    } else if (Count_expression_terms(c) > 1) {
+      if (!Send_expression(c, Item_is_last(c) ? "Busout2" : "Busout")) return;
+    } else {
+      const CommandValue v = Read_command_value(c);
+      if (!v.ok) return;
+      if (!Send_value(c, v, At_list_end(c) ? "Busout2" : "Busout")) return;
+    }
+    if (!Expect_list_separator(c)) return;
+    if (At_list_end(c) || c.scan.line_pos >= c.scan.line_length) break;
+  }
+  Close_list(c);
+}
+
+void Compile_busin(Compiler& c) {
+  Emit_line_marker(c);
+  if (Bus_refused(c, "BUSIN")) return;
+  Declare_bus_registers(c);
+  c.requests.need_busin = 1;
+  if (!Transfer_head(c)) return;
+  if (!Expect_open_bracket(c)) return;
+  c.scan.separator_count = 0;
+  while (true) {
+    const char next = Peek_nonblank_char(c);
+    if (next == ']' || next == ',' || next == '\0' || Is_statement_end_char(next) || Count_expression_terms(c) > 1) {
+      Report_error_code(c, ecSyntax);
+      return;
+    }
+    const CommandValue v = Read_command_value(c);
+    if (!v.ok) return;
+    if (!Receive_into(c, v, At_list_end(c) ? "Busin2" : "Busin")) return;
+    if (!Expect_list_separator(c)) return;
+    if (At_list_end(c) || c.scan.line_pos >= c.scan.line_length) break;
+  }
+  Close_list(c);
+}
+
+void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
+  const std::int32_t saved_type = c.operand.operand_type;
+  Emit_line_marker(c);
+  if (Bus_refused(c, "BUSIN")) return;
+  if (type != stByte && type != stWord && type != stBit && type != stWreg) {
+    Report_not_supported(c, "BUSIN into this type of variable");
+    return;
+  }
+  Declare_bus_registers(c);
+  c.requests.need_busin = 1;
+  const char next = Peek_nonblank_char(c);
+  const bool operand_follows = next == '(' || Is_name_start_char(next) || Is_number_start_char(next);
+  if (operand_follows) {
+    if (!Control_to_w(c)) return;
+    Emit_call(c, "Busout");
+    if (Peek_nonblank_char(c) == ',') {
+      c.scan.line_pos += 1;
+      if (Count_expression_terms(c) > 1) {
+        if (!Send_expression(c, "Busout")) return;
+      } else {
+        const CommandValue v = Read_command_value(c);
+        if (!v.ok || !Send_value(c, v, "Busout")) return;
+      }
+    }
+    if (type == stWord) {
+      Emit_call(c, "Busin");
+      Store_received(c, stByte, Make_dest_high_name(name), 0);
+      Emit_call(c, "Busin2");
+      Store_received(c, stByte, name, 0);
+    } else {
+      Emit_call(c, "Busin2");
+      Store_received(c, type, name, bit);
+    }
+  } else {
+    c.requests.need_businb = 1;
+    Emit_call(c, "businb");
+    if (type == stWord) {
+      Store_received(c, stByte, Make_dest_high_name(name), 0);
+      Emit_call(c, "bus@ack");
+      Emit_call(c, "businb");
+      Store_received(c, stByte, name, 0);
+    } else {
+      Store_received(c, type, name, bit);
+    }
+  }
+  c.operand.operand_type = saved_type;
+}
+
+void Compile_bus_condition(Compiler& c, const std::string& statement, const std::string& routine) {
+  Emit_line_marker(c);
+  if (Bus_refused(c, statement)) return;
+  Declare_bus_registers(c);
+  c.requests.need_busout = 1;
+  if (routine == "bus@ack") c.requests.need_busin = 1;
+  if (routine == "bus@strt" && Is_12bit(c)) c.requests.need_bus_strt = 1;
+  Emit_call(c, routine);
+}

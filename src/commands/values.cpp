@@ -1,0 +1,56 @@
+// Operand readers shared by the data, EEPROM, bus, ADC and button commands.
+#include "commands/commands.h"
+#include "core/operands.h"
+#include "core/reports.h"
+#include "core/scanner.h"
+#include "expressions/reader.h"
+
+CommandValue Read_command_value(Compiler& c) {
+  CommandValue v;
+  Read_operand(c);
+  const std::string token = c.scan.token;
+  if (token.empty()) {
+    Report_error_code(c, ecSyntax);
+    return v;
+  }
+  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return v;
+  v.text = c.operand.operand_text;
+  v.type = c.operand.operand_type;
+  v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
+  v.ok = true;
+  return v;
+}
+
+std::int32_t Expression_width(const Compiler& c) {
+  for (const auto& o : c.expr.scan_operands) {
+    if (o.type == stWord || o.type == stWordArray || o.type == stDword || o.type == stFloat) return stWord;
+    if ((o.type == stConstant || o.type == stNegConstant || o.type == stComplConstant) &&
+        Decimal_text_value(o.name) > 255) {
+      return stWord;
+    }
+  }
+  return stByte;
+}
+
+bool Read_quoted_string(Compiler& c, std::string& text) {
+  auto& s = c.scan;
+  Peek_nonblank_char(c);
+  std::int32_t pos = s.line_pos + 1;
+  text.clear();
+  while (pos < s.line_length && Char_at(s.line_text, pos) != '"') {
+    text += Char_at(s.line_original, pos);
+    pos += 1;
+  }
+  if (pos >= s.line_length) {
+    Report_error(c, ecText, "End Quote Expected");
+    return false;
+  }
+  s.line_pos = pos + 1;
+  return true;
+}
+
+std::string Char_constant(char ch) {
+  if (ch == '\'') return "'\\''";
+  if (ch == '\\') return "'\\\\'";
+  return std::string("'") + ch + "'";
+}

@@ -1,0 +1,83 @@
+// The bus statements' instruction lines where their form is fixed, and their refusals.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/compile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// The instruction lines of the program's last statement (after its line marker).
+Lines Last_statement_lines(const std::string& program, std::string* errors) {
+  CompileRun run = Compile_text(program + "\n");
+  for (const auto& line : run.result) *errors += line + "\n";
+  Lines lines;
+  for (const auto& line : run.assembly) {
+    if (line.find(" equ $ ; in [") != std::string::npos) {
+      lines.clear();
+      continue;
+    }
+    if (line == "\tEND" || line.rfind("\tEND", 0) == 0) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+const std::string kHead = "DEVICE 16F628A\nDIM XB AS BYTE\nDIM BB AS BYTE\nDIM WW AS WORD\nDIM YW AS WORD\n";
+
+TEST(Bus, LineForms) {
+  const std::pair<std::string, Lines> cases[] = {
+      {"BUSOUT $A0, 5, [XB]",
+       {"\tMovlw 160", "\tCall Busout", "\tMovlw 5", "\tCall Busout", "\tMovfw XB", "\tCall Busout2"}},
+      {"BUSOUT $A0, 300, [1, WW]",
+       {"\tMovlw 160", "\tCall Busout", "\tMovlw 1", "\tCall Busout", "\tMovlw 44", "\tCall Busout", "\tMovlw 1",
+        "\tCall Busout", "\tMovfw WWH", "\tCall Busout", "\tMovfw WW", "\tCall Busout2"}},
+      {"BUSOUT XB", {"\tMovfw XB", "\tCall Busoutb"}},
+      // A ']' inside a string is a character of it.
+      {"BUSOUT $A0, [\"a]b\"]",
+       {"\tMovlw 160", "\tCall Busout", "\tMovlw 'a'", "\tCall Busout", "\tMovlw ']'", "\tCall Busout", "\tMovlw 'b'",
+        "\tCall Busout2"}},
+      // A random read: the address through Busout, then the list; the last byte through Busin2.
+      {"BUSIN $A1, 0, [BB, WW]",
+       {"\tMovlw 161", "\tCall Busout", "\tClrw", "\tCall Busout", "\tCall Busin", "\tMovwf BB", "\tCall Busin",
+        "\tMovwf WWH", "\tCall Busin2", "\tMovwf WW"}},
+      {"BUSIN $A1, [16]", {"\tMovlw 161", "\tCall Busout", "\tCall Busin2", "\tMovwf 16"}},
+      {"YW = BUSIN", {"\tCall businb", "\tMovwf YWH", "\tCall bus@ack", "\tCall businb", "\tMovwf YW"}},
+      {"BSTART", {"\tCall bus@strt"}},
+      {"BSTOP", {"\tCall bus@stp"}},
+  };
+  for (const auto& [statement, expected] : cases) {
+    std::string errors;
+    EXPECT_EQ(Last_statement_lines(kHead + statement, &errors), expected) << statement << "\n" << errors;
+  }
+  // The 12-bit core's received byte comes in PP1.
+  std::string errors;
+  EXPECT_EQ(Last_statement_lines("DEVICE 12F509\nBUSIN $A1, [16]", &errors),
+            (Lines{"\tMovlw 161", "\tF@Call Busout", "\tF@Call Busin2", "\tMovfw PP1", "\tMovwf 16"}))
+      << errors;
+}
+
+TEST(Bus, Refusals) {
+  const std::pair<std::string, std::string> cases[] = {
+      {kHead + "BUSIN $A0, [600]", "Address out of range"},
+      {kHead + "BUSOUT $A0, [DEC BB]", "DEC modifier not supported with BUSOUT"},
+      {kHead + "BUSOUT $A0, [@BB]", "ASCII modifier not supported with BUSOUT"},
+      {kHead + "BUSIN $A0, [BB + 1]", "General Syntax Error"},
+      {kHead + "BUSOUT $A0, [BB", "']' missing"},
+      {kHead + "BUSOUT $A0, [\"ab]", "End Quote Expected"},
+      {"DEVICE 18F452\nDIM BB AS BYTE\nBUSOUT $A0, [BB]", "BUSOUT on 16-bit core devices is not supported"},
+      {"DEVICE 18F452\nBSTART", "BSTART on 16-bit core devices is not supported"},
+  };
+  for (const auto& [program, message] : cases) {
+    CompileRun run = Compile_text(program + "\n");
+    std::string text;
+    for (const auto& line : run.result) text += line + "\n";
+    EXPECT_NE(run.exit_status, 0) << program;
+    EXPECT_NE(text.find(message), std::string::npos) << program << "\n" << text;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// BUTTON's instruction lines on both cores, and the reports of BUTTON and INKEY.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/compile.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines Last_statement_lines(const std::string& program, std::string* errors) {
+  CompileRun run = Compile_text(program + "\n");
+  for (const auto& line : run.result) *errors += line + "\n";
+  Lines lines;
+  for (const auto& line : run.assembly) {
+    if (line.find(" equ $ ; in [") != std::string::npos) {
+      lines.clear();
+      continue;
+    }
+    if (line.rfind("\tEND", 0) == 0) break;
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+TEST(ButtonKeypad, ButtonLines) {
+  std::string errors;
+  EXPECT_EQ(Last_statement_lines("DEVICE 16F628A\nDIM BB AS BYTE\nPRESSED:\nBUTTON PORTB.0, 0, 100, 10, BB, 1, PRESSED",
+                                 &errors),
+            (Lines{"\tMovlw PORTB", "\tMovwf GEN", "\tMovlw 1", "\tMovwf GENH", "\tClrf PP6", "\tMovlw 100",
+                   "\tMovwf PP5", "\tMovlw 10", "\tMovwf PP5H", "\tMovlw 1", "\tMovwf PP6H", "\tMovfw BB",
+                   "\tCall but@n", "\tMovwf BB", "\tBtfsc STATUS,0", "\tGoto PRESSED"}))
+      << errors;
+  errors.clear();
+  EXPECT_EQ(Last_statement_lines("DEVICE 12F509\nDIM BB AS BYTE\nPRESSED:\nBUTTON 3, 1, 0, 0, BB, 0, PRESSED", &errors),
+            (Lines{"\tMovlw 3", "\tF@Call p@gen", "\tMovlw 1", "\tMovwf PP3", "\tClrf PP2", "\tClrf PP2H",
+                   "\tClrf PP3H", "\tMovfw BB", "\tF@Call but@n", "\tMovfw PP0", "\tMovwf BB", "\tset@page PRESSED",
+                   "\tBtfsc STATUS,0", "\tGoto PRESSED"}))
+      << errors;
+}
+
+TEST(ButtonKeypad, Refusals) {
+  const std::string head = "DEVICE 16F628A\nDIM BB AS BYTE\nDIM FL AS BIT\nDIM KK AS BYTE\nLBL:\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {head + "BUTTON PORTB.0, 0, 1, 1, FL, 1, LBL", "User variable in BUTTON must be of a suitable type"},
+      {head + "BUTTON PORTB.0, 0, 1, 1, 5, 1, LBL", "User variable in BUTTON must be of a suitable type"},
+      {head + "BUTTON BB + 1, 0, 1, 1, BB, 1, LBL", "Expressions not supported as a PIN declaration"},
+      {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1, NOWHERE", "Label 'NOWHERE' not found"},
+      {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1", "Comma missing"},
+      {head + "DECLARE BUTTON_DELAY 300\nBUTTON PORTB.0, 0, 1, 1, BB, 1, LBL", "BUTTON_DELAY must be 0 to 255"},
+      {head + "KK = INKEY + 1", "Unrecognised characters"},
+      {"DEVICE 12F509\nDIM KK AS BYTE\nKK = INKEY", "Not Enough pins for a KEYPAD on this device"},
+      {"DEVICE 16F505\nDIM KK AS BYTE\nKK = INKEY", "INKEY not supported with 12-bit core devices"},
+  };
+  for (const auto& [program, message] : cases) {
+    CompileRun run = Compile_text(program + "\n");
+    std::string text;
+    for (const auto& line : run.result) text += line + "\n";
+    EXPECT_NE(run.exit_status, 0) << program;
+    EXPECT_NE(text.find(message), std::string::npos) << program << "\n" << text;
+  }
+}
+
+}  // namespace
