@@ -23,6 +23,9 @@ bool Write_report_bounds(const std::string& settings_path, const ReportBounds& b
 // Sets the paths and options of a compile from the command line (args[0] is the program).
 void Set_paths_from_command_line(Compiler& c, const std::vector<std::string>& args,
                                  const std::string& program_folder);
+// Why the source named on the command line cannot be compiled (a folder, a device, a name
+// the assembler cannot take ...), before anything is written beside it; "" when it can.
+std::string Refuse_source(const Compiler& c);
 // The report lines after a failed compile; 1 when the result file was copied.
 std::int32_t Fill_report_after_failure(Compiler& c);
 // Runs the program as its command line asks; returns the exit status.
