@@ -127,7 +127,7 @@ void Emit_inline_text(Compiler& c, const std::string& text, bool skip) {
     if (word.empty()) break;
     words.push_back(word);
   }
-  static constexpr std::string_view kOpeners[] = {"if", "ifdef", "ifndef", "while", "macro"};
+  static constexpr std::string_view kOpeners[] = {"if", "ifdef", "ifndef", "while", "macro", "#if", "#ifdef", "#ifndef"};
   for (const auto& word : words) {
     for (auto opener : kOpeners) {
       if (word == opener) c.emitter.code_words_unsure = 1;

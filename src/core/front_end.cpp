@@ -126,35 +126,45 @@ std::string Refuse_source(const Compiler& c) {
 std::int32_t Fill_report_after_failure(Compiler& c) {
   if (c.driver.cancel_requested == 1) return 0;
   c.lists.loadfile.Clear();
-  if (c.driver.result_unwritable == 1) return 0;   // every line was shown already
   if (c.driver.assembler_failed == 1) {
+    // When the result file could not be written, its lines were shown already: only the
+    // assembler's own lines are left to show.
+    const bool already_shown = c.driver.result_unwritable == 1;
     LineList report;
     report.Append("ASSEMBLER ERRORS");
     if (Count_assembler_errors(c) == 1) {
       // The assembler left no error file (it was not found, not started or stopped): the
       // driver's own lines say why.
       LineList earlier;
-      if (earlier.Load_from_file(c.paths.result_file_path)) {
+      if (!already_shown && earlier.Load_from_file(c.paths.result_file_path)) {
         for (std::size_t i = 1; i < earlier.Count(); ++i) report.Append(earlier.Line(i));
       }
     } else {
       const auto& lines = c.lists.loadfile.Lines();
-      const std::size_t shown = std::min(lines.size(), kAssemblerLinesShown);
-      for (std::size_t i = 0; i < shown; ++i) report.Append(lines[i]);
-      if (lines.size() > shown) {
-        report.Append("\t*** " + std::to_string(lines.size() - shown) + " more assembler lines not listed ***");
+      const std::size_t listed = std::min(lines.size(), kAssemblerLinesShown);
+      for (std::size_t i = 0; i < listed; ++i) report.Append(lines[i]);
+      if (lines.size() > listed) {
+        report.Append("\t*** " + std::to_string(lines.size() - listed) + " more assembler lines not listed ***");
       }
     }
+    c.lists.loadfile.Clear();
+    if (already_shown) {
+      if (c.ui) {
+        for (std::size_t i = 1; i < report.Count(); ++i) c.ui->Report_line(report.Line(i));
+        c.ui->Show_report(true);
+      }
+      return 0;
+    }
     const bool saved = report.Save_to_file(c.paths.result_file_path);
+    if (!saved) c.driver.result_unwritable = 1;
     if (c.ui) {
       for (const auto& line : report.Lines()) c.ui->Report_line(line);
       if (!saved) c.ui->Report_line("The result file " + c.paths.result_file_path + " cannot be written.");
       c.ui->Show_report(true);
     }
-    if (!saved) c.driver.result_unwritable = 1;
-    c.lists.loadfile.Clear();
     return 0;
   }
+  if (c.driver.result_unwritable == 1) return 0;   // every line was shown already
   if (!File_exists(c.paths.result_file_path) || !c.lists.loadfile.Load_from_file(c.paths.result_file_path)) {
     c.lists.loadfile.Clear();
     return 0;

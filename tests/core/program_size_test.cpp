@@ -102,6 +102,28 @@ TEST(ProgramSize, CodePastTheEndWithGapsDoesNotFit) {
   EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".hex")));
 }
 
+// A large program of mixed statements whose page-selecting jumps and calls cannot settle
+// past the end of memory: the assembler fails ("Address label duplicated or different in
+// second pass"), and the size message stands alone in its place.
+TEST(ProgramSize, AssemblerFailingPastTheEndGivesTheSizeMessage) {
+  std::string text = "DEVICE 16F877A\r\nDIM A AS BYTE\r\nDIM B AS BYTE\r\nDIM W AS WORD\r\nDIM I AS BYTE\r\n";
+  for (int k = 1; k <= 112; ++k) {
+    const std::string n = std::to_string(k);
+    text += "A = A + " + std::to_string(k % 200 + 1) + "\r\nW = W * " + std::to_string(k % 7 + 2) +
+            "\r\nIF A > " + std::to_string(k % 100) + " THEN\r\nB = B - 1\r\nENDIF\r\nFOR I = 1 TO " +
+            std::to_string(k % 9 + 2) + "\r\nB = B + I\r\nNEXT\r\nGOSUB S" + n +
+            "\r\nA = LOOKUP B, [1,2,3,4,5]\r\nHIGH PORTB.1\r\nDELAYMS 10\r\nGOTO J" + n + "\r\nS" + n +
+            ":\r\nB = B ^ A\r\nRETURN\r\nJ" + n + ":\r\n";
+  }
+  CompileRun run = Compile_text(text, {"-q"});
+  EXPECT_EQ(run.exit_status, 1);
+  ASSERT_EQ(run.result.size(), 3u);
+  EXPECT_EQ(run.result[0], "ERROR");
+  EXPECT_EQ(run.result[1], kDoesNotFit);
+  EXPECT_EQ(run.result[2].rfind("\tThe program needs 8", 0), 0u) << run.result[2];
+  EXPECT_EQ(run.ui.report_lines.size(), 2u);
+}
+
 // 12-bit: jump tables that no longer fit in the lower half of a page, and straight code
 // that runs into the GOSUB return stubs the library places at the top of memory: the size
 // message after assembling, not the assembler's own errors.
@@ -230,10 +252,12 @@ TEST(Outputs, UnwritableResultFailsAndShowsEverything) {
     const char* source;
     std::vector<std::string> options;
     const char* first_line;
+    const char* also_shown;   // a line of the compile's own report
   };
   const Case cases[] = {
-      {"DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\n", {"-q"}, "16F84,"},
-      {"TIMER\r\n", {"-m"}, "ERROR"},
+      {"DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\n", {"-q"}, "16F84,", "\tPROGRAM COMPILED OK. "},
+      {"TIMER\r\n", {"-m"}, "ERROR", "Error at Line [1]"},
+      {"DEVICE 16F84\r\n@ goto nowhere\r\n", {}, "ASSEMBLER ERROR", "Error[113]"},
   };
   for (const Case& k : cases) {
     const std::string folder = Make_temp_dir("unwritable");
@@ -245,12 +269,17 @@ TEST(Outputs, UnwritableResultFailsAndShowsEverything) {
     EXPECT_TRUE(std::filesystem::is_directory(folder + "/prog.KWE"));
     EXPECT_TRUE(run.ui.report_visible) << k.source;
     EXPECT_TRUE(run.ui.finished) << k.source;
-    ASSERT_GE(run.ui.report_lines.size(), 2u) << k.source;
-    EXPECT_EQ(run.ui.report_lines.front().rfind(k.first_line, 0), 0u) << run.ui.report_lines.front();
-    EXPECT_EQ(run.ui.report_lines.back(), "The result file " + folder + "/prog.KWE cannot be written.");
-    if (std::string(k.first_line) == "ERROR") {
-      EXPECT_NE(run.ui.report_lines[1].find("TIMER command is no longer supported"), std::string::npos);
-    }
+    const auto& shown = run.ui.report_lines;
+    ASSERT_GE(shown.size(), 2u) << k.source;
+    EXPECT_EQ(shown.front().rfind(k.first_line, 0), 0u) << shown.front();
+    auto has = [&](const std::string& prefix) {
+      for (const auto& line : shown) {
+        if (line.rfind(prefix, 0) == 0) return true;
+      }
+      return false;
+    };
+    EXPECT_TRUE(has("The result file " + folder + "/prog.KWE cannot be written.")) << k.source;
+    EXPECT_TRUE(has(k.also_shown)) << k.source;
   }
 }
 
