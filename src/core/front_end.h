@@ -20,7 +20,9 @@ ReportBounds Read_report_bounds(const std::string& settings_path);
 // false when the file cannot be written (not an error for the compile).
 bool Write_report_bounds(const std::string& settings_path, const ReportBounds& bounds);
 
-// Sets the paths and options of a compile from the command line (args[0] is the program).
+// Sets the paths and options of a compile from the command line (args[0] is the program):
+// "-q" and "-m" before or after the source, "--" ends the options, the first other
+// argument is the source.
 void Set_paths_from_command_line(Compiler& c, const std::vector<std::string>& args,
                                  const std::string& program_folder);
 // Why the source named on the command line cannot be compiled (a folder, a device, a name
