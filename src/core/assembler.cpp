@@ -1,6 +1,8 @@
 #include "core/assembler.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 #include "platform/assembler_process.h"
 #include "platform/file_names.h"
@@ -8,8 +10,29 @@
 
 namespace {
 
-void Show_message(Compiler& c, const std::string& text) {
+// What the original showed in a message box: on the screen at once, and in the result.
+void Show_message(Compiler& c, const std::string& text, const std::string& result_line) {
   if (c.ui) c.ui->Report_line(text);
+  c.lists.ErrorMemo.Append("\t" + result_line);
+}
+
+int Hex_digit(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+// The hexadecimal number at `pos` (at most 8 digits); -1 when there is none.
+std::int64_t Hex_number_at(const std::string& text, std::size_t pos, std::size_t* end = nullptr) {
+  std::int64_t value = 0;
+  std::size_t i = pos;
+  while (i < text.size() && i - pos < 8 && Hex_digit(text[i]) >= 0) {
+    value = value * 16 + Hex_digit(text[i]);
+    ++i;
+  }
+  if (end) *end = i;
+  return i == pos ? -1 : value;
 }
 
 // The decimal number after the first ':' of the line (blanks skipped); -1 when none.
@@ -32,31 +55,40 @@ std::int64_t Number_after_colon(const std::string& line) {
 std::string Listing_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".lst"); }
 std::string Error_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".err"); }
 std::string Assembler_hex_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".hex"); }
+std::string Assembler_cod_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".cod"); }
+std::string Assembler_source_argument(const Compiler& c) { return "./" + Extract_file_name(c.paths.asm_file_path); }
 
 std::int32_t Run_assembler(Compiler& c) {
-  const std::string program = Find_program_on_path(kAssemblerProgram);
-  if (program.empty()) {
-    Show_message(c, std::string("Unable to Find ") + kAssemblerProgram +
-                        "\r\nMake sure gputils is installed and gpasm is on the PATH");
-    return 0;
-  }
+  // Whatever happens next, no file of an earlier run is read as this run's.
   Delete_file(Error_file_path(c));
   Delete_file(Listing_file_path(c));
   Delete_file(Assembler_hex_file_path(c));
+  Delete_file(Assembler_cod_file_path(c));
+  const std::string program = Find_program_on_path(kAssemblerProgram);
+  if (program.empty()) {
+    Show_message(c,
+                 std::string("Unable to Find ") + kAssemblerProgram +
+                     "\r\nMake sure gputils is installed and gpasm is on the PATH",
+                 std::string("Unable to Find ") + kAssemblerProgram +
+                     ": the assembler was not found. Make sure gputils is installed and gpasm is on the PATH.");
+    return 0;
+  }
   // -k writes the error file, -i matches symbols without regard to case (generated code
   // calls labels in other letter cases), -w 2 reports errors only, -e OFF keeps macro
   // expansions out of the listing. Never -q: with -k it leaves the error file empty.
-  const std::vector<std::string> arguments = {
-      program, "-k", "-i", "-w", "2", "-e", "OFF", Extract_file_name(c.paths.asm_file_path)};
+  const std::vector<std::string> arguments = {program, "-k", "-i", "-w", "2", "-e", "OFF",
+                                              Assembler_source_argument(c)};
   std::string folder = Extract_file_folder(c.paths.asm_file_path);
   ProcessOutcome outcome = Run_program(arguments, folder, kAssemblerTimeLimitSeconds);
   if (!outcome.started) {
-    Show_message(c, std::string("Unable to Run ") + program + "\r\nMake sure gputils is installed");
+    Show_message(c, std::string("Unable to Run ") + program + "\r\nMake sure gputils is installed",
+                 std::string("Unable to Run ") + program + ". Make sure gputils is installed.");
     return 0;
   }
   if (outcome.timed_out) {
-    Show_message(c, std::string("The assembler ") + kAssemblerProgram + " did not finish within " +
-                        std::to_string(kAssemblerTimeLimitSeconds) + " seconds and was stopped");
+    const std::string text = std::string("The assembler ") + kAssemblerProgram + " did not finish within " +
+                             std::to_string(kAssemblerTimeLimitSeconds) + " seconds and was stopped";
+    Show_message(c, text, text + ".");
     return 0;
   }
   if (outcome.exit_status != 0 || !File_exists(Assembler_hex_file_path(c))) return 0;
@@ -96,4 +128,65 @@ std::int32_t Read_listing_words_used(Compiler& c) {
 bool Read_words_used(Compiler& c) {
   Read_listing_words_used(c);
   return true;
+}
+
+std::int64_t UsedWords::Count(std::uint32_t first, std::uint32_t last) const {
+  std::int64_t count = 0;
+  for (const auto& [a, b] : runs) {
+    const std::uint32_t from = std::max(a, first);
+    const std::uint32_t to = std::min(b, last);
+    if (from <= to) count += static_cast<std::int64_t>(to) - from + 1;
+  }
+  return count;
+}
+
+// The map at the listing's end: rows "0040 : XXXX---- ---------------- ...", 64 words a row,
+// 'X' for a used word.
+UsedWords Read_listing_memory_map(const Compiler& c) {
+  UsedWords used;
+  std::ifstream in(Listing_file_path(c), std::ios::binary);
+  if (!in) return used;
+  std::string line;
+  bool in_map = false;
+  while (std::getline(in, line)) {
+    if (!in_map) {
+      in_map = line.find("MEMORY USAGE MAP") != std::string::npos;
+      used.found = used.found || in_map;
+      continue;
+    }
+    std::size_t pos = 0;
+    const std::int64_t row = Hex_number_at(line, 0, &pos);
+    if (row < 0 || line.compare(pos, 3, " : ") != 0) continue;
+    auto address = static_cast<std::uint32_t>(row);
+    for (std::size_t i = pos + 3; i < line.size(); ++i) {
+      const char ch = line[i];
+      if (ch != 'X' && ch != '-') continue;
+      if (ch == 'X') {
+        if (!used.runs.empty() && used.runs.back().second + 1 == address) {
+          used.runs.back().second = address;
+        } else {
+          used.runs.emplace_back(address, address);
+        }
+      }
+      ++address;
+    }
+  }
+  return used;
+}
+
+std::vector<std::uint32_t> Read_overwritten_addresses(const Compiler& c) {
+  std::set<std::uint32_t> addresses;
+  std::ifstream in(Error_file_path(c), std::ios::binary);
+  if (!in) return {};
+  static const std::string kOverwrite = "Overwriting previous address contents";
+  std::string line;
+  while (std::getline(in, line)) {
+    std::size_t pos = line.find(kOverwrite);
+    if (pos == std::string::npos) continue;
+    pos = line.find("0x", pos + kOverwrite.size());
+    if (pos == std::string::npos) continue;
+    const std::int64_t address = Hex_number_at(line, pos + 2);
+    if (address >= 0) addresses.insert(static_cast<std::uint32_t>(address));
+  }
+  return {addresses.begin(), addresses.end()};
 }

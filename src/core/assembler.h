@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/compiler.h"
 
@@ -10,9 +12,9 @@ constexpr const char* kAssemblerProgram = "gpasm";
 constexpr int kAssemblerTimeLimitSeconds = 300;
 
 // Runs gpasm on the assembly file in the file's folder, after deleting its stale .err,
-// .lst and .hex. 1 when it ran, ended with status 0 and wrote the HEX file; 0 when it
-// could not be found or started, was stopped after the time limit (each with a message),
-// or failed (its error file then holds the reasons).
+// .lst, .hex and .cod. 1 when it ran, ended with status 0 and wrote the HEX file; 0 when it
+// could not be found or started, was stopped after the time limit (each with a message on
+// the screen and in the result), or failed (its error file then holds the reasons).
 std::int32_t Run_assembler(Compiler& c);
 // 1: no error file; 2: at least one error line; 0: no errors. The lines stay in loadfile.
 std::int32_t Count_assembler_errors(Compiler& c);
@@ -25,3 +27,20 @@ std::int32_t Read_listing_words_used(Compiler& c);
 std::string Listing_file_path(const Compiler& c);
 std::string Error_file_path(const Compiler& c);
 std::string Assembler_hex_file_path(const Compiler& c);
+std::string Assembler_cod_file_path(const Compiler& c);
+// The assembly file's name as gpasm is given it, in the file's folder: "./" in front, so
+// that no name (one beginning with '-') can be taken for an option.
+std::string Assembler_source_argument(const Compiler& c);
+
+// The program words the listing's memory map marks as used: runs of addresses, in order.
+struct UsedWords {
+  bool found = false;   // the listing holds a memory map
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> runs;   // first and last address of each run
+  // Used words from `first` up to and including `last`.
+  std::int64_t Count(std::uint32_t first, std::uint32_t last) const;
+  bool Used(std::uint32_t address) const { return Count(address, address) != 0; }
+};
+UsedWords Read_listing_memory_map(const Compiler& c);
+// The addresses, each once and in order, of the assembler's "Overwriting previous address
+// contents" errors (two things placed on one word).
+std::vector<std::uint32_t> Read_overwritten_addresses(const Compiler& c);

@@ -38,6 +38,7 @@ struct DriverState {
   std::int32_t ram_arranged_count = 0;
   std::int32_t system_ram_overflow = 0;
   std::int32_t gauge_maximum = 0;
+  std::uint8_t result_unwritable = 0;   // the result file could not be saved
 };
 
 // Command-line options and what the front end decides after the compile.
@@ -370,6 +371,12 @@ struct Labels {
 // The instruction emitter's own state; the tracked RAM bank is Compiler::current_ram_bank.
 struct Emitter {
   std::uint8_t skip_pending = 0;   // the last instruction the emitter wrote is a skip
+  // Program words the lines of this pass take at the least, counted before assembling:
+  // instructions outside conditional assembly, macro calls at their shortest expansion.
+  std::int32_t code_words = 0;
+  std::int32_t conditional_depth = 0;   // open if/ifdef/ifndef/while blocks around the code
+  // Inline text opened a conditional or a macro: the count above may not hold.
+  std::uint8_t code_words_unsure = 0;
 };
 
 // One operand recorded by the expression pre-scan.

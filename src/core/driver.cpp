@@ -1,5 +1,6 @@
 #include "core/driver.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "core/assembler.h"
@@ -121,7 +122,117 @@ void Library_too_large(Compiler& c, const std::string& message) {
   c.driver.assembler_ok = 0;
 }
 
-void Run_library_and_assembler(Compiler& c) {
+// Outside program memory: the 14-bit core's ID words, configuration words and EEPROM
+// data; the 12-bit core's ID words (right after program memory) and configuration word.
+constexpr std::uint32_t k14bitIdFirst = 0x2000;
+constexpr std::uint32_t k14bitIdLast = 0x2003;
+constexpr std::uint32_t k14bitConfigFirst = 0x2007;
+constexpr std::uint32_t k14bitConfigLast = 0x2008;
+constexpr std::uint32_t k12bitIdWords = 4;
+constexpr std::uint32_t k12bitConfig = 0xFFF;
+constexpr std::uint32_t kLastAddress = 0xFFFFFFFF;
+
+// How the program's size compares with the device.
+struct SizeVerdict {
+  bool fits = true;
+  std::int64_t needed = 0;   // program words, the 12-bit top word included
+  std::int64_t over = 0;     // words to take away
+  bool at_least = false;     // a count made before assembling: the program needs more
+  bool past_end = false;     // the code runs past the end of memory by more than its count says
+};
+
+// A program may take at most the device's words less 2.
+std::int64_t Program_room(const Compiler& c) { return static_cast<std::int64_t>(c.device.program_memory_words) - 2; }
+
+// Before assembling: the words the compiled code takes at the least. A program that needs
+// more than the device has is refused without waiting on the assembler.
+SizeVerdict Size_before_assembling(const Compiler& c) {
+  SizeVerdict v;
+  if (c.emitter.code_words_unsure) return v;
+  v.needed = c.emitter.code_words;
+  if (v.needed > Program_room(c)) {
+    v.fits = false;
+    v.over = v.needed - Program_room(c);
+    v.at_least = true;
+  }
+  return v;
+}
+
+// After assembling (whether or not the assembler succeeded): the words its listing marks
+// as used. Code past the end of program memory, or run into what the library places at its
+// top, does not fit, whatever the count inside program memory says.
+SizeVerdict Size_after_assembling(const Compiler& c) {
+  SizeVerdict v;
+  const std::uint8_t core = c.device.core_type;
+  const std::int64_t words = c.device.program_memory_words;
+  if (words <= 0) return v;
+  std::int64_t in_memory = c.driver.words_used;
+  std::int64_t beyond = 0;
+  std::int64_t overlaps = 0;
+  bool top_collision = false;
+  const UsedWords used = Read_listing_memory_map(c);
+  if (used.found && (core == 12 || core == 14) && words > 0) {
+    const auto end = static_cast<std::uint32_t>(words);   // the first address past program memory
+    in_memory = std::max(in_memory, used.Count(0, end - 1));
+    bool top_word_overwritten = false;
+    for (std::uint32_t address : Read_overwritten_addresses(c)) {
+      if (address >= end) continue;
+      overlaps += 1;
+      if (address == end - 1) top_word_overwritten = true;
+      // 12-bit: the code ran into the words the library places at the top of memory.
+      if (core == 12 && used.Count(address, end - 1) == static_cast<std::int64_t>(end - address)) {
+        top_collision = true;
+      }
+    }
+    beyond = used.Count(end, kLastAddress);
+    if (core == 14) {
+      beyond -= used.Count(k14bitConfigFirst, k14bitConfigLast);
+      if (c.device.eeprom_size > 0) {
+        const auto origin = static_cast<std::uint32_t>(c.device.eeprom_data_origin);
+        beyond -= used.Count(origin, origin + static_cast<std::uint32_t>(c.device.eeprom_size) - 1);
+      }
+      // ID words are code only when code runs on into them from the last word of memory.
+      if (!used.Used(k14bitIdFirst - 1)) beyond -= used.Count(k14bitIdFirst, k14bitIdLast);
+    } else {
+      beyond -= used.Count(k12bitConfig, k12bitConfig);
+      // Code runs past the end only over the top word, which the assembler then reports.
+      if (!top_word_overwritten) beyond -= used.Count(end, end + k12bitIdWords - 1);
+    }
+  }
+  v.needed = in_memory + beyond + overlaps;
+  if (v.needed > Program_room(c) || beyond > 0 || top_collision) {
+    v.fits = false;
+    v.over = std::max<std::int64_t>({v.needed - Program_room(c), beyond + overlaps, 1});
+    v.past_end = v.over > v.needed - Program_room(c);
+  }
+  return v;
+}
+
+std::string Words_text(std::int64_t n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
+
+// The size message comes alone: whatever else was reported follows from it.
+void Report_does_not_fit(Compiler& c, const SizeVerdict& v) {
+  auto& d = c.driver;
+  c.lists.asmlist.Clear();
+  c.lists.ErrorMemo.Clear();
+  c.lists.ErrorMemo.Append(
+      "The program code does not fit in the PICmicro. Reduce the program size, or switch to a larger device.");
+  const std::string at_least = v.at_least ? "at least " : "";
+  const std::string room = std::to_string(Program_room(c)) + " words available";
+  if (v.past_end) {
+    c.lists.ErrorMemo.Append("\tThe code runs " + Words_text(v.over) + " past the end of the " +
+                             c.device.device_name + "'s program memory (" + room + ").");
+  } else {
+    c.lists.ErrorMemo.Append("\tThe program needs " + at_least + Words_text(v.needed) + ": " + at_least +
+                             Words_text(v.over) + " over the " + room + " on the " +
+                             c.device.device_name + ".");
+  }
+  d.error_count += 1;
+  d.warnings_issued = 0;
+  d.assembler_failed = 0;
+}
+
+void Run_library_and_assembler(Compiler& c, bool& assembler_ran) {
   auto& d = c.driver;
   Show_device(c, c.device.device_name);
   if (!c.lists.asmlist.Save_to_file(c.paths.asm_file_path)) {
@@ -148,31 +259,40 @@ void Run_library_and_assembler(Compiler& c) {
   }
   if (d.error_count != 0) {
     d.assembler_ok = 0;
-  } else {
-    Process_pending_messages(c);
-    if (d.cancel_requested) return;
-    d.assembler_ok = static_cast<std::uint8_t>(Run_assembler(c));
-    if (d.assembler_ok != 1 || Count_assembler_errors(c) == 2) {
-      d.assembler_failed = 1;
-      c.lists.ErrorMemo.Append("ASSEMBLER ERROR/s! HEX file NOT created");
-      d.error_count += 1;
-    }
+    return;
+  }
+  const SizeVerdict early = Size_before_assembling(c);
+  if (!early.fits) {
+    Report_does_not_fit(c, early);
+    d.assembler_ok = 0;
+    return;
+  }
+  Process_pending_messages(c);
+  if (d.cancel_requested) return;
+  d.assembler_ok = static_cast<std::uint8_t>(Run_assembler(c));
+  assembler_ran = File_exists(Listing_file_path(c));
+  if (d.assembler_ok != 1 || Count_assembler_errors(c) == 2) {
+    d.assembler_failed = 1;
+    c.lists.ErrorMemo.Append("ASSEMBLER ERROR/s! HEX file NOT created");
+    d.error_count += 1;
   }
   if (d.assembler_ok == 1 && d.error_count == 0) Read_words_used(c);
 }
 
-void Check_code_size(Compiler& c) {
+void Check_code_size(Compiler& c, bool assembler_ran) {
   auto& d = c.driver;
-  auto words = static_cast<std::uint32_t>(d.words_used);
-  auto limit = static_cast<std::uint32_t>(c.device.program_memory_words - 1);
-  if (words >= limit) {
-    c.lists.asmlist.Clear();
-    c.lists.ErrorMemo.Clear();
-    c.lists.ErrorMemo.Append(
-        "The program code does not fit in the PICmicro. Reduce the program size, or switch to a larger device.");
-    d.error_count += 1;
-    d.warnings_issued = 0;
+  SizeVerdict v;
+  if (assembler_ran) {
+    v = Size_after_assembling(c);
+  } else {
+    // The count alone (0 when nothing was assembled).
+    v.needed = d.words_used;
+    if (static_cast<std::uint32_t>(d.words_used) >= static_cast<std::uint32_t>(c.device.program_memory_words - 1)) {
+      v.fits = false;
+      v.over = std::max<std::int64_t>(v.needed - Program_room(c), 1);
+    }
   }
+  if (!v.fits) Report_does_not_fit(c, v);
 }
 
 bool Is_bootloader_device(const std::string& name) {
@@ -210,11 +330,40 @@ void Write_summary(Compiler& c) {
   }
 }
 
+// The result file. When it cannot be written the user still sees every line it would have
+// held, and the compile fails.
 void Save_result(Compiler& c) {
-  if (!c.lists.ErrorMemo.Save_to_file(c.paths.result_file_path) && c.ui) {
-    c.ui->Report_line("The result file " + c.paths.result_file_path + " cannot be written.");
+  if (!c.lists.ErrorMemo.Save_to_file(c.paths.result_file_path)) {
+    c.driver.result_unwritable = 1;
+    if (c.ui) {
+      for (const auto& line : c.lists.ErrorMemo.Lines()) c.ui->Report_line(line);
+      c.ui->Report_line("The result file " + c.paths.result_file_path + " cannot be written.");
+    }
   }
   c.lists.ErrorMemo.Clear();
+}
+
+// Deletes a file the compiler writes, never a folder of that name.
+void Remove_output(const std::string& path) {
+  if (File_exists(path)) Delete_file(path);
+}
+
+// The files of an earlier compile: none of them may be taken for this compile's.
+void Remove_earlier_outputs(Compiler& c) {
+  const auto& p = c.paths;
+  for (const std::string& path : {p.result_file_path, p.asm_file_path, p.library_file_path}) Remove_output(path);
+  if (p.asm_file_path.empty()) return;
+  for (const std::string& path : {Assembler_hex_file_path(c), Listing_file_path(c), Error_file_path(c),
+                                  Assembler_cod_file_path(c)}) {
+    Remove_output(path);
+  }
+}
+
+// After a failed compile nothing the assembler made may pass for a program to load.
+void Remove_failed_outputs(Compiler& c) {
+  Remove_output(Listing_file_path(c));
+  Remove_output(Assembler_hex_file_path(c));
+  Remove_output(Assembler_cod_file_path(c));
 }
 
 }  // namespace
@@ -349,6 +498,8 @@ std::int32_t Compile_program(Compiler& c) {
   }
   Process_pending_messages(c);
   Clear_compile_tables(c);
+  d.result_unwritable = 0;
+  Remove_earlier_outputs(c);
 
   bool fatal = false;
   if (!Load_and_merge_source(c)) {
@@ -438,15 +589,16 @@ std::int32_t Compile_program(Compiler& c) {
     }
     if (!fatal) {
       Check_structure(c);
-      if (d.error_count == 0 && d.device_ready == 1 && d.cancel_requested == 0) Run_library_and_assembler(c);
-      Check_code_size(c);
+      bool assembler_ran = false;
+      if (d.error_count == 0 && d.device_ready == 1 && d.cancel_requested == 0) Run_library_and_assembler(c, assembler_ran);
+      Check_code_size(c, assembler_ran);
       if (d.error_count == 0 && d.cancel_requested == 0) Write_summary(c);
       if (d.cancel_requested) {
         c.lists.ErrorMemo.Clear();
         c.lists.ErrorMemo.Append("ERROR");
         c.lists.ErrorMemo.Append("\tCompilation Cancelled!");
         Save_result(c);
-        Delete_file(Listing_file_path(c));
+        Remove_failed_outputs(c);
         return 0;
       }
     }
@@ -455,7 +607,10 @@ std::int32_t Compile_program(Compiler& c) {
   // Final step.
   if (d.error_count == 0 && d.cancel_requested == 0) {
     Save_result(c);
-    return 1;
+    if (d.result_unwritable == 0) return 1;
+    d.compile_failed = 1;
+    if (c.ui) c.ui->Set_state("THERE ARE ERRORS", true);
+    return 0;
   }
   d.compile_failed = 1;
   if (d.assembler_failed) {
@@ -465,7 +620,7 @@ std::int32_t Compile_program(Compiler& c) {
     if (c.ui) c.ui->Set_state("THERE ARE ERRORS", true);
     c.lists.ErrorMemo.Insert(0, "ERROR");
   }
-  Delete_file(Listing_file_path(c));
+  Remove_failed_outputs(c);
   Set_gauge(c, d.line_limit, d.gauge_maximum > 0 ? d.gauge_maximum : d.line_limit);
   Save_result(c);
   return 0;

@@ -1,7 +1,9 @@
 // Instruction forms and RAM-bank selection.
 #include "core/emitter.h"
 
+#include <cctype>
 #include <string_view>
+#include <vector>
 
 #include "core/emitter_internal.h"
 #include "core/not_supported.h"
@@ -98,6 +100,45 @@ void Refuse_16bit_form(Compiler& c) { Report_not_supported(c, "16-bit core code 
 void Emit_instruction(Compiler& c, const std::string& text, bool skip) {
   Emit_asm_line(c, text);
   c.emitter.skip_pending = skip ? 1 : 0;
+  if (c.emitter.conditional_depth == 0) c.emitter.code_words += 1;
+}
+
+void Emit_macro_line(Compiler& c, const std::string& text, std::int32_t min_words) {
+  Emit_asm_line(c, text);
+  c.emitter.skip_pending = 0;
+  if (c.emitter.conditional_depth == 0) c.emitter.code_words += min_words;
+}
+
+void Emit_inline_text(Compiler& c, const std::string& text, bool skip) {
+  Emit_asm_line(c, text);
+  c.emitter.skip_pending = skip ? 1 : 0;
+  // The directive is the first word, or the second after a label in column 0.
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (words.size() < 2 && i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == ':')) ++i;
+    if (i >= text.size() || text[i] == ';') break;
+    std::string word;
+    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != ':' && text[i] != ';' &&
+           text[i] != '(') {
+      word += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+      ++i;
+    }
+    if (word.empty()) break;
+    words.push_back(word);
+  }
+  static constexpr std::string_view kOpeners[] = {"if", "ifdef", "ifndef", "while", "macro", "#if", "#ifdef", "#ifndef"};
+  for (const auto& word : words) {
+    for (auto opener : kOpeners) {
+      if (word == opener) c.emitter.code_words_unsure = 1;
+    }
+  }
+}
+
+void Open_conditional(Compiler& c) { c.emitter.conditional_depth += 1; }
+
+void Close_conditional(Compiler& c) {
+  if (c.emitter.conditional_depth > 0) c.emitter.conditional_depth -= 1;
 }
 
 // ---- RAM banks ---------------------------------------------------------------------------

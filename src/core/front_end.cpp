@@ -1,5 +1,6 @@
 #include "core/front_end.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -26,6 +27,17 @@ bool Is_output_extension(const std::string& path) {
 
 std::string Settings_path(const Compiler& c) { return c.paths.include_folder + "DORVEX.INI"; }
 
+// The assembler's error lines a failed compile reports; the rest are counted.
+constexpr std::size_t kAssemblerLinesShown = 10;
+
+// A name as it can be shown on one line: control characters as '?'.
+std::string Printable(std::string text) {
+  for (char& ch : text) {
+    if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+  }
+  return text;
+}
+
 }  // namespace
 
 ReportBounds Read_report_bounds(const std::string& settings_path) {
@@ -50,12 +62,30 @@ bool Write_report_bounds(const std::string& settings_path, const ReportBounds& b
 void Set_paths_from_command_line(Compiler& c, const std::vector<std::string>& args,
                                  const std::string& program_folder) {
   auto& p = c.paths;
-  p.source_argument = args.size() > 1 ? args[1] : std::string();
+  // "-q" and "-m" may stand before or after the source; "--" ends the options, so that a
+  // source named "-q" can still be given. The first other argument is the source; any
+  // further argument is ignored.
+  p.source_argument.clear();
+  bool have_source = false;
+  bool options_ended = false;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (!options_ended && a == "-q") {
+      c.options.quit_after_compile = 1;
+    } else if (!options_ended && a == "-m") {
+      c.options.minimal_report = 1;
+    } else if (!options_ended && a == "--") {
+      options_ended = true;
+    } else if (!have_source) {
+      p.source_argument = a;
+      have_source = true;
+    }
+  }
   p.source_file_path = p.source_argument;
   p.program_folder = program_folder;
   p.include_folder = program_folder + "dx_inc/";
   p.defaults_folder = p.include_folder + "DEFAULTS/";
-  p.result_file_path = Change_file_ext(p.source_file_path, ".KWE");
+  p.result_file_path = p.source_file_path.empty() ? std::string() : Change_file_ext(p.source_file_path, ".KWE");
   // There are no short names here: the absolute path stands in for them. The assembler
   // runs in the assembly file's folder, so the assembly file's include of the library file
   // must not depend on the compiler's working folder.
@@ -63,31 +93,78 @@ void Set_paths_from_command_line(Compiler& c, const std::vector<std::string>& ar
   std::string full = p.source_file_path.empty() ? std::string()
                                                 : std::filesystem::absolute(p.source_file_path, ec).string();
   if (ec) full = p.source_file_path;
-  p.asm_file_path = Change_file_ext(full, ".ASM");
-  p.hex_file_path = Change_file_ext(full, ".HEX");
-  p.library_file_path = Change_file_ext(full, ".KWX");
-  for (std::size_t i = 2; i <= 3 && i < args.size(); ++i) {
-    if (args[i] == "-q") c.options.quit_after_compile = 1;
-    if (args[i] == "-m") c.options.minimal_report = 1;
+  p.asm_file_path = full.empty() ? std::string() : Change_file_ext(full, ".ASM");
+  p.hex_file_path = full.empty() ? std::string() : Change_file_ext(full, ".HEX");
+  p.library_file_path = full.empty() ? std::string() : Change_file_ext(full, ".KWX");
+}
+
+// Why the source cannot be compiled before anything is written beside it; "" when it can.
+std::string Refuse_source(const Compiler& c) {
+  const std::string& source = c.paths.source_file_path;
+  if (Is_output_extension(source)) {
+    return "The source " + source + " has the extension of a file the compiler writes; rename it (for example to .bas).";
   }
+  // The assembly file names the library file in a quoted include line: a name with a
+  // double quote or a control character (a line break) cannot stand there.
+  for (const std::string* path : {&c.paths.library_file_path, &c.paths.asm_file_path}) {
+    for (char ch : *path) {
+      if (ch == '"' || static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) {
+        return "The source path " + Printable(source) +
+               " holds a double quote or a control character (a line break), which the assembler cannot take; rename it.";
+      }
+    }
+  }
+  std::error_code ec;
+  const auto status = std::filesystem::status(source, ec);
+  if (std::filesystem::is_directory(status)) return "The source " + source + " is a folder, not a BASIC file.";
+  if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+    return "The source " + source + " is not a regular file (a device or a pipe), not a BASIC file.";
+  }
+  return "";
 }
 
 std::int32_t Fill_report_after_failure(Compiler& c) {
   if (c.driver.cancel_requested == 1) return 0;
   c.lists.loadfile.Clear();
   if (c.driver.assembler_failed == 1) {
-    Count_assembler_errors(c);
+    // When the result file could not be written, its lines were shown already: only the
+    // assembler's own lines are left to show.
+    const bool already_shown = c.driver.result_unwritable == 1;
     LineList report;
     report.Append("ASSEMBLER ERRORS");
-    for (const auto& line : c.lists.loadfile.Lines()) report.Append(line);
-    report.Save_to_file(c.paths.result_file_path);
-    if (c.ui) {
-      for (const auto& line : report.Lines()) c.ui->Report_line(line);
-      c.ui->Show_report(true);
+    if (Count_assembler_errors(c) == 1) {
+      // The assembler left no error file (it was not found, not started or stopped): the
+      // driver's own lines say why.
+      LineList earlier;
+      if (!already_shown && earlier.Load_from_file(c.paths.result_file_path)) {
+        for (std::size_t i = 1; i < earlier.Count(); ++i) report.Append(earlier.Line(i));
+      }
+    } else {
+      const auto& lines = c.lists.loadfile.Lines();
+      const std::size_t listed = std::min(lines.size(), kAssemblerLinesShown);
+      for (std::size_t i = 0; i < listed; ++i) report.Append(lines[i]);
+      if (lines.size() > listed) {
+        report.Append("\t*** " + std::to_string(lines.size() - listed) + " more assembler lines not listed ***");
+      }
     }
     c.lists.loadfile.Clear();
+    if (already_shown) {
+      if (c.ui) {
+        for (std::size_t i = 1; i < report.Count(); ++i) c.ui->Report_line(report.Line(i));
+        c.ui->Show_report(true);
+      }
+      return 0;
+    }
+    const bool saved = report.Save_to_file(c.paths.result_file_path);
+    if (!saved) c.driver.result_unwritable = 1;
+    if (c.ui) {
+      for (const auto& line : report.Lines()) c.ui->Report_line(line);
+      if (!saved) c.ui->Report_line("The result file " + c.paths.result_file_path + " cannot be written.");
+      c.ui->Show_report(true);
+    }
     return 0;
   }
+  if (c.driver.result_unwritable == 1) return 0;   // every line was shown already
   if (!File_exists(c.paths.result_file_path) || !c.lists.loadfile.Load_from_file(c.paths.result_file_path)) {
     c.lists.loadfile.Clear();
     return 0;
@@ -108,11 +185,11 @@ int Run_dorvex(const std::vector<std::string>& args, Ui& ui) {
     ui.Finish();
     return 1;
   }
-  if (Is_output_extension(c.paths.source_file_path)) {
-    ui.Set_program_name(Extract_file_name(c.paths.source_file_path));
+  const std::string refusal = Refuse_source(c);
+  if (!refusal.empty()) {
+    ui.Set_program_name(Printable(Extract_file_name(c.paths.source_file_path)));
     ui.Set_state("THERE ARE ERRORS", true);
-    ui.Report_line("The source " + c.paths.source_file_path +
-                   " has the extension of a file the compiler writes; rename it (for example to .bas).");
+    ui.Report_line(refusal);
     ui.Show_report(true);
     ui.Finish();
     return 1;
@@ -124,7 +201,7 @@ int Run_dorvex(const std::vector<std::string>& args, Ui& ui) {
     Fill_report_after_failure(c);
     report_shown = !(c.options.minimal_report == 1 && c.driver.warnings_issued != 1) &&
                    c.driver.cancel_requested == 0;
-    if (c.driver.assembler_failed == 1) report_shown = true;
+    if (c.driver.assembler_failed == 1 || c.driver.result_unwritable == 1) report_shown = true;
     ui.Show_report(report_shown);
   }
   if (report_shown) Write_report_bounds(Settings_path(c), bounds);

@@ -491,15 +491,35 @@ void Emit_directive_with_text(Compiler& c, const std::string& prefix) {
 
 void Compile_local_directive(Compiler& c) { Emit_directive_with_text(c, "\tLocal "); }
 void Emit_include_directive(Compiler& c) { Emit_directive_with_text(c, "\t#Include "); }
-void Emit_if_directive(Compiler& c) { Emit_directive_with_text(c, "\tif "); }
+// The code inside a conditional or a loop of the assembler's may be assembled never (or
+// many times): it counts no words.
+void Emit_if_directive(Compiler& c) {
+  Emit_directive_with_text(c, "\tif ");
+  Open_conditional(c);
+}
 void Emit_else_directive(Compiler& c) { Emit_asm_line(c, "\telse"); }
-void Emit_endif_directive(Compiler& c) { Emit_asm_line(c, "\tendif"); }
+void Emit_endif_directive(Compiler& c) {
+  Emit_asm_line(c, "\tendif");
+  Close_conditional(c);
+}
 void Emit_define_directive(Compiler& c) { Emit_directive_with_text(c, "\t#define "); }
 void Emit_undefine_directive(Compiler& c) { Emit_directive_with_text(c, "\t#undefine "); }
-void Emit_ifdef_directive(Compiler& c) { Emit_directive_with_text(c, "\tifdef "); }
-void Emit_ifndef_directive(Compiler& c) { Emit_directive_with_text(c, "\tifndef "); }
-void Emit_while_directive(Compiler& c) { Emit_directive_with_text(c, "\twhile "); }
-void Emit_endw_directive(Compiler& c) { Emit_asm_line(c, "\tendw"); }
+void Emit_ifdef_directive(Compiler& c) {
+  Emit_directive_with_text(c, "\tifdef ");
+  Open_conditional(c);
+}
+void Emit_ifndef_directive(Compiler& c) {
+  Emit_directive_with_text(c, "\tifndef ");
+  Open_conditional(c);
+}
+void Emit_while_directive(Compiler& c) {
+  Emit_directive_with_text(c, "\twhile ");
+  Open_conditional(c);
+}
+void Emit_endw_directive(Compiler& c) {
+  Emit_asm_line(c, "\tendw");
+  Close_conditional(c);
+}
 
 // #ERROR "text": the assembler reports the text, with the work-file line, where it
 // assembles this place.
@@ -628,7 +648,7 @@ void Emit_inline_asm_line(Compiler& c) {
       if (text[i] != '\t') text[i] = ' ';
     }
   }
-  Emit_instruction(c, text, Is_skip_text(text));
+  Emit_inline_text(c, text, Is_skip_text(text));
   s.line_pos = s.line_length;
 }
 
@@ -675,7 +695,7 @@ void Compile_asm_block(Compiler& c) {
         if (remarks) Emit_asm_line(c, "; End of Inline Code. No Bank Reset.");
         ended = true;
       } else {
-        Emit_instruction(c, s.raw_line_text, Is_skip_text(s.raw_line_text));
+        Emit_inline_text(c, s.raw_line_text, Is_skip_text(s.raw_line_text));
       }
     }
     d.line_index += 1;

@@ -17,7 +17,7 @@ bool Is_paged(const Compiler& c) { return c.device.pic_pages > 1; }
 void Emit_jump(Compiler& c, const std::string& label) {
   Reset_ram_bank0(c);
   if (Is_paged(c)) {
-    Emit_instruction(c, "\tF@Jump " + label);
+    Emit_macro_line(c, "\tF@Jump " + label, 1);
   } else {
     Emit_goto(c, label);
   }
@@ -25,10 +25,10 @@ void Emit_jump(Compiler& c, const std::string& label) {
 
 void Emit_call(Compiler& c, const std::string& label) {
   Reset_ram_bank0(c);
-  Emit_instruction(c, (Is_paged(c) ? "\tF@Call " : "\tCall ") + label);
+  Emit_macro_line(c, (Is_paged(c) ? "\tF@Call " : "\tCall ") + label, 1);
 }
 
-void Emit_far_jump(Compiler& c, const std::string& label) { Emit_instruction(c, "\tF@Jump " + label); }
+void Emit_far_jump(Compiler& c, const std::string& label) { Emit_macro_line(c, "\tF@Jump " + label, 1); }
 
 void Emit_bit_test_branch(Compiler& c, std::uint8_t jump_if_set, const std::string& name, std::uint8_t bit,
                           const std::string& label) {
@@ -55,7 +55,7 @@ void Emit_bit_test_branch(Compiler& c, std::uint8_t jump_if_set, const std::stri
     return;
   }
   // set@page prepares the label's page for the single Goto behind the skip.
-  if (core == 12 || Is_paged(c)) Emit_instruction(c, "\tset@page " + label);
+  if (core == 12 || Is_paged(c)) Emit_macro_line(c, "\tset@page " + label, 0);
   const std::uint32_t block_mask = core == 12 ? 0xFFE0 : 0xFF80;
   if ((address & block_mask) == 0) {
     Reset_ram_bank0(c);
@@ -94,9 +94,11 @@ void Emit_table_page_guard(Compiler& c, const std::string& length_text) {
   const std::string guard_label = "so@lb" + std::to_string(counter);
   counter += 1;
   Emit_asm_line(c, "\tif($ >> 8) != (($ + " + length_text + ") >> 8)");
+  Open_conditional(c);
   Emit_goto(c, guard_label);
   Emit_asm_line(c, "\tOrg (($ + 255) & 65280)");
   Emit_asm_line(c, guard_label);
+  Close_conditional(c);
   Emit_asm_line(c, "\tendif");
 }
 
@@ -195,7 +197,7 @@ void Compile_macro_line(Compiler& c, const char* prefix, bool changes_bank = tru
     return;
   }
   Emit_line_marker(c);
-  Emit_instruction(c, prefix + Read_macro_operands(c));
+  Emit_macro_line(c, prefix + Read_macro_operands(c), 0);
   // The macros select the banks they need and end in bank 0 (r@b), which also sets the
   // assembler's ram_bank; num_wreg is a Movlw alone and leaves the bank as it was.
   if (changes_bank) c.current_ram_bank = 0;

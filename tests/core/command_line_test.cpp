@@ -1,0 +1,114 @@
+// The command line: options on either side of the source, and sources that are refused
+// before anything is written beside them.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/front_end.h"
+#include "platform/file_names.h"
+#include "platform/ui.h"
+#include "support/compile.h"
+#include "support/paths.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kProgram = "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\n";
+
+std::size_t Entries(const std::string& folder) {
+  std::size_t n = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++n;
+  return n;
+}
+
+// Runs the program from inside `folder`, as a user in that folder would.
+int Run_in(const std::string& folder, const std::vector<std::string>& args, RecordingUi& ui) {
+  const std::string here = fs::current_path().string();
+  EXPECT_EQ(chdir(folder.c_str()), 0);
+  const int status = Run_dorvex(args, ui);
+  EXPECT_EQ(chdir(here.c_str()), 0);
+  return status;
+}
+
+TEST(CommandLine, OptionsBeforeOrAfterTheSource) {
+  struct Case {
+    std::vector<std::string> args;   // "SRC" stands for the source
+    bool quit, minimal;
+  };
+  const Case cases[] = {
+      {{"-q", "SRC"}, true, false},
+      {{"SRC", "-q"}, true, false},
+      {{"-m", "SRC", "-q"}, true, true},
+      {{"-Q", "SRC"}, false, false},   // no option: "-Q" is taken as the source, which is missing
+  };
+  for (const Case& k : cases) {
+    const std::string folder = Make_temp_dir("options");
+    const std::string path = folder + "/prog.bas";
+    Write_file(path, kProgram);
+    std::vector<std::string> args = {"dorvex"};
+    for (const auto& a : k.args) args.push_back(a == "SRC" ? path : a);
+    Compiler c;
+    Set_paths_from_command_line(c, args, "/nowhere/");
+    EXPECT_EQ(c.options.quit_after_compile == 1, k.quit);
+    EXPECT_EQ(c.options.minimal_report == 1, k.minimal);
+    if (k.args[0] == "-Q") {
+      EXPECT_EQ(c.paths.source_file_path, "-Q");
+      continue;
+    }
+    EXPECT_EQ(c.paths.source_file_path, path);
+    RecordingUi ui;
+    EXPECT_EQ(Run_dorvex(args, ui), 0);
+    EXPECT_FALSE(ui.finished);   // -q after a clean compile
+    EXPECT_TRUE(File_exists(folder + "/prog.hex"));
+  }
+}
+
+// A name that begins with '-' is a source, never an option of the assembler.
+TEST(CommandLine, SourceNamedLikeAnOption) {
+  CompileRun direct = Compile_text(kProgram, {}, -1, "-x.bas");
+  EXPECT_EQ(direct.exit_status, 0) << (direct.result.size() > 1 ? direct.result[1] : "");
+  EXPECT_TRUE(File_exists(direct.folder + "-x.hex"));
+  for (const std::string& name : {std::string("-x.bas"), std::string("./-y.bas")}) {
+    const std::string folder = Make_temp_dir("dash");
+    Write_file(folder + "/" + name, kProgram);
+    RecordingUi ui;
+    EXPECT_EQ(Run_in(folder, {"dorvex", "-q", name}, ui), 0) << name;
+    EXPECT_TRUE(File_exists(Change_file_ext(folder + "/" + name, ".hex"))) << name;
+  }
+}
+
+// Refused at once, with nothing written beside them.
+TEST(CommandLine, SourcesRefusedBeforeWriting) {
+  struct Case {
+    std::string name;   // created in a fresh folder; "" for the folder itself
+    const char* message;
+  };
+  const Case cases[] = {
+      {"quote\"d.bas", "double quote"},
+      {"line\nbreak.bas", "double quote or a control character"},
+      {"", "is a folder"},
+  };
+  for (const Case& k : cases) {
+    const std::string folder = Make_temp_dir("refused");
+    const std::string source = k.name.empty() ? "." : k.name;
+    if (!k.name.empty()) Write_file(folder + "/" + k.name, kProgram);
+    const std::size_t before = Entries(folder);
+    RecordingUi ui;
+    EXPECT_EQ(Run_in(folder, {"dorvex", source}, ui), 1) << k.message;
+    EXPECT_EQ(Entries(folder), before) << k.message;
+    ASSERT_EQ(ui.report_lines.size(), 1u) << k.message;
+    EXPECT_NE(ui.report_lines[0].find(k.message), std::string::npos) << ui.report_lines[0];
+    EXPECT_TRUE(ui.report_visible);
+  }
+  RecordingUi ui;
+  EXPECT_EQ(Run_dorvex({"dorvex", "/dev/zero"}, ui), 1);
+  ASSERT_EQ(ui.report_lines.size(), 1u);
+  EXPECT_NE(ui.report_lines[0].find("not a regular file"), std::string::npos) << ui.report_lines[0];
+  for (const char* ext : {".KWE", ".ASM", ".KWX"}) EXPECT_FALSE(fs::exists(std::string("/dev/zero") + ext)) << ext;
+}
+
+}  // namespace
