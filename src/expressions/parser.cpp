@@ -78,19 +78,24 @@ void Apply_sign_in_place(Compiler& c, char sign, std::int32_t type, const std::s
 }
 
 // The value of a variable (BYTE or WORD) negated or complemented into a new compiler
-// temporary of its width, which becomes the current operand.
+// temporary, which becomes the current operand. The value takes the width of the
+// operations it enters: a BYTE goes into a WORD temporary when the intermediate results
+// are WORD wide (-200 is 65336 there, not 56).
 void Signed_variable_to_temp(Compiler& c, char sign, const ExprOperand& v) {
   auto& cur = c.records.current;
   switch (v.type) {
     case stByte:
     case stWord: {
-      const std::string t = Push_temp_variable(c, v.type);
-      if (v.type == stByte) {
-        sign == '-' ? Integer_negate_BT_to_BT(c, v.name, t) : Integer_complement_BT_to_BT(c, v.name, t);
-      } else {
+      const std::int32_t width = v.type == stWord ? stWord : Intermediate_type(c);
+      const std::string t = Push_temp_variable(c, width);
+      if (v.type == stWord) {
         sign == '-' ? Integer_negate_WD_to_WD(c, v.name, t) : Integer_complement_WD_to_WD(c, v.name, t);
+      } else if (width == stWord) {
+        sign == '-' ? Integer_negate_BT_to_WD(c, v.name, t) : Integer_complement_BT_to_WD(c, v.name, t);
+      } else {
+        sign == '-' ? Integer_negate_BT_to_BT(c, v.name, t) : Integer_complement_BT_to_BT(c, v.name, t);
       }
-      cur = ExprOperand{t, v.type, 0};
+      cur = ExprOperand{t, width, 0};
       return;
     }
     case stBit:
@@ -267,7 +272,11 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
     c_.operand.operand_type = type;
     r.current = ExprOperand{t, type, 0};
     Next_char(c_);
-    Apply_sign_in_place(c_, sign, type, t);
+    if (type == stByte && sign != ' ') {
+      Signed_variable_to_temp(c_, sign, r.current);   // in the width of the operations
+    } else {
+      Apply_sign_in_place(c_, sign, type, t);
+    }
   }
 };
 
