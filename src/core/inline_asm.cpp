@@ -633,8 +633,8 @@ void Compile_asm_block(Compiler& c) {
   auto& d = c.driver;
   const bool remarks = d.source_remarks_enabled == 1;
   bool first_line = true;
+  bool ended = false;
   for (;;) {
-    bool ended = false;
     // The statement that opened the block: ASM or ASM-, wherever it stands on its line.
     const bool opening = first_line;
     const bool no_reset_open = opening && Char_at(s.line_text, s.line_pos) == '-';
@@ -663,16 +663,18 @@ void Compile_asm_block(Compiler& c) {
     if (ended || d.line_index >= d.line_limit || d.line_index >= d.line_count) break;
   }
   d.line_index -= 1;
-  s.line_pos = std::min(s.line_pos, s.line_length);
+  // Text after ENDASM is read as statements; a block without one ends with its last line.
+  s.line_pos = ended ? std::min(s.line_pos, s.line_length) : s.line_length;
 }
 
 // ---------------------------------------------------------------------------------
 // REM, INCLUDE, REMARKS
 
-void Compile_rem(Compiler&) {}
+// The rest of the line is the comment.
+void Compile_rem(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
 
 // The INCLUDE file was merged into the work file when the source was loaded.
-void Compile_include_statement(Compiler&) {}
+void Compile_include_statement(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
 
 // REMARKS [=] word stops copying source lines into the assembly for the rest of the pass;
 // REMARKS ON (TRUE, 1) starts it again.

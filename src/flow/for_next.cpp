@@ -141,6 +141,16 @@ bool Read_step(Compiler& c, Loop& loop) {
     loop.up = false;
     c.scan.line_pos += 1;
   }
+  if (Count_expression_terms(c) > 1) {
+    // An expression or a function keyword: its value, taken once, in a temporary of the
+    // loop variable's width that stays reserved until NEXT.
+    const bool word = loop.variable.kind == "WD";
+    const std::string t = Push_temp_variable(c, word ? stWord : stByte);
+    c.expr.expression_failed = 0;
+    Compile_expression_to(c, word ? stWord : stByte, t, 0);
+    loop.step = {word ? "WD" : "BT", t, 0, false};
+    return c.expr.expression_failed == 0;
+  }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
     case stConstant: loop.step = {"NM", c.operand.operand_text, 0, false}; break;
@@ -330,6 +340,8 @@ bool Move_to_next_statement(Compiler& c) {
   if (ch == ':') {
     c.scan.line_pos += 1;
     ch = Peek_nonblank_char(c);
+  } else if (Check_end_of_command(c)) {   // text behind the statement: reported
+    return false;
   }
   return c.scan.line_pos < c.scan.line_length && ch != '\0' && !Is_comment_char(ch);
 }

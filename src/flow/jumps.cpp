@@ -25,6 +25,11 @@ std::string Read_target_text(Compiler& c) {
   return text;
 }
 
+// The ')' that closes a target written in parentheses.
+void Skip_closing_parenthesis(Compiler& c) {
+  if (Char_at(c.scan.line_text, c.scan.line_pos) == ')') c.scan.line_pos += 1;
+}
+
 }  // namespace
 
 void Compile_goto(Compiler& c) {
@@ -33,6 +38,7 @@ void Compile_goto(Compiler& c) {
     c.scan.line_pos += 1;
     // An assembler expression: written as it stands, with no label check and no paging.
     Emit_instruction(c, "\tGoto " + Read_target_text(c));
+    Skip_closing_parenthesis(c);
     return;
   }
   Read_word(c);
@@ -53,6 +59,7 @@ void Compile_call(Compiler& c, std::uint8_t flag) {
     c.scan.line_pos += 1;
   }
   const std::string target = Read_target_text(c);
+  if (paged == 0) Skip_closing_parenthesis(c);
   if (paged != 0) {
     Emit_call(c, target);
   } else {
