@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "commands/commands.h"
-#include "core/keywords.h"
 #include "core/emitter.h"
+#include "core/keywords.h"
 #include "core/labels.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
