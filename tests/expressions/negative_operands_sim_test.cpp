@@ -2,8 +2,8 @@
 // WORD variables through every operator, in expressions of two, three and four terms, into
 // BYTE and WORD destinations. An operation computes in 16 bits (the intermediate results are
 // WORD wide), so -5 is 65531 and -AB is 65536 - AB whatever the term count; a BYTE
-// destination keeps the low byte. gpsim runs a few generated programs and the RAM is
-// compared with that model.
+// destination keeps the low byte. Under BYTE_MATH an expression into a BYTE computes in 8
+// bits. gpsim runs a few generated programs and the RAM is compared with that model.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -24,13 +24,22 @@ bool Is_word_variable(const std::string& name) { return name == "AW" || name == 
 
 // ---- The reference model ---------------------------------------------------------------------
 
+// The width the operations compute in: 16 bits, or 8 under DECLARE BYTE_MATH with a BYTE
+// destination.
+struct Width {
+  std::uint32_t mask = 65535;
+  std::uint32_t bits = 16;
+};
+constexpr Width kWordMath{65535, 16};
+constexpr Width kByteMath{255, 8};
+
 struct Value {
-  std::uint32_t v = 0;      // 16 bits
+  std::uint32_t v = 0;      // in the operations' width
   bool constant = false;    // a shift takes a constant count as written, any other's low byte
 };
 
 // An operand as written: a variable, a number, or either behind '-' or '~'.
-Value Operand_value(const std::string& text) {
+Value Operand_value(const std::string& text, Width w) {
   const char sign = text[0] == '-' || text[0] == '~' ? text[0] : ' ';
   const std::string body = sign == ' ' ? text : text.substr(1);
   const auto known = kVariables.find(body);
@@ -38,7 +47,7 @@ Value Operand_value(const std::string& text) {
   std::uint32_t v = constant ? static_cast<std::uint32_t>(std::stoul(body)) : known->second;
   if (sign == '-') v = 0u - v;
   if (sign == '~') v = ~v;
-  return {v & 65535u, constant};
+  return {v & w.mask, constant};
 }
 
 int Level(const std::string& op) {
@@ -47,7 +56,7 @@ int Level(const std::string& op) {
   return 2;
 }
 
-Value Apply(const std::string& op, Value a, Value b) {
+Value Apply(const std::string& op, Value a, Value b, Width w) {
   const std::uint64_t x = a.v, y = b.v;
   const std::uint64_t count = b.constant ? y : y & 255;
   std::uint64_t r = 0;
@@ -61,9 +70,9 @@ Value Apply(const std::string& op, Value a, Value b) {
   if (op == "&") r = x & y;
   if (op == "|") r = x | y;
   if (op == "^") r = x ^ y;
-  if (op == "<<") r = count >= 16 ? 0 : x << count;
-  if (op == ">>") r = count >= 16 ? 0 : x >> count;
-  return {static_cast<std::uint32_t>(r & 65535u), false};
+  if (op == "<<") r = count >= w.bits ? 0 : x << count;
+  if (op == ">>") r = count >= w.bits ? 0 : x >> count;
+  return {static_cast<std::uint32_t>(r & w.mask), false};
 }
 
 // Operands and operators alternating, evaluated with the dialect's precedence (each level
@@ -73,27 +82,28 @@ struct Expression {
   std::vector<std::string> operators;
 };
 
-Value Evaluate(const Expression& e, std::size_t& at, int level) {
-  if (level > 2) return Operand_value(e.operands[at]);
-  Value left = Evaluate(e, at, level + 1);
+Value Evaluate(const Expression& e, std::size_t& at, int level, Width w) {
+  if (level > 2) return Operand_value(e.operands[at], w);
+  Value left = Evaluate(e, at, level + 1, w);
   while (at < e.operators.size() && Level(e.operators[at]) == level) {
     const std::string& op = e.operators[at];
     ++at;
-    left = Apply(op, left, Evaluate(e, at, level + 1));
+    left = Apply(op, left, Evaluate(e, at, level + 1, w), w);
   }
   return left;
 }
 
-std::uint32_t Expected(const Expression& e, bool word) {
+std::uint32_t Expected(const Expression& e, bool word, bool byte_math) {
   std::size_t at = 0;
-  return Evaluate(e, at, 0).v & (word ? 65535u : 255u);
+  return Evaluate(e, at, 0, byte_math && !word ? kByteMath : kWordMath).v & (word ? 65535u : 255u);
 }
 
 // ---- The cases ----------------------------------------------------------------------------------
 
 struct Case {
   Expression e;
-  bool word = false;   // into a WORD, else a BYTE
+  bool word = false;        // into a WORD, else a BYTE
+  bool byte_math = false;   // the program declares BYTE_MATH
 };
 
 std::string Text(const Expression& e) {
@@ -131,7 +141,8 @@ const std::vector<std::vector<std::string>> kFullForms = {
 const std::vector<std::vector<std::string>> kSmallForms = {
     {"AB", "op", "-5"}, {"AW", "op", "-300"}, {"-AB", "op", "BB"}, {"AB", "+", "-5", "op", "-3"}};
 
-std::vector<Case> Cases(const std::vector<std::string>& ops, const std::vector<std::vector<std::string>>& forms) {
+std::vector<Case> Cases(const std::vector<std::string>& ops, const std::vector<std::vector<std::string>>& forms,
+                        bool byte_math = false) {
   std::vector<Case> cases;
   for (const std::string& op : ops) {
     for (const auto& form : forms) {
@@ -143,7 +154,9 @@ std::vector<Case> Cases(const std::vector<std::string>& ops, const std::vector<s
           e.operators.push_back(form[i] == "op" ? op : form[i]);
         }
       }
-      for (bool word : {false, true}) cases.push_back({e, word});
+      for (bool word : {false, true}) {
+        if (!byte_math || !word) cases.push_back({e, word, byte_math});
+      }
     }
   }
   return cases;
@@ -191,7 +204,9 @@ Program Build_program(const Device& device, const std::vector<Case>& cases, std:
     p.results.push_back({k, address});
   }
   next = i;
-  p.source = "DEVICE " + device.name + "\r\n" + dims + code + "Done:\r\n@ goto Done\r\n";
+  const bool byte_math = first < cases.size() && cases[first].byte_math;
+  p.source = "DEVICE " + device.name + "\r\n" + (byte_math ? "DECLARE BYTE_MATH ON\r\n" : "") + dims + code +
+             "Done:\r\n@ goto Done\r\n";
   return p;
 }
 
@@ -213,9 +228,10 @@ void Run_cases(const Device& device, const std::vector<Case>& cases) {
     for (const auto& r : p.results) {
       auto got = static_cast<std::uint32_t>(sim.ram[at++]);
       if (r.k.word) got |= static_cast<std::uint32_t>(sim.ram[at++]) << 8;
-      const std::uint32_t expected = Expected(r.k.e, r.k.word);
+      const std::uint32_t expected = Expected(r.k.e, r.k.word, r.k.byte_math);
       if (got != expected && ++wrong <= 30) {
-        ADD_FAILURE() << device.name << ": " << (r.k.word ? "WORD" : "BYTE") << " = " << Text(r.k.e) << ": expected "
+        ADD_FAILURE() << device.name << (r.k.byte_math ? " BYTE_MATH" : "") << ": " << (r.k.word ? "WORD" : "BYTE")
+                      << " = " << Text(r.k.e) << ": expected "
                       << expected << ", got " << got;
       }
     }
@@ -230,6 +246,20 @@ TEST(NegativeOperandsOnChip, EveryOperatorPic16F877A) {
   Device device = k16F877A;
   device.max_cases = 110;
   Run_cases(device, Cases(kEveryOperator, kFullForms));
+}
+
+// Under BYTE_MATH an expression into a BYTE computes in 8 bits: -5 is 251 and -AB is
+// 256 - AB, with every operand a BYTE.
+const std::vector<std::vector<std::string>> kByteForms = {
+    {"AB", "op", "-5"},   {"-5", "op", "AB"},   {"-AB", "op", "BB"}, {"AB", "op", "-BB"},
+    {"~AB", "op", "BB"},  {"AB", "op", "~5"},   {"AB", "+", "-5", "op", "-3"},
+    {"-AB", "op", "BB", "+", "CB", "-", "CB"},
+};
+
+TEST(NegativeOperandsOnChip, ByteMathPic16F877A) {
+  Device device = k16F877A;
+  device.max_cases = 110;
+  Run_cases(device, Cases(kEveryOperator, kByteForms, true));
 }
 
 // The 12-bit core forms its negations without Addlw. Bank 0 is left to the library
