@@ -102,4 +102,47 @@ TEST(FunctionKeywordSim, ValuesWhereverAnOperandStands) {
   EXPECT_LE(delay, 5100) << delay;
 }
 
+// The 12-bit core: the look-ups jump through the library's page routine, PEEK reads across
+// the banks.
+TEST(FunctionKeywordSim, TwelveBitCore) {
+  const std::string source =
+      "DEVICE 16F505\n"
+      "DIM I AS BYTE AT $30\nDIM K AS BYTE AT $31\nDIM C AS BYTE AT $32\nDIM J AS BYTE AT $33\n"
+      "DIM R1 AS BYTE AT $34\nDIM R2 AS BYTE AT $35\nDIM R3 AS BYTE AT $36\nDIM W1 AS WORD AT $50\n"
+      "DIM T1 AS BYTE AT $37\nDIM T2 AS BYTE AT $38\nDIM N1 AS BYTE AT $39\nDIM N2 AS BYTE AT $3A\n"
+      "POKE $7E, 7\nPOKE $7F, 5\nI = 1\nK = 1\nC = 20\n"
+      "R1 = LOOKUP I, [10, 20, 30] + PEEK $7E\n"
+      "R2 = 100 - PEEK $7E * PEEK $7F\n"
+      "R3 = -LOOKDOWN 30, [10, 20, 30] + 10\n"
+      "W1 = LOOKUPL I, [1000, 2000] + 1\n"
+      "T1 = 0 : T2 = 0\n"
+      "IF PEEK $7E = 7 THEN T1 = 1\n"
+      "IF C = LOOKUP K, [10, 20] AND PEEK $7F > 4 THEN T2 = 1\n"
+      "N1 = 0 : N2 = 0\n"
+      "FOR J = 0 TO PEEK $7E : N1 = N1 + 1 : NEXT\n"
+      "FOR J = LOOKUP K, [2, 3, 4] TO 20 STEP PEEK $7F : N2 = N2 + 1 : NEXT\n"
+      "POKE $5F, LOOKUP I, [5, 6, 7] + 1\n"
+      "Done:\n@ goto Done\n";
+  SimProgram p = Build_program("p16f505", source);
+  ASSERT_TRUE(p.ok);
+  const std::vector<Cell> cells = {
+      {"R1 = LOOKUP I, [10, 20, 30] + PEEK $7E", 0x34, 27},
+      {"R2 = 100 - PEEK $7E * PEEK $7F", 0x35, 65},
+      {"R3 = -LOOKDOWN 30, [10, 20, 30] + 10", 0x36, 8},
+      {"W1 = LOOKUPL I, [1000, 2000] + 1 (low)", 0x50, 2001 & 255},
+      {"W1 (high)", 0x51, 2001 >> 8},
+      {"IF PEEK $7E = 7", 0x37, 1},
+      {"IF C = LOOKUP ... AND PEEK $7F > 4", 0x38, 1},
+      {"FOR J = 0 TO PEEK $7E", 0x39, 8},
+      {"FOR J = LOOKUP K, [2, 3, 4] TO 20 STEP PEEK $7F", 0x3A, 4},
+      {"POKE $5F, LOOKUP I, [5, 6, 7] + 1", 0x5F, 7},
+  };
+  std::vector<int> addresses;
+  for (const auto& cell : cells) addresses.push_back(cell.address);
+  SimResult s = p.Run_to("Done", addresses);
+  ASSERT_TRUE(s.ok);
+  ASSERT_EQ(s.ram.size(), cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(s.ram[i], cells[i].expected) << cells[i].what;
+}
+
 }  // namespace
