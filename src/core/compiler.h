@@ -395,6 +395,7 @@ struct ExpressionState {
   // Results of Count_expression_terms.
   std::vector<ScanOperand> scan_operands;
   std::uint8_t scan_has_function = 0;
+  std::uint8_t lone_function = 0;         // one function keyword with its arguments, nothing more
   std::uint8_t constant_expression = 0;   // every operand a constant, no function
   std::int32_t expression_end = 0;        // position of the character the pre-scan stopped on
   std::int32_t expression_next = 0;       // the position just after it

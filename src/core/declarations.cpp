@@ -379,6 +379,11 @@ void Compile_dim(Compiler& c) {
 
 void Compile_var_con_declaration(Compiler& c, std::string& name, const std::string& word) {
   auto& s = c.scan;
+  if (c.driver.pass_number != 2 && c.driver.pass_number != 3) {
+    // Declared in passes 2 and 3, as DIM; later passes step over it to the next statement.
+    Read_rest_of_statement(c);
+    return;
+  }
   Read_word(c);   // VAR or CON
   const std::int32_t after_word = s.line_pos;
   const char first = Peek_nonblank_char(c);

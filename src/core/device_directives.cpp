@@ -207,7 +207,11 @@ void Compile_on_interrupt(Compiler& c) {
 // ON_LOW_INTERRUPT: the low-priority interrupt of the 16-bit core. Other cores have none,
 // so there it is accepted and compiles to nothing.
 void Compile_on_low_interrupt(Compiler& c) {
-  if (c.device.core_type == 18) Report_not_supported(c, "ON_LOW_INTERRUPT");
+  if (c.device.core_type == 18) {
+    Report_not_supported(c, "ON_LOW_INTERRUPT");
+    return;
+  }
+  Read_handler_label(c);
 }
 
 // ON DEBUG [GOTO] label: the label is called before every later command.
@@ -231,9 +235,8 @@ void Compile_on_soft_interrupt(Compiler& c) {
     Report_error(c, ecText, "INTERRUPTS not supported on 12-bit core devices");
     return;
   }
-  if (dir.soft_interrupt_declared == 1) return;
   const std::string label = Read_handler_label(c);
-  if (label.empty()) return;
+  if (dir.soft_interrupt_declared == 1 || label.empty()) return;
   if (Find_label(c, 1, label) != 1) return;
   dir.soft_interrupt_declared = 1;
   dir.soft_interrupt_hook_on = 1;

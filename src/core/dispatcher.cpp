@@ -315,8 +315,9 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
     return true;
   }
   if (word == "EEPROM") { Report_error(c, ecText, "EEPROM command not supported. Use EDATA instead"); return true; }
-  if (token == tkDim) { if (pass == 2 || pass == 3) Compile_dim(c); return true; }
-  if (token == tkSymbol) { if (pass == 2 || pass == 3) Compile_symbol(c); return true; }
+  // Declarations act in passes 2 and 3; pass 4 steps over them to the next statement.
+  if (token == tkDim) { (pass == 2 || pass == 3) ? Compile_dim(c) : Read_rest_of_statement(c); return true; }
+  if (token == tkSymbol) { (pass == 2 || pass == 3) ? Compile_symbol(c) : Read_rest_of_statement(c); return true; }
   if (token == tkDefine) { Compile_define(c); return true; }
   if (token == tkDelayms) { Hook(c); Compile_delayms(c); return true; }
   if (token == tkDelayus) { Hook(c); Compile_delayus(c); return true; }

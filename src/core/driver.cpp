@@ -9,6 +9,7 @@
 #include "core/dispatcher.h"
 #include "core/labels.h"
 #include "core/reports.h"
+#include "core/scanner.h"
 #include "core/source.h"
 #include "core/symbols.h"
 #include "core/variables.h"
@@ -447,8 +448,12 @@ void Compile_line_statements(Compiler& c) {
     c.labels.no_statement_flag = 0;
     Scan_statement_head(c, s.line_pos);
     if (!c.labels.no_statement_flag) {
+      const std::int32_t errors = c.driver.error_count;
       Compile_statement(c);
       if (Ends_line_statements(c.labels.command_word)) return;
+      // Text behind a complete statement is an error, never dropped. Only pass 3 reports,
+      // and only there has every statement read all of its text.
+      if (c.driver.pass_number == 3 && c.driver.error_count == errors) Check_end_of_command(c);
     }
     char separator = 0;
     if (s.line_pos < s.line_length) separator = Next_statement_separator(c);

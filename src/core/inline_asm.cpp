@@ -719,10 +719,11 @@ void Compile_asm_block(Compiler& c) {
 // ---------------------------------------------------------------------------------
 // REM, INCLUDE, REMARKS
 
-void Compile_rem(Compiler&) {}
+// The rest of the line is the comment.
+void Compile_rem(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
 
 // The INCLUDE file was merged into the work file when the source was loaded.
-void Compile_include_statement(Compiler&) {}
+void Compile_include_statement(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
 
 // REMARKS [=] word stops copying source lines into the assembly for the rest of the pass;
 // REMARKS ON (TRUE, 1) starts it again.

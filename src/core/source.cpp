@@ -335,6 +335,7 @@ void Emit_file_ref_label(Compiler& c) {
   s.line_pos += 1;   // the comma
   Peek_operand(c);
   if (c.driver.source_remarks_enabled) Emit_asm_line(c, "F" + number + suffix + " equ $ ; " + s.token);
+  s.line_pos = s.line_length;   // the marker is the whole line
 }
 
 void Mangle_short_name(Compiler& c, std::string& name) {

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "core/keywords.h"
 #include "core/labels.h"
 #include "core/operands.h"
 #include "core/reports.h"
@@ -135,7 +136,17 @@ std::int32_t Find_variable(Compiler& c, std::uint8_t report, std::string& name) 
     op.operand_name = entry.name;
     return 1;
   }
-  if (report == 1) Report_error(c, ecText, " Variable ' " + as_given + " ' not defined");
+  if (report == 1) {
+    // A function keyword where only a variable can stand (a POKE register, a SWAP operand ...).
+    const TTokenClass saved_class = c.scan.token_class;
+    const bool function = Lookup_keyword(c, as_given) >= 0 && c.scan.token_class == tcFunction;
+    c.scan.token_class = saved_class;
+    if (function) {
+      Report_error(c, ecProtectedKeyword, as_given);
+    } else {
+      Report_error(c, ecText, " Variable ' " + as_given + " ' not defined");
+    }
+  }
   return 0;
 }
 

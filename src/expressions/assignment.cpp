@@ -280,7 +280,9 @@ void Compile_let(Compiler& c) {
     Report_error(c, ecProtectedKeyword, source_word);
     return;
   }
-  if (Lookup_keyword(c, source_word) >= 0) {
+  const std::int32_t terms = Count_expression_terms(c);
+  if (Lookup_keyword(c, source_word) >= 0 && (terms <= 1 || c.expr.lone_function == 1)) {
+    // A function keyword alone writes its value straight into the destination.
     if (Compile_function_keyword(c, source_word, d.type, d.name, d.bit) == 1) {
       Sign_destination_in_place(c, sign, d);
       // What follows the function's arguments was not compiled (INKEY + 1): refused.
@@ -291,7 +293,7 @@ void Compile_let(Compiler& c) {
     }
     return;
   }
-  if (Count_expression_terms(c) > 1) {
+  if (terms > 1) {
     if (sign != ' ') c.scan.line_pos -= 1;
     Compile_expression_to(c, d.type, d.name, d.bit);
     Peek_nonblank_char(c);

@@ -1,5 +1,5 @@
 // The binary-operation dispatcher: folds negated and complemented constants by the width
-// of their partner, then calls the member of the operator's family that the signature
+// of the operation, then calls the member of the operator's family that the signature
 // selects. Also the small helpers the generators share.
 #include <array>
 
@@ -35,27 +35,37 @@ int Result_index(const std::string& code) {
   return -1;
 }
 
-bool Is_constant_code(const std::string& code) { return code == "NM" || code == "SN" || code == "NN"; }
-
 std::string Signed_text(std::uint32_t v) { return std::to_string(static_cast<std::int32_t>(v)); }
 
-// The plain constant that a negated ("SN") or complemented ("NN") magnitude stands for
-// beside a partner of the given code: the negative value is taken in the partner's width.
-std::string Folded_constant(const std::string& code, std::uint32_t m, const std::string& partner) {
-  const bool byte_partner = partner == "BT" || partner == "BI";
-  const bool word_partner = partner == "WD";
-  if (code == "SN") {
-    if (byte_partner) return Signed_text(256u - m);
-    if (word_partner) return Signed_text(65536u - m);
-    if (Is_constant_code(partner)) {
-      if (m <= 255) return Signed_text(256u - m);
-      if (m <= 65535) return Signed_text(65536u - m);
-    }
-    return Signed_text(0u - m);
+// Operators whose result's low byte depends on nothing but the operands' low bytes.
+bool Keeps_low_byte(std::int32_t operator_index) {
+  switch (operator_index) {
+    case opAdd:
+    case opSubtract:
+    case opMultiply:
+    case opAnd:
+    case opOr:
+    case opXor: return true;
+    default: return false;
   }
-  if (byte_partner) return Signed_text(~m & 255u);
-  if (word_partner) return Signed_text(~m & 65535u);
-  return Signed_text(~m);
+}
+
+// The width in which the operation computes, which a negated or complemented constant
+// takes: 16 bits when an operand or the result is a WORD or the expression's intermediate
+// results are WORD wide, else 8. An operation whose result is byte-wide and whose operator
+// keeps the low byte gets the same result from the 8-bit value, which keeps its literal
+// inside a byte.
+std::uint32_t Operation_mask(const Compiler& c, const std::string& left, const std::string& right,
+                             const std::string& result) {
+  if (left == "WD" || right == "WD" || result == "WD") return 65535u;
+  if (Keeps_low_byte(c.records.operator_index)) return 255u;
+  return Intermediate_type(c) == stWord ? 65535u : 255u;
+}
+
+// The plain constant that a negated ("SN") or complemented ("NN") magnitude stands for in
+// an operation of the given width.
+std::string Folded_constant(const std::string& code, std::uint32_t m, std::uint32_t mask) {
+  return Signed_text((code == "SN" ? 0u - m : ~m) & mask);
 }
 
 // The family of an operator, or null when its code is not built.
@@ -115,12 +125,13 @@ void Compile_binary_operation(Compiler& c) {
   const std::string right_code = signature.substr(2, 2);
   const std::string result_code = signature.substr(4, 2);
 
+  const std::uint32_t mask = Operation_mask(c, left_code, right_code, result_code);
   if (left_code == "SN" || left_code == "NN") {
-    r.left.name = Folded_constant(left_code, Decimal_text_value(r.left.name), right_code);
+    r.left.name = Folded_constant(left_code, Decimal_text_value(r.left.name), mask);
     signature.replace(0, 2, "NM");
   }
   if (right_code == "SN" || right_code == "NN") {
-    r.right.name = Folded_constant(right_code, Decimal_text_value(r.right.name), left_code);
+    r.right.name = Folded_constant(right_code, Decimal_text_value(r.right.name), mask);
     signature.replace(2, 2, "NM");
   }
   r.operation_signature = signature;

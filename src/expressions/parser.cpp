@@ -11,6 +11,7 @@
 
 #include "commands/commands.h"
 #include "core/emitter.h"
+#include "core/keywords.h"
 #include "core/labels.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
@@ -20,14 +21,19 @@
 #include "expressions/grammar.h"
 #include "expressions/reader.h"
 #include "expressions/records.h"
+#include "flow/flow.h"
 
 namespace {
 
 // The operands one expression may hold.
 constexpr std::size_t kMaxOperands = 40;
 
-// The input functions an expression compiles into a compiler temporary.
-enum class InputKind { kBusin, kEread, kRead, kAdin, kInkey, kPot, kRsin, kPulsin };
+// The function keywords an expression compiles into a compiler temporary: the input
+// functions, PEEK and the table look-ups.
+enum class InputKind {
+  kBusin, kEread, kRead, kAdin, kInkey, kPot, kRsin, kPulsin, kCount,
+  kPeek, kLookup, kLookupl, kLookdown, kLookdownl
+};
 
 struct InputFunction {
   std::string_view name;
@@ -35,9 +41,12 @@ struct InputFunction {
 };
 
 constexpr InputFunction kInputFunctions[] = {
-    {"BUSIN", InputKind::kBusin}, {"EREAD", InputKind::kEread}, {"READ", InputKind::kRead},
-    {"ADIN", InputKind::kAdin},   {"INKEY", InputKind::kInkey}, {"POT", InputKind::kPot},
-    {"RSIN", InputKind::kRsin},   {"PULSIN", InputKind::kPulsin},
+    {"BUSIN", InputKind::kBusin},      {"EREAD", InputKind::kEread},        {"READ", InputKind::kRead},
+    {"ADIN", InputKind::kAdin},        {"ADCIN", InputKind::kAdin},         {"INKEY", InputKind::kInkey},
+    {"POT", InputKind::kPot},          {"RSIN", InputKind::kRsin},          {"DEBUGIN", InputKind::kRsin},
+    {"PULSIN", InputKind::kPulsin},    {"COUNTER", InputKind::kCount},      {"COUNT", InputKind::kCount},
+    {"PEEK", InputKind::kPeek},        {"LOOKUP", InputKind::kLookup},      {"LOOKUPL", InputKind::kLookupl},
+    {"LOOKDOWN", InputKind::kLookdown}, {"LOOKDOWNL", InputKind::kLookdownl},
 };
 
 // Function keywords that this compiler does not compile inside an expression.
@@ -78,19 +87,24 @@ void Apply_sign_in_place(Compiler& c, char sign, std::int32_t type, const std::s
 }
 
 // The value of a variable (BYTE or WORD) negated or complemented into a new compiler
-// temporary of its width, which becomes the current operand.
+// temporary, which becomes the current operand. The value takes the width of the
+// operations it enters: a BYTE goes into a WORD temporary when the intermediate results
+// are WORD wide (-200 is 65336 there, not 56).
 void Signed_variable_to_temp(Compiler& c, char sign, const ExprOperand& v) {
   auto& cur = c.records.current;
   switch (v.type) {
     case stByte:
     case stWord: {
-      const std::string t = Push_temp_variable(c, v.type);
-      if (v.type == stByte) {
-        sign == '-' ? Integer_negate_BT_to_BT(c, v.name, t) : Integer_complement_BT_to_BT(c, v.name, t);
-      } else {
+      const std::int32_t width = v.type == stWord ? stWord : Intermediate_type(c);
+      const std::string t = Push_temp_variable(c, width);
+      if (v.type == stWord) {
         sign == '-' ? Integer_negate_WD_to_WD(c, v.name, t) : Integer_complement_WD_to_WD(c, v.name, t);
+      } else if (width == stWord) {
+        sign == '-' ? Integer_negate_BT_to_WD(c, v.name, t) : Integer_complement_BT_to_WD(c, v.name, t);
+      } else {
+        sign == '-' ? Integer_negate_BT_to_BT(c, v.name, t) : Integer_complement_BT_to_BT(c, v.name, t);
       }
-      cur = ExprOperand{t, v.type, 0};
+      cur = ExprOperand{t, width, 0};
       return;
     }
     case stBit:
@@ -165,7 +179,22 @@ void Apply_sign_to_value(Compiler& c, char sign) {
   }
 }
 
-// Compiles an input function into its temporary t of the given type.
+// The width of the temporary a function's value goes into.
+std::int32_t Input_width(const Compiler& c, InputKind kind) {
+  switch (kind) {
+    case InputKind::kAdin:
+    case InputKind::kPulsin:
+      return c.records.result.type == stByte && c.settings.byte_math == 1 ? stByte : stWord;
+    case InputKind::kCount:
+    case InputKind::kLookupl:
+    case InputKind::kLookdownl:
+      return stWord;
+    default:
+      return stByte;
+  }
+}
+
+// Compiles a function keyword into its temporary t of the given type.
 void Compile_input_function(Compiler& c, InputKind kind, std::int32_t type, const std::string& t) {
   const auto width = static_cast<std::uint8_t>(type);
   switch (kind) {
@@ -181,6 +210,12 @@ void Compile_input_function(Compiler& c, InputKind kind, std::int32_t type, cons
       c.device.core_type == 12 ? Compile_rsin_function_12bit(c, type, t, 0) : Compile_rsin_function(c, type, t, 0);
       break;
     case InputKind::kPulsin: Compile_pulsin(c, 1, width, t, 0); break;
+    case InputKind::kCount: Compile_count(c, 1, width, t, 0); break;
+    case InputKind::kPeek: Compile_peek(c, type, t, 0); break;
+    case InputKind::kLookup: Compile_lookup(c, 1, width, t, 0); break;
+    case InputKind::kLookupl: Compile_lookupl(c, 1, width, t, 0); break;
+    case InputKind::kLookdown: Compile_lookdown(c, 1, width, t, 0); break;
+    case InputKind::kLookdownl: Compile_lookdownl(c, 1, width, t, 0); break;
   }
 }
 
@@ -214,6 +249,12 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
     }
     if (Is_other_function(name)) {
       Report_not_supported(c_, name + " inside an expression");
+      Abandon_expression(c_);
+      return;
+    }
+    if (Lookup_keyword(c_, name) >= 0 && c_.scan.token_class == tcFunction) {
+      // A function keyword that gives no value here (LOW, MAX ...).
+      Report_not_supported(c_, name + " as a value");
       Abandon_expression(c_);
       return;
     }
@@ -256,18 +297,24 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
  private:
   void On_input_function(const InputFunction& f, char sign) {
     auto& r = c_.records;
-    std::int32_t type = stByte;
-    if (f.kind == InputKind::kAdin || f.kind == InputKind::kPulsin) {
-      type = r.result.type == stByte && c_.settings.byte_math == 1 ? stByte : stWord;
-    }
-    // The keyword's compiler reads its arguments from the look-ahead on.
+    const std::int32_t type = Input_width(c_, f.kind);
+    // The keyword's compiler reads its arguments from the look-ahead on; a command that is
+    // not built reports itself under the keyword's name.
     c_.scan.line_pos -= 1;
     const std::string t = Push_temp_variable(c_, type);
+    const std::string head = c_.labels.command_word;
+    c_.labels.command_word = std::string(f.name) + " as a value";
     Compile_input_function(c_, f.kind, type, t);
+    c_.labels.command_word = head;
     c_.operand.operand_type = type;
     r.current = ExprOperand{t, type, 0};
     Next_char(c_);
-    Apply_sign_in_place(c_, sign, type, t);
+    Skip_blanks(c_);
+    if (type == stByte && sign != ' ') {
+      Signed_variable_to_temp(c_, sign, r.current);   // in the width of the operations
+    } else {
+      Apply_sign_in_place(c_, sign, type, t);
+    }
   }
 };
 

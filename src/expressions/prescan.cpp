@@ -5,24 +5,42 @@
 
 #include "core/labels.h"
 #include "core/operands.h"
+#include "core/reports.h"
 #include "core/scanner.h"
 #include "expressions/expressions.h"
 #include "expressions/grammar.h"
 
 namespace {
 
-// Input functions inside an expression: the register that holds the place of the result,
-// its type, and how many argument expressions follow the keyword.
+// What follows a function keyword inside an expression.
+enum class Arguments {
+  kExpressions,   // `arguments` expressions, separated by one character each
+  kRegister,      // PEEK: one register operand
+  kTable,         // the look-ups: index (or value), ',', an optional match operator, [list]
+};
+
+// Function keywords inside an expression: the register that holds the place of the result,
+// its type, and the arguments that follow the keyword.
 struct InputFunction {
   std::string_view name;
   std::string_view result;
   std::int32_t type;
   int arguments;
+  Arguments form = Arguments::kExpressions;
+  bool optional = false;   // fewer arguments, or none: READ and BUSIN alone go on from where the last one stopped
 };
 constexpr InputFunction kInputFunctions[] = {
-    {"BUSIN", "PP1", stByte, 2}, {"EREAD", "EEDAT", stByte, 1}, {"READ", "PP0", stByte, 1},
-    {"ADIN", "PP7", stWord, 1},  {"INKEY", "PP7", stByte, 0},   {"POT", "PP0H", stByte, 2},
-    {"PULSIN", "PP0", stWord, 2}, {"RSIN", "PP1", stByte, 0},
+    {"BUSIN", "PP1", stByte, 2, Arguments::kExpressions, true},
+    {"EREAD", "EEDAT", stByte, 1},
+    {"READ", "PP0", stByte, 1, Arguments::kExpressions, true},
+    {"ADIN", "PP7", stWord, 1},    {"ADCIN", "PP7", stWord, 1},   {"INKEY", "PP7", stByte, 0},
+    {"POT", "PP0H", stByte, 2},    {"PULSIN", "PP0", stWord, 2},  {"RSIN", "PP1", stByte, 0},
+    {"DEBUGIN", "PP1", stByte, 0}, {"COUNTER", "PP1", stWord, 2}, {"COUNT", "PP1", stWord, 2},
+    {"PEEK", "PP0", stByte, 1, Arguments::kRegister},
+    {"LOOKUP", "PP0", stByte, 1, Arguments::kTable},
+    {"LOOKDOWN", "PP0", stByte, 1, Arguments::kTable},
+    {"LOOKUPL", "PP0", stWord, 1, Arguments::kTable},
+    {"LOOKDOWNL", "PP0", stWord, 1, Arguments::kTable},
 };
 
 // Function keywords the expression compiler does not compile: they record nothing, so an
@@ -80,19 +98,36 @@ class Prescan : public Expression_grammar<Prescan> {
     c_.expr.scan_operands.push_back({name, type, bit});
   }
 
-  // The result's place holder, then the argument expressions, each counted on its own
-  // without disturbing this expression's records.
+  // The result's place holder, then the arguments, each expression counted on its own
+  // without disturbing this expression's records. A function counts as an operation of its
+  // own, so that a lone one (with or without arguments) is compiled as an expression.
   void Count_function(const InputFunction& f) {
-    c_.expr.scan_has_function = 1;
     c_.operand.number_text = std::string(f.result);
     Record_operand(std::string(f.result), f.type, 0);
-    for (int i = 0; i < f.arguments; ++i) {
-      if (i > 0) {   // over the separator to the next argument
-        Next_char(c_);
-        Skip_blanks(c_);
-      }
-      Count_argument();
+    switch (f.form) {
+      case Arguments::kExpressions:
+        if (f.optional && Ends_arguments(Look())) break;
+        for (int i = 0; i < f.arguments; ++i) {
+          if (i > 0 && f.optional && Look() != ',') break;   // fewer arguments
+          if (i > 0) {   // over the separator to the next argument
+            Next_char(c_);
+            Skip_blanks(c_);
+          }
+          Count_argument();
+        }
+        break;
+      case Arguments::kRegister:
+        Skip_register_operand();
+        break;
+      case Arguments::kTable:
+        Skip_table();
+        break;
     }
+    c_.expr.scan_has_function = 1;
+  }
+
+  static bool Ends_arguments(char ch) {
+    return ch == '\0' || ch == ':' || ch == ')' || ch == '\'' || ch == ';';
   }
 
   void Count_argument() {
@@ -102,6 +137,49 @@ class Prescan : public Expression_grammar<Prescan> {
     Prescan nested(c_);
     nested.Walk_expression();
     c_.expr.scan_operands = std::move(outer);
+  }
+
+  // One register operand as the command reads it: a name or number with '.', '#', '-' and
+  // '~' inside.
+  void Skip_register_operand() {
+    auto belongs = [](char ch) { return Is_expression_name_char(ch) || ch == '-' || ch == '~'; };
+    if (!belongs(Look())) {
+      Report_error(c_, ecText, "Value Expected");
+      Abandon_expression(c_);
+      return;
+    }
+    while (belongs(Look())) Next_char(c_);
+    Skip_blanks(c_);
+  }
+
+  // index ',' [operator] '[' entries ']': the entries up to the closing bracket, quoted
+  // strings stepped over whole.
+  void Skip_table() {
+    Count_argument();
+    if (!Expect_char(c_, ',')) return;
+    while (Look() != '[') {
+      if (Look() == '\0') {
+        Report_error(c_, ecText, "Expression Syntax error");
+        Abandon_expression(c_);
+        return;
+      }
+      Next_char(c_);
+    }
+    while (Look() != ']') {
+      if (Look() == '"') {
+        do {
+          Next_char(c_);
+        } while (Look() != '"' && Look() != '\0');
+      }
+      if (Look() == '\0') {
+        Report_error(c_, ecCloseBracketMissing, "");
+        Abandon_expression(c_);
+        return;
+      }
+      Next_char(c_);
+    }
+    Next_char(c_);
+    Skip_blanks(c_);
   }
 
   // "[" index "]" after an array name.
@@ -137,6 +215,7 @@ std::int32_t Count_expression_terms(Compiler& c) {
   c.scan.line_pos = start;
   std::int32_t terms = scan.terms;
   if (Constant_count(c) == terms && e.scan_has_function == 0) e.constant_expression = 1;
+  e.lone_function = e.scan_has_function == 1 && terms == 1 ? 1 : 0;
   if (e.scan_has_function == 1 && terms < 2) terms += 1;
   return terms;
 }

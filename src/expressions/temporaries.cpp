@@ -75,7 +75,7 @@ bool Move_current_into(Compiler& c, const std::string& t, bool byte_wide) {
       if (cur.type == stComplConstant) {
         text = std::to_string(static_cast<std::int32_t>(~m));
       } else {
-        text = std::to_string((byte_wide ? 256u : 65536u) - m);
+        text = std::to_string((0u - m) & (byte_wide ? 255u : 65535u));
       }
       cur.name = text;
       byte_wide ? Load_constant_to_byte(c, text, t) : Load_constant_to_word(c, text, t);

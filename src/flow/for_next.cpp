@@ -144,6 +144,16 @@ bool Read_step(Compiler& c, Loop& loop) {
     loop.up = false;
     c.scan.line_pos += 1;
   }
+  if (Count_expression_terms(c) > 1) {
+    // An expression or a function keyword: its value, taken once, in a variable of this
+    // loop's own and of the loop variable's width, like a computed limit.
+    const bool word = loop.variable.kind == "WD";
+    const std::string t = Use_held_variable(c, "STP" + loop.number, word ? stWord : stByte);
+    c.expr.expression_failed = 0;
+    Compile_expression_to(c, word ? stWord : stByte, t, 0);
+    loop.step = {word ? "WD" : "BT", t, 0, false};
+    return c.expr.expression_failed == 0;
+  }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
     case stConstant: loop.step = {"NM", c.operand.operand_text, 0, false}; break;
@@ -333,6 +343,8 @@ bool Move_to_next_statement(Compiler& c) {
   if (ch == ':') {
     c.scan.line_pos += 1;
     ch = Peek_nonblank_char(c);
+  } else if (Check_end_of_command(c)) {   // text behind the statement: reported
+    return false;
   }
   return c.scan.line_pos < c.scan.line_length && ch != '\0' && !Is_comment_char(ch);
 }

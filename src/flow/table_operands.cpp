@@ -21,7 +21,9 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
   TableOperand index;
   Peek_operand(c);
   const std::string word = c.scan.token;
-  if (!word.empty() && Lookup_keyword(c, word) >= 0) {
+  const std::int32_t terms = Count_expression_terms(c);
+  // A function keyword alone writes its value straight into the index.
+  if (!word.empty() && Lookup_keyword(c, word) >= 0 && (terms <= 1 || c.expr.lone_function == 1)) {
     const std::string temp = Push_temp_variable(c, stWord);
     const std::uint8_t done = Compile_function_keyword(c, word, stWord, temp, 0);
     Pop_temp_variable(c);
@@ -34,7 +36,7 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
     index.text = temp;
     return index;
   }
-  if (Count_expression_terms(c) > 1) {
+  if (terms > 1) {
     const std::string temp = Push_temp_variable(c, stWord);
     Compile_expression_to(c, stWord, temp, 0);
     Pop_temp_variable(c);

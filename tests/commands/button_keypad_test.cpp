@@ -50,7 +50,6 @@ TEST(ButtonKeypad, Refusals) {
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1, NOWHERE", "Label 'NOWHERE' not found"},
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1", "Comma missing"},
       {head + "DECLARE BUTTON_DELAY 300\nBUTTON PORTB.0, 0, 1, 1, BB, 1, LBL", "BUTTON_DELAY must be 0 to 255"},
-      {head + "KK = INKEY + 1", "Unrecognised characters"},
       {"DEVICE 12F509\nDIM KK AS BYTE\nKK = INKEY", "Not Enough pins for a KEYPAD on this device"},
       {"DEVICE 16F505\nDIM KK AS BYTE\nKK = INKEY", "INKEY not supported with 12-bit core devices"},
   };

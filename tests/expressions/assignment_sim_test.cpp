@@ -39,15 +39,15 @@ struct Case {
 // ---- The reference model ---------------------------------------------------------------------
 
 // What an operand adds: a register its value, a constant its value; a negated constant is
-// taken in the width of its partner (the dialect's rule).
-std::uint64_t Contribution(const Term& t, const Term& partner) {
+// taken in the 16 bits the sum computes in (the destination keeps what its width holds).
+std::uint64_t Contribution(const Term& t, const Term&) {
   switch (t.kind) {
     case Kind::kByte: return t.value & 255;
     case Kind::kWord: return t.value & 65535;
     case Kind::kBit: return t.value & 1;
     case Kind::kConst:
       if (!t.negative) return t.value;
-      return (partner.kind == Kind::kWord ? 65536u : 256u) - t.value;
+      return (0u - t.value) & 65535;
   }
   return 0;
 }
@@ -367,7 +367,7 @@ TEST(AssignmentOnChip, InPlaceBitFromAnotherBank) {
 }
 
 // A sign before parentheses, a variable or a constant inside an expression: the value is
-// negated or complemented (a variable in its own width, a constant in its partner's).
+// negated or complemented in the width of the operation it enters.
 TEST(AssignmentOnChip, SignsInsideExpressions) {
   struct Check {
     const char* statement;   // into XB (BYTE), XW (WORD) or FL (BIT)
@@ -382,7 +382,7 @@ TEST(AssignmentOnChip, SignsInsideExpressions) {
       {"XB = ~(AB + BB)", 211},
       {"XW = -AW + BW", 64000},
       {"XB = -AB + BB", 156},
-      {"XW = -AB + BW", 65056},        // AB negated as a BYTE: 56
+      {"XW = -AB + BW", 64800},        // -AB in the sum's 16 bits: 65336
       {"XB = -(AB) + BB", 156},
       {"XW = -(5) + AW", 995},
       {"XB = AB + -(BB + 1)", 99},

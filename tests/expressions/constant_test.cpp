@@ -207,8 +207,15 @@ TEST(ExpressionPrescan, TermsConstantsAndEnd) {
       {"(INKEY)", 2, false, 7},
       {"5 + INKEY", 2, false, 9},
       {"INKEY", 2, false, 5},
-      {"ADIN 0 + 1", 1, false, 10},   // the argument expression belongs to ADIN
-      {"POT PORTB.0, 255 * 2 + A", 1, false, 24},
+      // A function with arguments counts as an expression too; the argument expression
+      // belongs to the function.
+      {"ADIN 0 + 1", 2, false, 10},
+      {"POT PORTB.0, 255 * 2 + A", 2, false, 24},
+      // PEEK takes one register; the look-ups an index, a list and nothing more.
+      {"PEEK 40 + 1", 2, false, 11},
+      {"PEEK PORTB", 2, false, 10},
+      {"LOOKUP A + 1, [1, \"]\", 3] * 2", 2, false, 29},
+      {"1 + LOOKDOWN A, < [1, 2] TO", 2, false, 25},
       {"LOOP + 1", 2, false, 8},
       {"SIN A", 1, false, 4},
       {"A, B", 1, false, 1},

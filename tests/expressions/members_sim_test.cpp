@@ -32,24 +32,16 @@ struct Member {
 
 bool Is_constant(const std::string& code) { return code == "NM" || code == "SN" || code == "NN"; }
 
-// A negated or complemented constant beside its partner, as the dialect folds it.
-std::uint32_t Value(const Operand& o, const std::string& partner) {
+// An operand's value; a negated or complemented constant is taken in the 16 bits the
+// operation computes in (the destination keeps what its width holds).
+std::uint32_t Value(const Operand& o, const std::string&) {
   const std::uint32_t m = o.value;
-  const bool narrow = partner == "BT" || partner == "BI";
   if (o.code == "BT" || o.code == "WR") return m & 255;
   if (o.code == "WD") return m & 65535;
   if (o.code == "BI") return m & 1;
   if (o.code == "NM") return m;
-  if (o.code == "SN") {
-    if (narrow) return 256u - m;
-    if (partner == "WD") return 65536u - m;
-    if (Is_constant(partner) && m <= 255) return 256u - m;
-    if (Is_constant(partner) && m <= 65535) return 65536u - m;
-    return 0u - m;
-  }
-  if (narrow) return ~m & 255;
-  if (partner == "WD") return ~m & 65535;
-  return ~m;
+  if (o.code == "SN") return (0u - m) & 65535;
+  return ~m & 65535;
 }
 
 std::uint32_t Mask(const std::string& dest) { return dest == "WD" ? 65535 : dest == "BI" ? 1 : 255; }

@@ -44,16 +44,15 @@ struct Case {
 
 // ---- The reference model ---------------------------------------------------------------------
 
-// An operand's value; a signed constant is taken in the width of its partner.
-std::uint32_t Contribution(const Term& t, const Term& partner) {
+// An operand's value; a signed constant is taken in the 16 bits the operation computes in.
+std::uint32_t Contribution(const Term& t, const Term&) {
   switch (t.kind) {
     case Kind::kByte: return t.value & 255;
     case Kind::kWord: return t.value & 65535;
     case Kind::kBit: return t.value & 1;
     case Kind::kConst: {
-      const bool wide = partner.kind == Kind::kWord;
-      if (t.sign == '-') return (wide ? 65536u : 256u) - t.value;
-      if (t.sign == '~') return ~t.value & (wide ? 65535u : 255u);
+      if (t.sign == '-') return (0u - t.value) & 65535;
+      if (t.sign == '~') return ~t.value & 65535;
       return t.value;
     }
   }
@@ -359,24 +358,16 @@ struct Member {
 
 bool Is_constant(const std::string& code) { return code == "NM" || code == "SN" || code == "NN"; }
 
-// A negated or complemented constant beside its partner, as the dispatcher folds it.
-std::uint32_t Value(const Operand& o, const std::string& partner) {
+// An operand's value; a negated or complemented constant is taken in the 16 bits the
+// operation computes in (the destination keeps what its width holds).
+std::uint32_t Value(const Operand& o, const std::string&) {
   const std::uint32_t m = o.value;
-  const bool narrow = partner == "BT" || partner == "BI";
   if (o.code == "BT") return m & 255;
   if (o.code == "WD") return m & 65535;
   if (o.code == "BI") return m & 1;
   if (o.code == "NM") return m;
-  if (o.code == "SN") {
-    if (narrow) return 256u - m;
-    if (partner == "WD") return 65536u - m;
-    if (m <= 255) return 256u - m;
-    if (m <= 65535) return 65536u - m;
-    return 0u - m;
-  }
-  if (narrow) return ~m & 255;
-  if (partner == "WD") return ~m & 65535;
-  return ~m;
+  if (o.code == "SN") return (0u - m) & 65535;
+  return ~m & 65535;
 }
 
 std::uint32_t Mask(const std::string& dest) { return dest == "WD" ? 65535 : dest == "BI" ? 1 : 255; }
@@ -562,8 +553,8 @@ TEST(SubtractLogicOnChip, MixedExpressions) {
       {"XW = FL - AB ^ 255", w(w(fl - ab) ^ 255)},
       {"XW = 5 - AW & 255 | FL", w(w(5 - (aw & 255)) | fl)},
       {"XB = AB - (BB - CB) - DDB", w(ab - (bb - cb) - ddb) & 255},
-      {"XW = BW - -CB", w(bw - ((256 - cb) & 255))},   // -CB is a BYTE
-      {"XW = AW & ~CB", w(aw & (~cb & 255))},
+      {"XW = BW - -CB", w(bw + cb)},   // -CB in the operation's 16 bits
+      {"XW = AW & ~CB", w(aw & ~cb)},
   };
   for (const Device& device : {k16F877A, k16F505}) {
     SCOPED_TRACE(device.name);

@@ -158,8 +158,8 @@ TEST(ForNextOnChip, Nesting) {
   EXPECT_EQ(r.sim.ram[3], 3);
 }
 
-// A limit computed from an expression keeps its value while the body runs a subroutine
-// whose own FOR limit and IF operand are expressions too.
+// A limit and a step computed from expressions keep their values while the body runs a
+// subroutine whose own FOR limit and IF operand are expressions too.
 void Run_limit_across_subroutine(const Device& device) {
   Ram ram(device);
   std::string dims;
@@ -171,7 +171,7 @@ void Run_limit_across_subroutine(const Device& device) {
   }
   const std::string source = "DEVICE " + device.name + "\r\n" + dims +
                              "N = 3 : C = 0 : K = 0 : H = 0\r\n"
-                             "FOR I = 1 TO N + 1\r\n"
+                             "FOR I = 1 TO N + 1 STEP N - 2\r\n"
                              "  GOSUB Inner\r\n"
                              "  C = C + 1\r\n"
                              "NEXT\r\n"
