@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Compile-speed benchmark: generated programs of each size, for a 14-bit and a 12-bit
 # device, that fit the device and that do not. Prints per size our own time and peak
-# memory (everything before the assembler), gpasm's, the total, and each time's ratio to
-# the smallest size. Asserts nothing: it reports.
+# memory (everything before the assembler), gpasm's alone over the .ASM we wrote (when the
+# compile runs it), the total (the whole compile, assembler included), and each time's
+# ratio to the smallest size. Asserts nothing about time: it reports.
 #
 #   tools/bench/bench.sh [BUILD_DIR] [SIZE ...]      (default sizes: 1000 5000 10000 50000)
 set -euo pipefail
@@ -45,17 +46,18 @@ for device in 16F877A 16F57; do
       mkdir -p "$dir"
       "$benchgen" "$device" "$n" "$mode" "$dir/prog.bas"
       read -r ours_s ours_kb < <(PATH="$work/stub:$PATH" measure "$dorvex" "$dir/prog.bas" -q)
-      if [ -f "$dir/prog.ASM" ]; then
+      # The real compile, assembler included: the user's whole wait, and its verdict.
+      read -r total _ < <(measure "$dorvex" "$dir/prog.bas" -q)
+      result="$(head -1 "$dir/prog.KWE" 2>/dev/null | tr -d '\r' | cut -c1-40)"
+      # gpasm alone over what we wrote, when the compile ran it (a program refused for its
+      # size before assembling never makes the user wait on the assembler).
+      if [ -f "$dir/prog.hex" ] || [ "$mode" = fit ]; then
         read -r gp_s gp_kb < <(cd "$dir" && measure gpasm -k -i -w 2 -e OFF prog.ASM)
       else
         gp_s=0; gp_kb=0
       fi
-      # The real compile's verdict (with gpasm), for the record.
-      "$dorvex" "$dir/prog.bas" -q >/dev/null 2>&1 || true
-      result="$(head -1 "$dir/prog.KWE" 2>/dev/null | tr -d '\r' | cut -c1-40)"
       # A program generated to fit must compile.
       if [ "$mode" = fit ] && [ "${result%%,*}" != "$device" ]; then failed=1; fi
-      total=$(awk -v a="$ours_s" -v b="$gp_s" 'BEGIN { printf "%.2f", a + b }')
       [ -n "$base_ours" ] || { base_ours=$ours_s; base_gpasm=$gp_s; base_total=$total; }
       ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0) printf "%.1f", a / b; else printf "-" }'; }
       printf '%-8s %-5s %7s | %8s %8.1f | %8s %8.1f | %8s | %6s %6s %6s | %s\n' \
