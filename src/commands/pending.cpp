@@ -7,15 +7,11 @@ void Compile_button(Compiler& c) { Report_not_supported(c); }
 void Compile_button_12bit(Compiler& c) { Report_not_supported(c); }
 void Compile_busout(Compiler& c) { Report_not_supported(c); }
 void Compile_busin(Compiler& c) { Report_not_supported(c); }
-void Compile_cls(Compiler& c) { Report_not_supported(c); }
-void Compile_cursor(Compiler& c) { Report_not_supported(c); }
 void Compile_data(Compiler& c) { Report_not_supported(c); }
 void Compile_read(Compiler& c) { Report_not_supported(c); }
 void Compile_restore(Compiler& c) { Report_not_supported(c); }
 void Compile_edata(Compiler& c) { Report_not_supported(c); }
 void Compile_ewrite(Compiler& c) { Report_not_supported(c); }
-void Compile_print(Compiler& c) { Report_not_supported(c); }
-void Compile_print_12bit(Compiler& c) { Report_not_supported(c); }
 
 void Compile_busin_function(Compiler& c, std::int32_t, const std::string&, std::int32_t) {
   Report_not_supported(c, "BUSIN as a value");
