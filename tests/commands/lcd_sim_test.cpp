@@ -55,7 +55,7 @@ std::string Violations(const LcdReplay& lcd) { return Joined(lcd.violations); }
 // default pins; cursor positions constant and variable, lines outside the display left
 // alone; CLS as a statement and as an item; commands through the 254 prefix (home, whose
 // long wait is checked, and a cursor address); a repeated character sent again from W; AT and CLS
-// sent on the RSOUT channel to a serial display.
+// sent on the RSOUT channel to a serial display, CLS on SEROUT's.
 TEST(LcdSim, PrintItemsOn14BitTwoLines) {
   const std::string source =
       "DEVICE 16F877A\nXTAL = 4\nDECLARE RSOUT_MODE TRUE\n"
@@ -73,6 +73,7 @@ TEST(LcdSim, PrintItemsOn14BitTwoLines) {
       "PRINT 254, 192, \"m\"\n"
       "L = 2 : C = 3 : RSOUT AT 1, 2, CLS, AT L, C, \"k\"\n"
       "L = 5 : RSOUT AT L, C, \"j\"\n"
+      "SEROUT PORTB.1, 84, [\"s\", CLS, \"t\"]\n"
       "DONE:\nGOTO DONE\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
@@ -90,6 +91,10 @@ TEST(LcdSim, PrintItemsOn14BitTwoLines) {
   // CLS waits 30 ms after the clear command before the next byte.
   ASSERT_EQ(frames.starts.size(), 8u);
   EXPECT_GE(frames.starts[4] - frames.starts[3], 30000);
+  // SEROUT's CLS on its own pin.
+  const SerialFrames serout = Decode_serial(Pin_levels(run.writes, "portb", "trisb", 1, 0, 1, 1), 4000000.0 / 4 / 9600, false);
+  EXPECT_EQ(serout.error, "");
+  EXPECT_EQ(Bytes_text(serout.bytes), Bytes_text({'s', 254, 1, 't'}));
 }
 
 struct Wiring {
