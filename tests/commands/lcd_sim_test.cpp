@@ -182,27 +182,46 @@ TEST(LcdSim, EveryCursorPosition) {
 
 // The 12-bit PRINT: strings, characters, an expression as a character, DEC, DEC3 and '@',
 // CLS as a statement and as an item, a command through the 254 prefix; 4-bit on bits 0-3 of
-// PORTC with RS and EN on PORTB.
+// PORTC with RS and EN on PORTB (16F505), 8-bit on PORTB and 4-bit on its bits 4-7 with RS
+// and EN on PORTA (16F54, on gpsim's 16C54), at 4, 20 and 10 MHz.
 TEST(LcdSim, PrintOn12Bit) {
-  const std::string source =
-      "DEVICE 16F505\nXTAL = 4\n"
-      "DECLARE LCD_DTPIN PORTC.0\nDECLARE LCD_RSPIN PORTB.0\nDECLARE LCD_ENPIN PORTB.1\n"
-      "DIM B AS BYTE\nDIM W AS WORD\nDIM X AS BYTE\nB = 200 : W = 1234 : X = 64\n"
-      "CLS\n"
-      "PRINT \"N=\", DEC B, \",\", DEC W, \",\", DEC3 W, \",\", DEC3 1005, \",\", @W, \",\", DEC 0, X + 1, X, -X, \"aab\"\n"
-      "PRINT CLS, \"ok\", 254, 192, \"2\"\n"
-      "DONE:\nGOTO DONE\n";
-  SimProgram p = Build_program("p16f505", source);
-  ASSERT_TRUE(p.ok);
-  LcdWiring wiring;
-  wiring.data_port = "portc", wiring.data_tris = "", wiring.data_shift = 0;
-  wiring.rs_port = "portb", wiring.rs_tris = "", wiring.rs_bit = 0;
-  wiring.en_port = "portb", wiring.en_tris = "", wiring.en_bit = 1;
-  const LcdRun run = Run_lcd(p, wiring, 4, 16, 2, 3000000);
-  EXPECT_EQ(Violations(run.lcd), "");
-  EXPECT_EQ(run.lcd.commands, "30 30 30 20 28 0C 06 01 01 C0");
-  EXPECT_EQ(run.lcd.text, std::string("N=200,1234,234,5,1234,0A@") + '\xc0' + "aabok2");
-  EXPECT_EQ(Joined(run.lcd.screen), Joined({"ok              ", "2               "}));
+  LcdWiring low;
+  low.data_port = "portc", low.data_tris = "", low.data_shift = 0;
+  low.rs_port = "portb", low.rs_tris = "", low.rs_bit = 0;
+  low.en_port = "portb", low.en_tris = "", low.en_bit = 1;
+  LcdWiring eight;
+  eight.eight_bit = true;
+  eight.data_port = "portb", eight.data_tris = "";
+  eight.rs_port = "porta", eight.rs_tris = "", eight.rs_bit = 0;
+  eight.en_port = "porta", eight.en_tris = "", eight.en_bit = 1;
+  LcdWiring high = eight;
+  high.eight_bit = false;
+  const Wiring cases[] = {
+      {"16F505 4-bit low", "16F505", "p16f505", 4,
+       "DECLARE LCD_DTPIN PORTC.0\nDECLARE LCD_RSPIN PORTB.0\nDECLARE LCD_ENPIN PORTB.1\n", low, 16, 2},
+      {"16F54 8-bit", "16F54", "p16c54", 20,
+       "DECLARE LCD_INTERFACE 8\nDECLARE LCD_DTPORT PORTB\nDECLARE LCD_RSPIN PORTA.0\nDECLARE LCD_ENPIN PORTA.1\n", eight,
+       16, 2},
+      {"16F54 4-bit high", "16F54", "p16c54", 10, "DECLARE LCD_RSPIN PORTA.0\nDECLARE LCD_ENPIN PORTA.1\n", high, 16, 2},
+  };
+  for (const Wiring& k : cases) {
+    SCOPED_TRACE(k.name);
+    const std::string source =
+        "DEVICE " + k.device + "\nXTAL = " + std::to_string(k.xtal) + "\n" + k.declares +
+        "DIM B AS BYTE\nDIM W AS WORD\nDIM X AS BYTE\nB = 200 : W = 1234 : X = 64\n"
+        "CLS\n"
+        "PRINT \"N=\", DEC B, \",\", DEC W, \",\", DEC3 W, \",\", DEC3 1005, \",\", @W, \",\", DEC 0, X + 1, X, -X, "
+        "\"aab\"\n"
+        "PRINT CLS, \"ok\", 254, 192, \"2\"\n"
+        "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program(k.model, source);
+    ASSERT_TRUE(p.ok);
+    const LcdRun run = Run_lcd(p, k.wiring, k.xtal, k.columns, k.rows, 10000000);
+    EXPECT_EQ(Violations(run.lcd), "");
+    EXPECT_EQ(run.lcd.commands, k.wiring.eight_bit ? "33 33 33 38 0C 06 01 01 C0" : "30 30 30 20 28 0C 06 01 01 C0");
+    EXPECT_EQ(run.lcd.text, std::string("N=200,1234,234,5,1234,0A@") + '\xc0' + "aabok2");
+    EXPECT_EQ(Joined(run.lcd.screen), Joined({"ok              ", "2               "}));
+  }
 }
 
 }  // namespace
