@@ -3,7 +3,8 @@
 // an optional digit count, '@'/'#', REP, plain characters, and quoted strings. Each item
 // loads the registers of a library routine and calls it; the routines send through the
 // dispatcher ch@snd, whose channel the statement selected in BPFH before its first routed
-// item, and receive through ch@rcv (RPFH).
+// item, and receive through ch@rcv (RPFH). The 12-bit RSOUT and PRINT have their own
+// decimal and character items, which differ only in the routines they call.
 #include <functional>
 #include <string>
 
