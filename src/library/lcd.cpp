@@ -29,7 +29,8 @@ LcdPins Pins_of(const LibraryWriter& w) {
           s.lcd_dtpin == 0};
 }
 
-// Pins that share a line with another make the display unusable: refused.
+// Pins that share a line with another, or 4 data bits that are not a half of the port,
+// make the display unusable: refused.
 void Check_pins(LibraryWriter& w) {
   if (w.dry) return;
   const Settings& s = w.c.settings;
@@ -43,6 +44,11 @@ void Check_pins(LibraryWriter& w) {
   if (data_bit(s.lcd_rsport, s.lcd_rspin)) clash = "LCD_RSPIN is one of the LCD data pins";
   if (data_bit(s.lcd_enport, s.lcd_enpin)) clash = "LCD_ENPIN is one of the LCD data pins";
   if (!clash.empty()) w.faults.push_back("\t" + clash + ": the LCD needs separate data, RS and EN pins.");
+  // 4 data bits are the low or the high half of the port.
+  if (s.lcd_interface < 5 && s.lcd_dtpin != 0 && s.lcd_dtpin != 4) {
+    w.faults.push_back("\tLCD_DTPIN " + s.lcd_dtport + "." + std::to_string(s.lcd_dtpin) +
+                       ": a 4-bit LCD takes bits 0-3 (.0) or bits 4-7 (.4) of its data port.");
+  }
 }
 
 void Lcd_equates(LibraryWriter& w) {

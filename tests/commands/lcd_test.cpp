@@ -51,6 +51,7 @@ TEST(Lcd, RefusedStatements) {
       {"DECLARE LCD_INTERFACE 8\nPRINT \"a\"", "LCD_ENPIN is one of the LCD data pins"},
       {"DECLARE LCD_DTPIN PORTB.0\nCLS", "is one of the LCD data pins"},
       {"DECLARE LCD_ENPIN PORTB.3\nPRINT \"a\"", "LCD_RSPIN and LCD_ENPIN are the same pin"},
+      {"DECLARE LCD_DTPIN PORTD.2\nPRINT \"a\"", "LCD_DTPIN PORTD.2: a 4-bit LCD takes bits 0-3 (.0) or bits 4-7 (.4)"},
   };
   for (const auto& [statement, message] : cases14) Expect_refused(kHead14, statement, message);
   const std::pair<std::string, std::string> cases12[] = {
