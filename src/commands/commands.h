@@ -127,13 +127,44 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
 // One item sent as a character by `routine` ("Rsout", "Print", a SEROUT entry).
 std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std::string& label,
                                       const std::string& routine);
+// True when a closing double quote lies at or after `pos` in the line; else "End Quote
+// Expected" is reported.
+bool Closing_quote_follows(Compiler& c, std::int32_t pos);
 // A quoted string at the scan position, each character sent by "Print" (0) or "Rsout" (1);
-// the scan position is left on the closing quote.
+// the scan position is left on the closing quote. Without one nothing is emitted and the
+// error is reported.
 void Emit_quoted_string_print(Compiler& c, std::uint8_t routine);
 // The numeric items of an output list ('@', '#', DEC ... SBIN, IDEC ... ISBIN, REP): `route`
 // runs first (the statement's routing load). -1 when the item is none of them.
 std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>& route, std::uint8_t flag,
                                        const std::string& label);
+// The 12-bit text statements (RSOUT, PRINT) differ only in their routines.
+struct TextRoutines12 {
+  const char* decimal_word;                   // a 16-bit value in PP2:PP2H in decimal
+  std::uint8_t TLibraryRequests::*word_flag;
+  const char* decimal_byte;                   // a byte in PP2 in decimal
+  std::uint8_t TLibraryRequests::*byte_flag;
+  const char* char_register;                  // where char_from_register takes its character
+  const char* char_from_register;
+  const char* char_from_w;
+};
+inline const TextRoutines12 kRsoutRoutines12 = {"r@dec", &TLibraryRequests::need_r_dec, "r@dec2b",
+                                                &TLibraryRequests::need_r_dec2b, "PP1", "rsoutb", "rsout"};
+inline const TextRoutines12 kPrintRoutines12 = {"pr@dec", &TLibraryRequests::need_pr_dec, "pr@dec2b",
+                                                &TLibraryRequests::need_pr_dec2b, "PP3H", "printb", "print"};
+// 12-bit DEC, DEC3 (read_count) and '@'/'#' items: the value in decimal; DEC3 of a wider
+// value shows its lowest three digits. False after a report.
+bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_count);
+// A 12-bit character item: constants and variables in W, expressions and function
+// keywords through char_register. False after a report.
+bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r);
+// The LCD position of AT (PRINT, RSOUT) with the scan position on the line operand: a
+// constant position through `constant_entry` ("LCD@crs", "curs@"), any other through
+// "Cursor". False after a report.
+bool Compile_lcd_at_item(Compiler& c, const std::string& constant_entry);
+// Two constants (line, column) at the scan position as one display address through `entry`:
+// 1 when handled (or an error was reported), 0 with the scan position restored otherwise.
+std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry);
 // Numeric input items of RSIN and SERIN; second_flag/second_label: a jump there when PP4
 // bit 0 is set after the receive (SERIN's parity label).
 std::uint8_t Compile_hex_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,

@@ -3,7 +3,8 @@
 // an optional digit count, '@'/'#', REP, plain characters, and quoted strings. Each item
 // loads the registers of a library routine and calls it; the routines send through the
 // dispatcher ch@snd, whose channel the statement selected in BPFH before its first routed
-// item, and receive through ch@rcv (RPFH).
+// item, and receive through ch@rcv (RPFH). The 12-bit RSOUT and PRINT have their own
+// decimal and character items, which differ only in the routines they call.
 #include <functional>
 #include <string>
 
@@ -106,6 +107,8 @@ bool Read_item_operand(Compiler& c) {
   }
   return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
 }
+
+std::uint8_t Item_bit(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
 
 bool Is_function_word(Compiler& c, const std::string& word) {
   if (word.empty()) return false;
@@ -422,11 +425,19 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   return 1;
 }
 
+bool Closing_quote_follows(Compiler& c, std::int32_t pos) {
+  while (pos < c.scan.line_length && Char_at(c.scan.line_text, pos) != '"') ++pos;
+  if (pos < c.scan.line_length) return true;
+  Report_error(c, ecText, "End Quote Expected");
+  return false;
+}
+
 void Emit_quoted_string_print(Compiler& c, std::uint8_t routine) {
   const std::string label = routine == 1 ? "Rsout" : "Print";
   const bool core12 = c.device.core_type == 12;
   const std::string& original = c.scan.line_original;
   std::int32_t pos = c.scan.line_pos + 1;
+  if (!Closing_quote_follows(c, pos)) return;
   char previous = '"';
   while (pos < c.scan.line_length && Char_at(original, pos) != '"') {
     const char ch = Char_at(original, pos);
@@ -471,6 +482,189 @@ std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>&
     return static_cast<std::int8_t>(Compile_rep_modifier(c, flag, label));
   }
   return -1;
+}
+
+// ---- 12-bit RSOUT and PRINT items ---------------------------------------------------------
+
+namespace {
+
+void Word_sign(Compiler& c, char sign, const std::string& source) {
+  if (sign == '-') {
+    Integer_negate_WD_to_WD(c, source, "PP2");
+  } else if (sign == '~') {
+    Integer_complement_WD_to_WD(c, source, "PP2");
+  } else if (source != "PP2") {
+    Copy_word(c, source, "PP2");
+  }
+}
+
+void Byte_sign(Compiler& c, char sign, const std::string& source) {
+  if (sign == '-') {
+    Integer_negate_BT_to_BT(c, source, "PP2");
+  } else if (sign == '~') {
+    Integer_complement_BT_to_BT(c, source, "PP2");
+  } else if (source != "PP2") {
+    Copy_byte(c, source, "PP2");
+  }
+}
+
+}  // namespace
+
+bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_count) {
+  Declare(c, {"PP2", "PP2H", "PP3"});
+  bool dec3 = false;
+  if (read_count) {
+    Peek_nonblank_char(c);
+    const char after = Char_at(c.scan.line_text, c.scan.line_pos + 3);
+    if (Is_number_start_char(after)) {
+      if (after != '3' || Is_name_char(Char_at(c.scan.line_text, c.scan.line_pos + 4))) {
+        Report_error(c, ecText, "Only DEC or DEC3 modifier supported with 12-bit devices");
+        return false;
+      }
+      dec3 = true;
+    }
+    Read_word(c);
+  }
+  auto call = [&](bool word) {
+    if (word) {
+      c.requests.*(r.word_flag) = 1;
+      Emit_call(c, r.decimal_word);
+    } else {
+      c.requests.*(r.byte_flag) = 1;
+      Emit_call(c, r.decimal_byte);
+    }
+  };
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
+    if (Compile_function_keyword(c, word, dec3 ? stByte : stWord, "PP2", 0) == 0) return false;
+    call(!dec3);
+    return true;
+  }
+  // DEC3 of a word-size value: its lowest three digits, the remainder of a division by 1000.
+  auto word_call = [&] {
+    if (dec3) {
+      Declare(c, {"PP0", "PP0H", "PP1", "PP1H"});
+      Copy_word(c, "PP2", "PP0");
+      Load_constant_to_word(c, "1000", "PP1");
+      c.requests.need_d_vd = 1;
+      Emit_call(c, "d@vd");
+    }
+    call(true);
+  };
+  const char sign = Skip_sign_prefix(c);
+  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    Compile_expression_to(c, stWord, "PP2", 0);
+    Word_sign(c, sign, "PP2");
+    word_call();
+    return true;
+  }
+  if (!Read_item_operand(c)) return false;
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stConstant: {
+      const std::uint32_t value = Decimal_text_value(v);
+      if (value <= 255) {
+        if (sign == '-') {
+          Integer_negate_NM_to_BT(c, v, "PP2");
+        } else if (sign == '~') {
+          Integer_complement_NM_to_BT(c, v, "PP2");
+        } else {
+          Load_constant_to_byte(c, std::to_string(value & 255u), "PP2");
+        }
+        call(false);
+      } else {
+        if (sign == '-') {
+          Integer_negate_NM_to_WD(c, v, "PP2");
+        } else if (sign == '~') {
+          Integer_complement_NM_to_WD(c, v, "PP2");
+        } else {
+          Load_constant_to_word(c, std::to_string(value & 65535u), "PP2");
+        }
+        word_call();
+      }
+      return true;
+    }
+    case stByte: Byte_sign(c, sign, v); call(false); return true;
+    case stWord: Word_sign(c, sign, v); word_call(); return true;
+    case stLabel: Load_label_address_to_word(c, v, "PP2"); word_call(); return true;
+    case stBit:
+      if (sign == '-') {
+        Integer_negate_BI_to_BT(c, v, Item_bit(c), "PP2");
+      } else if (sign == '~') {
+        Integer_complement_BI_to_BT(c, v, Item_bit(c), "PP2");
+      } else {
+        Copy_bit_to_byte(c, v, Item_bit(c), "PP2");
+      }
+      call(false);
+      return true;
+    default:
+      Refuse_item_type(c);
+      return false;
+  }
+}
+
+bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
+  Peek_operand(c);
+  const std::string word = c.scan.token;
+  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
+    if (Compile_function_keyword(c, word, stByte, r.char_register, 0) == 0) return false;
+    Emit_call(c, r.char_from_register);
+    return true;
+  }
+  const char sign = Skip_sign_prefix(c);
+  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    Compile_expression_to(c, stByte, r.char_register, 0);
+    if (sign == '-') Integer_negate_BT_to_BT(c, r.char_register, r.char_register);
+    if (sign == '~') Integer_complement_BT_to_BT(c, r.char_register, r.char_register);
+    Emit_call(c, r.char_from_register);
+    return true;
+  }
+  if (!Read_item_operand(c)) return false;
+  const std::string v = c.operand.operand_text;
+  switch (c.operand.operand_type) {
+    case stConstant:
+      if (sign == '-') {
+        Integer_negate_NM_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_NM_to_WR(c, v);
+      } else {
+        Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
+      }
+      break;
+    case stByte:
+      if (sign == '-') {
+        Integer_negate_BT_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_BT_to_WR(c, v);
+      } else {
+        Load_byte_to_w(c, v);
+      }
+      break;
+    case stWord:
+      if (sign == '-') {
+        Integer_negate_WD_to_WR(c, v);
+      } else if (sign == '~') {
+        Integer_complement_WD_to_WR(c, v);
+      } else {
+        Load_word_to_w(c, v);
+      }
+      break;
+    case stBit:
+      if (sign == '-') {
+        Integer_negate_BI_to_WR(c, v, Item_bit(c));
+      } else if (sign == '~') {
+        Integer_complement_BI_to_WR(c, v, Item_bit(c));
+      } else {
+        Load_bit_to_w(c, v, Item_bit(c));
+      }
+      break;
+    default:
+      Refuse_item_type(c);
+      return false;
+  }
+  Emit_call(c, r.char_from_w);
+  return true;
 }
 
 std::uint8_t Compile_hex_input_modifier(Compiler& c, std::uint8_t flag, const std::string& label,

@@ -90,192 +90,19 @@ bool Single_character_form(Compiler& c) {
   return false;
 }
 
+// A quoted string item sent through rsout; false after a report (no closing quote).
+bool String_item(Compiler& c) {
+  const std::int32_t errors = c.driver.error_count;
+  Emit_quoted_string_print(c, 1);
+  if (c.driver.error_count != errors) return false;
+  if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
+  return true;
+}
+
 bool Nothing_follows(Compiler& c) {
   const char next = Peek_nonblank_char(c);
   if (next != '\0' && !Is_statement_end_char(next)) return false;
   Report_error_code(c, ecSyntax);
-  return true;
-}
-
-// ---- 12-bit RSOUT items ----------------------------------------------------------------
-
-void Word_sign(Compiler& c, char sign, const std::string& source) {
-  if (sign == '-') {
-    Integer_negate_WD_to_WD(c, source, "PP2");
-  } else if (sign == '~') {
-    Integer_complement_WD_to_WD(c, source, "PP2");
-  } else if (source != "PP2") {
-    Copy_word(c, source, "PP2");
-  }
-}
-
-void Byte_sign(Compiler& c, char sign, const std::string& source) {
-  if (sign == '-') {
-    Integer_negate_BT_to_BT(c, source, "PP2");
-  } else if (sign == '~') {
-    Integer_complement_BT_to_BT(c, source, "PP2");
-  } else if (source != "PP2") {
-    Copy_byte(c, source, "PP2");
-  }
-}
-
-// DEC, DEC3, '@', '#': the value into PP2 (PP2H), then r@dec (word) or r@dec2b (byte).
-bool Compile_dec_item_12bit(Compiler& c, bool read_count) {
-  Declare(c, {"PP2", "PP2H", "PP3"});
-  bool dec3 = false;
-  if (read_count) {
-    Peek_nonblank_char(c);
-    const char after = Char_at(c.scan.line_text, c.scan.line_pos + 3);
-    if (Is_number_start_char(after)) {
-      if (after != '3' || Is_name_char(Char_at(c.scan.line_text, c.scan.line_pos + 4))) {
-        Report_error(c, ecText, "Only DEC or DEC3 modifier supported with 12-bit devices");
-        return false;
-      }
-      dec3 = true;
-    }
-    Read_word(c);
-  }
-  auto call = [&](bool word) {
-    if (word) {
-      c.requests.need_r_dec = 1;
-      Emit_call(c, "r@dec");
-    } else {
-      c.requests.need_r_dec2b = 1;
-      Emit_call(c, "r@dec2b");
-    }
-  };
-  Peek_operand(c);
-  const std::string word = c.scan.token;
-  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
-    if (Compile_function_keyword(c, word, dec3 ? stByte : stWord, "PP2", 0) == 0) return false;
-    call(!dec3);
-    return true;
-  }
-  // DEC3 of a word-size value: its lowest three digits, the remainder of a division by 1000.
-  auto word_call = [&] {
-    if (dec3) {
-      Declare(c, {"PP0", "PP0H", "PP1", "PP1H"});
-      Copy_word(c, "PP2", "PP0");
-      Load_constant_to_word(c, "1000", "PP1");
-      c.requests.need_d_vd = 1;
-      Emit_call(c, "d@vd");
-    }
-    call(true);
-  };
-  const char sign = Skip_sign_prefix(c);
-  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
-    Compile_expression_to(c, stWord, "PP2", 0);
-    Word_sign(c, sign, "PP2");
-    word_call();
-    return true;
-  }
-  if (!Read_resolved(c)) return false;
-  const std::string v = c.operand.operand_text;
-  switch (c.operand.operand_type) {
-    case stConstant: {
-      const std::uint32_t value = Decimal_text_value(v);
-      if (value <= 255) {
-        if (sign == '-') {
-          Integer_negate_NM_to_BT(c, v, "PP2");
-        } else if (sign == '~') {
-          Integer_complement_NM_to_BT(c, v, "PP2");
-        } else {
-          Load_constant_to_byte(c, std::to_string(value & 255u), "PP2");
-        }
-        call(false);
-      } else {
-        if (sign == '-') {
-          Integer_negate_NM_to_WD(c, v, "PP2");
-        } else if (sign == '~') {
-          Integer_complement_NM_to_WD(c, v, "PP2");
-        } else {
-          Load_constant_to_word(c, std::to_string(value & 65535u), "PP2");
-        }
-        word_call();
-      }
-      return true;
-    }
-    case stByte: Byte_sign(c, sign, v); call(false); return true;
-    case stWord: Word_sign(c, sign, v); word_call(); return true;
-    case stLabel: Load_label_address_to_word(c, v, "PP2"); word_call(); return true;
-    case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_BT(c, v, Bit_of(c), "PP2");
-      } else if (sign == '~') {
-        Integer_complement_BI_to_BT(c, v, Bit_of(c), "PP2");
-      } else {
-        Copy_bit_to_byte(c, v, Bit_of(c), "PP2");
-      }
-      call(false);
-      return true;
-    default:
-      Report_not_supported(c, "RSOUT items of this type (DWORD, FLOAT, arrays)");
-      return false;
-  }
-}
-
-// A character: "rsout" with the byte in W, "rsoutb" with it in PP1 (expressions and
-// function keywords).
-bool Compile_char_item_12bit(Compiler& c) {
-  Peek_operand(c);
-  const std::string word = c.scan.token;
-  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
-    if (Compile_function_keyword(c, word, stByte, "PP1", 0) == 0) return false;
-    Emit_call(c, "rsoutb");
-    return true;
-  }
-  const char sign = Skip_sign_prefix(c);
-  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
-    Compile_expression_to(c, stByte, "PP1", 0);
-    if (sign == '-') Integer_negate_BT_to_BT(c, "PP1", "PP1");
-    if (sign == '~') Integer_complement_BT_to_BT(c, "PP1", "PP1");
-    Emit_call(c, "rsoutb");
-    return true;
-  }
-  if (!Read_resolved(c)) return false;
-  const std::string v = c.operand.operand_text;
-  switch (c.operand.operand_type) {
-    case stConstant:
-      if (sign == '-') {
-        Integer_negate_NM_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_NM_to_WR(c, v);
-      } else {
-        Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
-      }
-      break;
-    case stByte:
-      if (sign == '-') {
-        Integer_negate_BT_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_BT_to_WR(c, v);
-      } else {
-        Load_byte_to_w(c, v);
-      }
-      break;
-    case stWord:
-      if (sign == '-') {
-        Integer_negate_WD_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_WD_to_WR(c, v);
-      } else {
-        Load_word_to_w(c, v);
-      }
-      break;
-    case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_WR(c, v, Bit_of(c));
-      } else if (sign == '~') {
-        Integer_complement_BI_to_WR(c, v, Bit_of(c));
-      } else {
-        Load_bit_to_w(c, v, Bit_of(c));
-      }
-      break;
-    default:
-      Report_not_supported(c, "RSOUT items of this type (DWORD, FLOAT, arrays)");
-      return false;
-  }
-  Emit_call(c, "rsout");
   return true;
 }
 
@@ -598,11 +425,11 @@ void Compile_rsout(Compiler& c) {
       c.requests.need_lcd_cls = 1;
       Emit_call(c, "Cls");
     } else if (first == 'A' && (Peek_alpha_word(c), c.scan.token == "AT")) {
-      Report_not_supported(c, "AT in RSOUT");
-      return;
+      route();
+      Read_word(c);
+      ok = Compile_lcd_at_item(c, "curs@") ? 1 : 0;
     } else if (first == '"') {
-      Emit_quoted_string_print(c, 1);
-      if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
+      ok = String_item(c) ? 1 : 0;
     } else {
       const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
       if (number < 0) {
@@ -645,20 +472,19 @@ void Compile_rsout_12bit(Compiler& c) {
       Report_error(c, ecNot12Bit, "AT modifier");
       return;
     } else if (first == '"') {
-      Emit_quoted_string_print(c, 1);
-      if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
+      ok = String_item(c);
     } else if (word == "DEC") {
-      ok = Compile_dec_item_12bit(c, true);
+      ok = Compile_dec_item_12bit(c, kRsoutRoutines12, true);
     } else if (first == '@' || first == '#') {
       c.scan.line_pos += 1;
-      ok = Compile_dec_item_12bit(c, false);
+      ok = Compile_dec_item_12bit(c, kRsoutRoutines12, false);
     } else if (word == "SDEC" || word == "SBIN" || word == "SHEX" || word == "IBIN" || word == "ISBIN" ||
                word == "IHEX" || word == "ISHEX" || word == "IDEC" || word == "ISDEC" || word == "HEX" ||
                word == "BIN" || word == "REP") {
       Report_error(c, ecNot12Bit, word + " modifier");
       return;
     } else {
-      ok = Compile_char_item_12bit(c);
+      ok = Compile_char_item_12bit(c, kRsoutRoutines12);
     }
     if (!ok || !Next_item(c)) return;
   }
@@ -939,6 +765,7 @@ void Compile_serout(Compiler& c) {
       Emit_call(c, "Cls");
     } else if (first == '"') {
       std::int32_t pos = c.scan.line_pos + 1;
+      if (!Closing_quote_follows(c, pos)) return;
       while (pos < c.scan.line_length && Char_at(c.scan.line_text, pos) != '"') {
         Emit_movlw(c, std::to_string(static_cast<unsigned char>(Char_at(c.scan.line_original, pos))));
         Emit_call(c, entry);

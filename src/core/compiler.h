@@ -184,6 +184,7 @@ struct Settings {
   std::int32_t lcd_enpin = 2;
   std::int32_t lcd_interface = 4;        // 4 or 8
   std::int32_t lcd_lines = 2;            // 1, 2 or 4
+  std::int32_t lcd_columns = 20;         // 4-line displays: lines 3 and 4 start at this column
   std::int32_t lcd_type = 0;             // 1: graphic LCD
   std::int32_t rsout_mode = 1;           // 0 true, 1 inverted
   std::int32_t rsin_mode = 1;

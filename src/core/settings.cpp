@@ -286,6 +286,16 @@ void Apply_lcd_lines(Compiler& c, const std::string&) {
   c.settings.lcd_lines = v;
 }
 
+void Apply_lcd_columns(Compiler& c, const std::string&) {
+  std::int32_t v;
+  if (!Read_int(c, v)) return;
+  if (v != 16 && v != 20) {
+    Report_error(c, ecText, "Invalid number of Columns. 16 or 20 only");
+    return;
+  }
+  c.settings.lcd_columns = v;
+}
+
 void Apply_port_setting(Compiler& c, const std::string& key, std::string& target, std::uint8_t from_declare) {
   // INIT KEYPAD (and a bare KEYPAD_PORT statement) may name no port at all.
   if (from_declare == 0 && At_statement_end(c)) return;
@@ -419,6 +429,7 @@ const DeclareKey kDeclareKeys[] = {
     {"LCD_CS2PIN", Repeat::kNone, Ignore_value},
     {"LCD_INTERFACE", Repeat::kIgnore, Apply_lcd_interface},
     {"LCD_LINES", Repeat::kIgnore, Apply_lcd_lines},
+    {"LCD_COLUMNS", Repeat::kIgnore, Apply_lcd_columns},
     {"LCD_TYPE", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.lcd_type); }},
     {"INTERNAL_FONT", Repeat::kNone, Ignore_value},
     {"FONT_ADDR", Repeat::kNone, Ignore_value},
@@ -646,6 +657,8 @@ void Load_defaults_file(Compiler& c, const std::string& path, const std::string&
                               [](std::int32_t v) { return v == 4 || v == 8; }, "must be 4 or 8");
   s.lcd_lines = f.Checked("LCD", "LCD_LINES", d.lcd_lines,
                           [](std::int32_t v) { return v == 1 || v == 2 || v == 4; }, "must be 1, 2 or 4");
+  s.lcd_columns = f.Checked("LCD", "LCD_COLUMNS", d.lcd_columns,
+                            [](std::int32_t v) { return v == 16 || v == 20; }, "must be 16 or 20");
   s.lcd_type = f.Integer("LCD", "LCD_TYPE", d.lcd_type);
   auto mode = [](std::int32_t v) { return v == 0 || v == 1; };
   s.rsout_mode = f.Checked("SERIAL", "RSOUT_MODE", d.rsout_mode, mode, "must be 0 or 1");

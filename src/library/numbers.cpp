@@ -386,40 +386,56 @@ void Write_rep(LibraryWriter& w) {
   w.Request(&R::need_ch_snd);
 }
 
-// 12-bit decimal output through RSOUT. Each digit is divided out with d@vd and sent by
-// jumping into rsoutd with GPR bit 5 set; rsout then goes on at rs@g instead of returning,
-// so the two-level call stack suffices. PP4 counts the digit positions; GPR bit 7
-// suppresses leading zeros. r@dend clears GPR bit 5 before the return.
-void Write_r_dec2b(LibraryWriter& w) {
-  w.Code_at("r@dec2b", "clrf " + w.Reg("PP2H"));
-  w.Request(&R::need_r_dec);
-}
+// 12-bit decimal output through RSOUT (r@dec) and on the LCD (pr@dec). Each digit is
+// divided out with d@vd and sent by jumping into rsoutd (printd) with GPR bit 5 set; the
+// character routine then goes on at rs@g (pr@g) instead of returning, so the two-level
+// call stack suffices. PP4 counts the digit positions; GPR bit 7 suppresses leading
+// zeros. The end clears GPR bit 5 before the return.
+namespace {
 
-void Write_r_dec(LibraryWriter& w) {
+struct DecimalLabels {
+  const char* entry;       // r@dec
+  const char* all;         // r@decb
+  const char* digit[4];    // r@dec0 ... r@dec3
+  const char* divide;      // the division step
+  const char* out;         // the output step
+  const char* next;        // rs@g: the next digit
+  const char* table;       // rso@tbl, or null
+  const char* end;
+  const char* sender;      // rsoutd
+};
+
+const DecimalLabels kRsoutDecimal = {"r@dec", "r@decb", {"r@dec0", "r@dec1", "r@dec2", "r@dec3"}, "rd@dv",
+                                     "rd@out", "rs@g", "rso@tbl", "r@dend", "rsoutd"};
+const DecimalLabels kPrintDecimal = {"pr@dec", "pr@decb", {"pr@d0", "pr@d1", "pr@d2", "pr@d3"}, "pd@dv",
+                                     "pd@out", "pr@g", nullptr, "pd@end", "printd"};
+
+void Write_decimal_12(LibraryWriter& w, const DecimalLabels& l) {
   const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
   const std::string pp1h = w.Reg("PP1H"), pp2 = w.Reg("PP2"), pp2h = w.Reg("PP2H"), pp4 = w.Reg("PP4");
   const std::string status = w.Reg("STATUS");
-  w.Code_at("r@dec", "bsf " + gpr + ",7");
-  w.Code_at("r@decb", "movlw 5");
+  const std::string divide = l.divide;
+  w.Code_at(l.entry, "bsf " + gpr + ",7");
+  w.Code_at(l.all, "movlw 5");
   w.Code("movwf " + pp4);
   w.Code("movlw 39");
   w.Code("movwf " + pp1h);
   w.Code("movlw 16");
-  w.Code("goto rd@dv");
-  w.Code_at("r@dec3", "movlw 3");
+  w.Code("goto " + divide);
+  w.Code_at(l.digit[3], "movlw 3");
   w.Code("movwf " + pp1h);
   w.Code("movlw 232");
-  w.Code("goto rd@dv");
-  w.Code_at("r@dec2", "clrf " + pp1h);
+  w.Code("goto " + divide);
+  w.Code_at(l.digit[2], "clrf " + pp1h);
   w.Code("movlw 100");
-  w.Code("goto rd@dv");
-  w.Code_at("r@dec1", "clrf " + pp1h);
+  w.Code("goto " + divide);
+  w.Code_at(l.digit[1], "clrf " + pp1h);
   w.Code("movlw 10");
-  w.Code("goto rd@dv");
-  w.Code_at("r@dec0", "movfw " + pp2);
+  w.Code("goto " + divide);
+  w.Code_at(l.digit[0], "movfw " + pp2);
   w.Code("movwf " + pp0);
-  w.Code("goto rd@out");
-  w.Code_at("rd@dv", "movwf " + pp1);
+  w.Code(std::string("goto ") + l.out);
+  w.Code_at(divide, "movwf " + pp1);
   w.Code("movfw " + pp2);
   w.Code("movwf " + pp0);
   w.Code("movfw " + pp2h);
@@ -429,25 +445,48 @@ void Write_r_dec(LibraryWriter& w) {
   w.Code("btfss " + status + ",2");
   w.Code("bcf " + gpr + ",7");
   w.Code("btfsc " + gpr + ",7");
-  w.Code("goto rs@g");
-  w.Code_at("rd@out", "movlw 48");
+  w.Code(std::string("goto ") + l.next);
+  w.Code_at(l.out, "movlw 48");
   w.Code("addwf " + pp0 + ",w");
   w.Code("bsf " + gpr + ",5");
-  w.Code("goto rsoutd");
+  w.Code(std::string("goto ") + l.sender);
   // The 12-bit library lies in the first 256 words, where a write to PCL lands with the
   // page bits cleared.
-  w.Code_at("rs@g", "decf " + pp4 + ",f");
+  w.Code_at(l.next, "decf " + pp4 + ",f");
   w.Code("movfw " + pp4);
   w.Code("clrf " + status);
   w.Code("addwf " + w.Reg("PCL") + ",f");
-  w.Code_at("rso@tbl", "goto r@dend");
-  w.Code("goto r@dec0");
-  w.Code("goto r@dec1");
-  w.Code("goto r@dec2");
-  w.Code("goto r@dec3");
-  w.Code_at("r@dend", "bcf " + gpr + ",5");
+  const std::string end_jump = std::string("goto ") + l.end;
+  if (l.table) {
+    w.Code_at(l.table, end_jump);
+  } else {
+    w.Code(end_jump);
+  }
+  for (const char* digit : l.digit) w.Code(std::string("goto ") + digit);
+  w.Code_at(l.end, "bcf " + gpr + ",5");
   w.Code("goto i@nt");
   w.Request(&R::need_d_vd);
-  w.Request(&R::need_rsout);
   w.Request(&R::need_i_nt);
+}
+
+}  // namespace
+
+void Write_r_dec2b(LibraryWriter& w) {
+  w.Code_at("r@dec2b", "clrf " + w.Reg("PP2H"));
+  w.Request(&R::need_r_dec);
+}
+
+void Write_r_dec(LibraryWriter& w) {
+  Write_decimal_12(w, kRsoutDecimal);
+  w.Request(&R::need_rsout);
+}
+
+void Write_pr_dec2b(LibraryWriter& w) {
+  w.Code_at("pr@dec2b", "clrf " + w.Reg("PP2H"));
+  w.Request(&R::need_pr_dec);
+}
+
+void Write_pr_dec(LibraryWriter& w) {
+  Write_decimal_12(w, kPrintDecimal);
+  w.Request(&R::need_print);
 }

@@ -318,6 +318,8 @@ void Write_ch_snd(LibraryWriter& w) {
     w.Code("btfsc " + bpfh + "," + std::to_string(t.bit));
     w.Code(std::string("goto ") + t.label);
   }
+  // A channel that no routine of the program serves sends nothing.
+  w.Code("return");
 }
 
 // ch@rcv: the first set routing bit of RPFH picks the input routine.

@@ -206,6 +206,13 @@ void Write_serout(LibraryWriter& w);
 void Write_sro_x(LibraryWriter& w);
 void Write_sro_gf(LibraryWriter& w);
 void Write_srin_sd(LibraryWriter& w);
+// The character LCD.
+void Write_print(LibraryWriter& w);
+void Write_pr_dec2b(LibraryWriter& w);
+void Write_pr_dec(LibraryWriter& w);
+void Write_lcd_cls(LibraryWriter& w);
+void Write_lcd_cur(LibraryWriter& w);
+void Write_lcd_crs(LibraryWriter& w);
 
 // Macros, vectors and start-up code.
 void Write_macros_12(LibraryWriter& w);

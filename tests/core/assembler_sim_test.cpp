@@ -93,13 +93,12 @@ TEST(Assembler, AssemblerErrorsBecomeTheResult) {
   EXPECT_TRUE(File_exists(Change_file_ext(run.source_path, ".err")));
 }
 
-TEST(Assembler, UnbuiltRoutineStopsBeforeTheAssembler) {
-  CompileRun run = Compile_text("DEVICE 16F84\r\n#ENABLE MULTIPLY, LCD_CURSOR\r\n");
-  EXPECT_EQ(run.exit_status, 1);
-  ASSERT_EQ(run.result.size(), 2u);
-  EXPECT_EQ(run.result[0], "ERROR");
-  EXPECT_NE(run.result[1].find("'lcd@cur' is not supported"), std::string::npos) << run.result[1];
-  EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".err")));
+// Routines asked for by name alone assemble, with those they call.
+TEST(Assembler, EnabledRoutinesByNameAssemble) {
+  CompileRun run = Compile_text("DEVICE 16F84\r\n#ENABLE MULTIPLY, LCD_CURSOR, KEYPAD\r\n");
+  EXPECT_EQ(run.exit_status, 0) << (run.result.size() > 1 ? run.result[1] : "");
+  EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".err")) &&
+               !Read_lines(Change_file_ext(run.source_path, ".err")).empty());
 }
 
 // CONFIG's fuse line with CONFIG_REQ in column 0, the 12-bit calibration word and the

@@ -80,7 +80,7 @@ TEST(Driver, UnbuiltStatementsAreRefusedByName) {
       {"HSEROUT [1]", "HSEROUT is not supported"},
       {"TIMER 1", "TIMER command is no longer supported"},
       {"WRITECODE 1", "WRITECODE not supported"},
-      {"LABEL1: PRINT 1", "PRINT is not supported"},
+      {"LABEL1: SHOUT 1", "SHOUT is not supported"},
   };
   for (const auto& k : cases) {
     CompileRun run = Compile_text(k.source + "\r\n");

@@ -235,6 +235,7 @@ TEST(SetDefaults, AFileWithMissingKeysGivesTheirDefaults) {
   Settings expected = Default_settings(14);
   expected.lcd_dtport = "PORTA";
   expected.lcd_lines = 4;
+  expected.lcd_columns = 16;
   expected.lcd_interface = 8;   // a DECLARE after the file still applies
   expected.declare_used_flags = {"SERIAL_BAUD", "WATCHDOG", "LCD_INTERFACE"};
   EXPECT_EQ(s.c.settings, expected);
@@ -252,6 +253,7 @@ TEST(SetDefaults, UnusableValuesAreReportedAndLeaveTheirDefaults) {
   EXPECT_EQ(s.c.settings.rsout_pin, 0);
   EXPECT_EQ(s.c.settings.lcd_dtport, "PORTB");
   EXPECT_EQ(s.c.settings.lcd_lines, 2);
+  EXPECT_EQ(s.c.settings.lcd_columns, 20);
   EXPECT_EQ(s.c.directives.watchdog_enabled, 1);   // the usable values are taken
 }
 

@@ -115,6 +115,27 @@ const CountCase kCountCases[] = {
      1},
     {"16F84", "one comparison", [](Compiler& c) { c.requests.need_t_eb = 1; }, -1},
     {"16F877A", "division", [](Compiler& c) { c.requests.need_d_vd = 1; }, -1},
+    {"16F505", "the LCD with decimal output", [](Compiler& c) { c.requests.need_pr_dec2b = 1; }, -1},
+    {"16F54", "the LCD on 8 bits at 20 MHz",
+     [](Compiler& c) {
+       c.xtal_mhz = 20;
+       c.settings.lcd_interface = 8;
+       c.settings.lcd_rsport = "PORTA";
+       c.settings.lcd_enport = "PORTA";
+       c.requests.need_print = 1;
+     },
+     -1},
+    {"16F877A", "the LCD routines, 4 bits on bits 0-3",
+     [](Compiler& c) {
+       c.settings.lcd_dtport = "PORTD";
+       c.settings.lcd_dtpin = 0;
+       c.settings.lcd_lines = 4;
+       c.requests.need_lcd_cls = 1;
+       c.requests.need_lcd_cur = 1;
+       c.requests.need_lcd_crs = 1;
+       c.requests.need_print = 1;
+     },
+     -1},
 };
 
 TEST(LibraryFile, WordCountMatchesTheAssembledAddresses) {

@@ -1,5 +1,5 @@
 // The text of the library file: its frame, the blocks a request pulls in and their order,
-// the refusal of routines this compiler lacks, and the failures the writer reports.
+// every requested routine written, and the failures the writer reports.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -17,7 +17,7 @@ std::vector<std::string> Block_labels(const Lines& lines) {
   static const std::set<std::string> kBlockLabels = {
       "t@eb", "t@ew",   "t@e",    "t@st", "c@pin", "c@bt",   "high@n", "b@hi", "low@n", "b@lo", "input",
       "i@bi", "output", "out@t",  "o@bi", "i@nt",  "d@vd",   "m@py",   "l@kl", "go@sub", "v@g", "n@gt",
-      "i@pp0", "read@dat", "l@sh", "r@sh", "r@bs", "dv@32", "dv@32w", "p@gen", "p@gen2", "t@gl"};
+      "i@pp0", "read@dat", "l@sh", "r@sh", "r@bs", "dv@32", "dv@32w", "p@gen", "p@gen2", "t@gl", "lcd@cur"};
   std::vector<std::string> labels;
   for (const auto& line : lines) {
     if (line.empty() || line[0] == '\t' || line[0] == ';') continue;
@@ -54,17 +54,21 @@ TEST(LibraryText, HighPullsInThePinChainInOrder) {
   }
 }
 
-TEST(LibraryText, RoutinesThisCompilerLacksAreRefused) {
+// Every routine a statement can ask for has its text: a request is written, with the
+// routines it asks for in turn, and never ends in the "not supported" report.
+TEST(LibraryText, EveryRequestedRoutineIsWritten) {
   LibraryBench b("16F877A");
   b.r().need_lcd_cur = 1;
   b.r().need_m_py = 1;
   b.r().need_go_sub = 1;   // a 12-bit block: the 14-bit writer ignores it
   b.Write();
-  EXPECT_EQ(b.c.driver.error_count, 1);
-  ASSERT_EQ(b.c.lists.ErrorMemo.Count(), 1u);
-  EXPECT_NE(b.c.lists.ErrorMemo.Line(0).find("'lcd@cur' is not supported"), std::string::npos)
-      << b.c.lists.ErrorMemo.Line(0);
-  EXPECT_EQ(Block_labels(b.Library_lines()), (Lines{"m@py", "i@nt"}));
+  EXPECT_EQ(b.c.driver.error_count, 0);
+  EXPECT_EQ(b.c.lists.ErrorMemo.Count(), 0u);
+  const Lines labels = Block_labels(b.Library_lines());
+  for (const char* label : {"lcd@cur", "m@py", "i@nt"}) {
+    EXPECT_NE(std::find(labels.begin(), labels.end(), label), labels.end()) << label;
+  }
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "go@sub"), labels.end());
 }
 
 TEST(LibraryText, FlagsOfTheOtherCoreAreIgnored) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -201,4 +202,165 @@ std::vector<Edge> Serial_edges(const std::vector<int>& bytes, double bit_cycles,
     t += bit_cycles + static_cast<double>(gap_cycles);
   }
   return edges;
+}
+
+namespace {
+
+struct LcdState {
+  std::vector<char> ddram = std::vector<char>(128, ' ');
+  int address = 0;
+  bool two_line = false;
+  bool four_bit = false;
+  bool cgram = false;
+};
+
+void Execute(LcdState& s, const LcdByte& b, std::vector<std::string>& violations) {
+  if (b.rs == 1) {
+    if (s.cgram) {
+      violations.push_back("character written to the character generator at cycle " + std::to_string(b.cycle));
+      return;
+    }
+    s.ddram[static_cast<std::size_t>(s.address & 127)] = static_cast<char>(b.value);
+    // The address counter: 2-line 0x00-0x27 then 0x40-0x67; 1-line 0x00-0x4F.
+    if (s.two_line) {
+      s.address = s.address == 0x27 ? 0x40 : s.address == 0x67 ? 0x00 : s.address + 1;
+    } else {
+      s.address = s.address == 0x4F ? 0 : s.address + 1;
+    }
+    return;
+  }
+  const int v = b.value;
+  if (v == 1) {
+    std::fill(s.ddram.begin(), s.ddram.end(), ' ');
+    s.address = 0;
+    s.cgram = false;
+  } else if ((v & 0xFE) == 2) {
+    s.address = 0;
+    s.cgram = false;
+  } else if ((v & 0xE0) == 0x20) {
+    s.four_bit = (v & 0x10) == 0;
+    s.two_line = (v & 0x08) != 0;
+  } else if ((v & 0xC0) == 0x40) {
+    s.cgram = true;
+  } else if (v & 0x80) {
+    s.address = v & 0x7F;
+    s.cgram = false;
+  } else if ((v & 0xFC) == 4 && v != 6) {
+    violations.push_back("entry mode other than increment");
+  }
+}
+
+}  // namespace
+
+LcdReplay Replay_lcd(const std::vector<PortWrite>& writes, const LcdWiring& wiring, double cycles_per_us,
+                     int columns, int rows) {
+  LcdReplay out;
+  std::map<std::string, int> latch;
+  std::map<std::string, int> tris;
+  auto bit_of = [&](const std::string& reg, int bit) { return (latch[reg] >> bit) & 1; };
+  auto output = [&](const std::string& t, int mask) { return t.empty() || tris.count(t) == 0 ? true : (tris[t] & mask) == 0; };
+  const int data_mask = wiring.eight_bit ? 255 : 15 << wiring.data_shift;
+  LcdState state;
+  long en_rise = -1;
+  long data_change = -1, rs_change = -1;
+  int pending_nibble = -1;
+  long last_done = -1;
+  double last_required_us = 15000;   // power-on
+  int executed = 0;
+  auto ns = [&](long cycles) { return cycles * 1000.0 / cycles_per_us; };
+  for (const PortWrite& w : writes) {
+    const int old_data = latch[wiring.data_port] & data_mask;
+    const int old_rs = bit_of(wiring.rs_port, wiring.rs_bit);
+    const int old_en = bit_of(wiring.en_port, wiring.en_bit);
+    if (w.reg == wiring.data_tris || w.reg == wiring.rs_tris || w.reg == wiring.en_tris) tris[w.reg] = w.value;
+    if (w.reg != wiring.data_port && w.reg != wiring.rs_port && w.reg != wiring.en_port) continue;
+    latch[w.reg] = w.value;
+    if ((latch[wiring.data_port] & data_mask) != old_data) data_change = w.cycle;
+    if (bit_of(wiring.rs_port, wiring.rs_bit) != old_rs) {
+      rs_change = w.cycle;
+      if (old_en == 1 && bit_of(wiring.en_port, wiring.en_bit) == 1) {
+        out.violations.push_back("RS changed while EN was high at cycle " + std::to_string(w.cycle));
+      }
+    }
+    const int en = bit_of(wiring.en_port, wiring.en_bit);
+    if (en == 1 && old_en == 0) {
+      en_rise = w.cycle;
+      // The wait the previous byte needs runs up to this rise.
+      const double waited_us = (w.cycle - last_done) / cycles_per_us;
+      const bool new_byte = pending_nibble < 0;
+      if (new_byte && (last_done < 0 ? w.cycle / cycles_per_us < last_required_us : waited_us < last_required_us)) {
+        out.violations.push_back("only " + std::to_string(last_done < 0 ? w.cycle / cycles_per_us : waited_us) +
+                                 " us before the write at cycle " + std::to_string(w.cycle) + ", " +
+                                 std::to_string(last_required_us) + " needed");
+      }
+      if (last_done >= 0 && new_byte && last_required_us < 100) {
+        out.shortest_wait_us = std::min(out.shortest_wait_us, waited_us);
+      }
+      if (rs_change >= 0 && rs_change == w.cycle) {
+        out.violations.push_back("RS changed with EN's rise at cycle " + std::to_string(w.cycle));
+      }
+      continue;
+    }
+    if (!(en == 0 && old_en == 1)) continue;
+    // EN fell: the controller reads the data lines.
+    if (ns(w.cycle - en_rise) < 450) {
+      out.violations.push_back("EN high only " + std::to_string(ns(w.cycle - en_rise)) + " ns at cycle " +
+                               std::to_string(w.cycle));
+    }
+    if (ns(w.cycle - data_change) < 195) {
+      out.violations.push_back("data changed " + std::to_string(ns(w.cycle - data_change)) +
+                               " ns before EN fell at cycle " + std::to_string(w.cycle));
+    }
+    if (!output(wiring.data_tris, data_mask) || !output(wiring.rs_tris, 1 << wiring.rs_bit) ||
+        !output(wiring.en_tris, 1 << wiring.en_bit)) {
+      out.violations.push_back("an LCD pin is an input when EN falls at cycle " + std::to_string(w.cycle));
+    }
+    const int data = latch[wiring.data_port] & data_mask;
+    const int rs = bit_of(wiring.rs_port, wiring.rs_bit);
+    int value = 0;
+    if (wiring.eight_bit) {
+      value = data;
+    } else {
+      const int nibble = data >> wiring.data_shift;
+      if (!state.four_bit) {
+        value = nibble << 4;
+      } else if (pending_nibble < 0) {
+        pending_nibble = nibble;
+        continue;
+      } else {
+        value = (pending_nibble << 4) | nibble;
+        pending_nibble = -1;
+      }
+    }
+    const LcdByte b{w.cycle, rs, value};
+    out.bytes.push_back(b);
+    Execute(state, b, out.violations);
+    if (rs == 0) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%02X", value);
+      out.commands += (out.commands.empty() ? "" : " ") + std::string(hex);
+    } else {
+      out.text += static_cast<char>(value);
+    }
+    ++executed;
+    last_done = w.cycle;
+    if (executed == 1) {
+      last_required_us = 4100;
+    } else if (executed == 2) {
+      last_required_us = 100;
+    } else if (rs == 0 && (value == 1 || (value & 0xFE) == 2)) {
+      last_required_us = 1520;
+    } else {
+      last_required_us = 37;
+    }
+  }
+  // The screen: row r starts at 0x00, 0x40, then those plus the width.
+  for (int r = 0; r < rows; ++r) {
+    int start = (r % 2 == 0) ? 0 : 0x40;
+    if (r >= 2) start += columns;
+    std::string line;
+    for (int col = 0; col < columns; ++col) line += state.ddram[static_cast<std::size_t>((start + col) & 127)];
+    out.screen.push_back(line);
+  }
+  return out;
 }

@@ -66,3 +66,45 @@ std::vector<std::string> Pin_stimulus(const std::string& name, const std::string
 // frames, for feeding a serial input with Pin_stimulus.
 std::vector<Edge> Serial_edges(const std::vector<int>& bytes, double bit_cycles, bool inverted,
                                long start_cycle, long gap_cycles);
+
+// ---- Character LCD (HD44780) ---------------------------------------------------------------
+// The LCD's wiring on the logged registers: data on `data_port` (8 bits, or 4 bits from
+// `data_shift`), RS and EN on port bits. `tris_*` ("" on 12-bit cores, whose Tris is not
+// logged) are checked: every pin must be an output when EN falls.
+struct LcdWiring {
+  std::string data_port = "portb", data_tris = "trisb";
+  int data_shift = 4;            // 4-bit: the data bits start here (0 or 4)
+  bool eight_bit = false;
+  std::string rs_port = "portb", rs_tris = "trisb";
+  int rs_bit = 3;
+  std::string en_port = "portb", en_tris = "trisb";
+  int en_bit = 2;
+};
+
+// One byte the controller executed: RS (0 command, 1 character), the value, and the cycle
+// of the EN fall that completed it. In 4-bit wiring an 8-bit write (before the controller
+// was switched to 4 bits) has its low nibble 0.
+struct LcdByte {
+  long cycle = 0;
+  int rs = 0;
+  int value = 0;
+};
+
+// The controller replayed: 8-bit at power-on, nibbles paired after a 4-bit function set,
+// data and RS read at EN's falling edge. Each wait is checked against the controller's
+// minimum times: 15 ms from power-on to the first write, 4.1 ms and 100 us after the
+// first two writes, 1.52 ms after clear and home, 37 us after any other byte (measured to
+// the next EN rise); EN high at least 450 ns, data steady 195 ns before EN falls, RS
+// steady while EN is high. `violations` lists every breach, `screen` the display RAM as
+// `rows` lines of `columns` characters (4-line layout: lines 3 and 4 continue lines 1
+// and 2), `commands` every command byte in order as two hex digits each, space separated.
+struct LcdReplay {
+  std::vector<LcdByte> bytes;
+  std::vector<std::string> violations;
+  std::vector<std::string> screen;
+  std::string commands;
+  std::string text;              // the characters written, in order
+  double shortest_wait_us = 1e9; // the smallest wait after a byte (37 us rule)
+};
+LcdReplay Replay_lcd(const std::vector<PortWrite>& writes, const LcdWiring& wiring, double cycles_per_us,
+                     int columns, int rows);
