@@ -1,6 +1,7 @@
 // Delays and sleep: DELAYUS/PAUSEUS, DELAYMS/PAUSE, SLEEP and NAP/SNOOZE. The waits are
 // library routines, except a short constant DELAYUS, which is padded inline so that it
 // takes exactly the requested time at the crystal of DECLARE XTAL.
+#include <optional>
 #include <string>
 
 #include "commands/commands.h"
@@ -71,6 +72,17 @@ constexpr std::uint32_t kLastNapSetting = 7;
 
 void Report_out_of_range(Compiler& c, std::uint32_t last) {
   Report_error(c, ecText, c.labels.command_word + " value out of range (0 to " + std::to_string(last) + ")");
+}
+
+// After Count_expression_terms found an expression: true (after the report) when it is a
+// constant outside 0 to `last`, which the routine would take modulo its width, or cannot be
+// evaluated.
+bool Expression_out_of_range(Compiler& c, std::uint32_t last) {
+  std::optional<std::uint32_t> value;
+  if (!Peek_constant_expression(c, value)) return true;
+  if (!value || *value <= last) return false;
+  Report_out_of_range(c, last);
+  return true;
 }
 
 void Declare_pp0_pp1(Compiler& c) {
@@ -202,6 +214,7 @@ void Compile_delayus(Compiler& c) {
   Emit_line_marker(c);
   if (Operand_missing(c)) return;
   if (Count_expression_terms(c) > 1) {
+    if (Expression_out_of_range(c, kLastDelayValue)) return;
     Declare_delayus(c);
     Compile_expression_to(c, stWord, "PP0", 0);
     Load_byte_to_w(c, "PP0");
@@ -263,6 +276,7 @@ void Compile_delayms(Compiler& c) {
   c.requests.need_dl_ms = 1;
   if (Operand_missing(c)) return;
   if (Count_expression_terms(c) > 1) {
+    if (Expression_out_of_range(c, kLastDelayValue)) return;
     Compile_expression_to(c, stWord, "PP1", 0);
     Load_byte_to_w(c, "PP1");
     Emit_call(c, "dly@w");
@@ -283,6 +297,7 @@ void Compile_sleep(Compiler& c) {
   for (const char* name : {"PP0", "PP0H", "PP1", "PP1H", "PP2", "PP2H", "PP3", "PP3H"}) Use_system_variable(c, name);
   if (c.device.core_type != 12) Use_system_variable(c, "PP6H");
   if (Count_expression_terms(c) > 1) {
+    if (Expression_out_of_range(c, kLastDelayValue)) return;
     Compile_expression_to(c, stWord, "PP3", 0);
     Load_byte_to_w(c, "PP3");
     Emit_call(c, "dl@sw");
@@ -315,6 +330,7 @@ void Compile_nap(Compiler& c) {
     return;
   }
   if (Count_expression_terms(c) > 1) {
+    if (Expression_out_of_range(c, kLastNapSetting)) return;
     Compile_expression_to(c, stWreg, "WREG", 0);
   } else {
     const DelayOperand d = Read_delay_operand(c);

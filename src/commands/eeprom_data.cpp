@@ -14,6 +14,7 @@
 
 #include "commands/commands.h"
 #include "core/emitter.h"
+#include "core/emitter_internal.h"
 #include "core/keywords.h"
 #include "core/labels.h"
 #include "core/not_supported.h"
@@ -313,25 +314,37 @@ bool Set_data_pointer(Compiler& c, const std::string& statement) {
 }
 
 // The next table entries into the result: one per byte, low byte first.
+// The call of the read routine. Its computed jump leaves PCLATH at the page of the table,
+// which may lie in another page than the code after the call: on a multi-page device the
+// page bits go back to that code's page (without touching W or the flags), so that its short
+// jumps ("goto $ + 1" of a delay, inline assembly) stay in its page.
+void Call_data_reader(Compiler& c) {
+  Emit_call(c, c.directives.data_read_label);
+  if (c.device.pic_pages <= 1) return;
+  const std::string back = "Dat@pg" + std::to_string(c.counters.internal_label_counter);
+  c.counters.internal_label_counter += 1;
+  Emit_macro_line(c, "\tset@page " + back, 1);
+  Emit_asm_line(c, back);
+}
+
 bool Fetch_data(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
-  const std::string& routine = c.directives.data_read_label;
   switch (type) {
     case stByte:
-      Emit_call(c, routine);
+      Call_data_reader(c);
       Store_w_to_byte(c, name);
       return true;
     case stWord:
-      Emit_call(c, routine);
+      Call_data_reader(c);
       Store_w_to_byte(c, name);
-      Emit_call(c, routine);
+      Call_data_reader(c);
       Store_w_to_byte(c, Make_dest_high_name(name));
       return true;
     case stBit:
-      Emit_call(c, routine);
+      Call_data_reader(c);
       Store_w_to_bit(c, name, static_cast<std::uint8_t>(bit & 0xFF));
       return true;
     case stWreg:
-      Emit_call(c, routine);
+      Call_data_reader(c);
       return true;
     default:
       Report_not_supported(c, "READ into this type of variable");

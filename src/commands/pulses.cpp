@@ -2,6 +2,7 @@
 // and parameters to a library routine in fixed system variables: a port bit as FSR = the
 // port and W = the mask (SOUND: GEN and GENH), any other pin as a number 0-15 in W for
 // the routine's "n" entry, which decodes it at run time.
+#include <optional>
 #include <string>
 
 #include "commands/commands.h"
@@ -130,10 +131,27 @@ void Refuse_value(Compiler& c) {
   Report_error(c, ecText, c.labels.command_word + " does not support this type of value");
 }
 
+void Report_out_of_range(Compiler& c, const std::string& value, std::uint32_t limit) {
+  Report_error(c, ecText, "Value " + value + " out of range for " + c.labels.command_word + " (0 to " +
+                              std::to_string(limit) + ")");
+}
+
+// After Count_expression_terms found an expression: true (after the report) when it is a
+// constant above `limit`, which the parameter would take modulo its width, or cannot be
+// evaluated.
+bool Expression_out_of_range(Compiler& c, std::uint32_t limit) {
+  std::optional<std::uint32_t> value;
+  if (!Peek_constant_expression(c, value)) return true;
+  if (!value || *value <= limit) return false;
+  Report_out_of_range(c, std::to_string(*value), limit);
+  return true;
+}
+
 // A parameter into the system variable d: a BYTE (limit 255) or a WORD (limit 65535).
 // Expressions are compiled into it; a constant above the limit is refused.
 bool Load_parameter(Compiler& c, const std::string& d, bool word) {
   if (Count_expression_terms(c) > 1) {
+    if (Expression_out_of_range(c, word ? 65535u : 255u)) return false;
     Compile_expression_to(c, word ? stWord : stByte, d, 0);
     return c.expr.expression_failed == 0;
   }
@@ -143,8 +161,7 @@ bool Load_parameter(Compiler& c, const std::string& d, bool word) {
     case stConstant: {
       const std::uint32_t limit = word ? 65535u : 255u;
       if (v.number > limit) {
-        Report_error(c, ecText, "Value " + v.text + " out of range for " + c.labels.command_word + " (0 to " +
-                                    std::to_string(limit) + ")");
+        Report_out_of_range(c, v.text, limit);
         return false;
       }
       word ? Load_constant_to_word(c, v.text, d) : Load_constant_to_byte(c, v.text, d);
@@ -382,6 +399,7 @@ void Compile_sound(Compiler& c) {
       return;
     }
     if (Count_expression_terms(c) > 1) {
+      if (Expression_out_of_range(c, 255u)) return;
       Compile_expression_to(c, stWreg, "WREG", 0);
       if (c.expr.expression_failed != 0) return;
     } else {
@@ -390,7 +408,7 @@ void Compile_sound(Compiler& c) {
       switch (v.type) {
         case stConstant:
           if (v.number > 255) {
-            Report_error(c, ecText, "Value " + v.text + " out of range for SOUND (0 to 255)");
+            Report_out_of_range(c, v.text, 255u);
             return;
           }
           Load_constant_to_w(c, v.text);

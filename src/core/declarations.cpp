@@ -12,6 +12,7 @@
 #include "core/scanner.h"
 #include "core/source.h"
 #include "core/symbols.h"
+#include "core/variables.h"
 #include "expressions/expressions.h"
 #include "expressions/reader.h"
 
@@ -54,7 +55,7 @@ bool Name_is_free(Compiler& c, std::string& name) {
     Report_error(c, ecProtectedKeyword, name);
     return false;
   }
-  return !Refuse_device_include_name(c, name);
+  return !Refuse_device_include_name(c, name) && !Refuse_library_file_name(c, name);
 }
 
 // A WORD's high byte is the name with "H" appended, which must be free as well.
@@ -64,7 +65,8 @@ bool High_byte_name_is_free(Compiler& c, const std::string& name) {
     Report_error(c, ecText, "Duplicate Variable '" + high + "' (the high byte of '" + name + "')");
     return false;
   }
-  return !Refuse_device_include_name(c, high, " (the high byte of '" + name + "')");
+  const std::string what = " (the high byte of '" + name + "')";
+  return !Refuse_device_include_name(c, high, what) && !Refuse_library_file_name(c, high, what);
 }
 
 // NAME.PART after a variable's name: a part that begins with a letter is a cast (LOWBYTE,
@@ -405,7 +407,7 @@ void Compile_symbol(Compiler& c) {
     Report_error(c, ecText, "Duplicate Declaration '" + alias + "' ");
     return;
   }
-  if (Refuse_device_include_name(c, alias)) return;
+  if (Refuse_device_include_name(c, alias) || Refuse_library_file_name(c, alias)) return;
   if (Peek_nonblank_char(c) == '=') Consume_char(c);
   const std::int32_t target_start = s.line_pos;
   const char first = Peek_nonblank_char(c);

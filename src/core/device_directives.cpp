@@ -22,7 +22,9 @@ bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
 constexpr std::size_t kMaxConfigText = 250;
 
 // The text a CONFIG fuse word adds to the fuse line: a fuse name of the device as written,
-// a named constant or a number as its value. False for a word that is none of these.
+// a named constant or a number as its value. False for a word that is none of these: a
+// register, bit or other name of the device is no fuse. The device include defines each
+// fuse name with a leading '_'; the device file lists it without.
 bool Fuse_text(Compiler& c, const std::string& word, std::string& text) {
   if (word.empty()) return false;
   if (Is_number_start_char(word[0])) {
@@ -30,15 +32,17 @@ bool Fuse_text(Compiler& c, const std::string& word, std::string& text) {
     return true;
   }
   if (Find_variable(c, 0, word) != 1) return false;
-  // A fuse name of the device, or a named constant; a variable's RAM address is no fuse.
-  const bool constant = c.operand.operand_type == stConstant;
-  if (!constant) {
-    const auto& entries = c.symbols.entries;
-    const auto entry = std::find_if(entries.begin(), entries.end(),
-                                    [&](const TSymbolEntry& e) { return e.name == c.operand.operand_name; });
-    if (entry == entries.end() || entry->kind != skBuiltin) return false;
+  const auto& entries = c.symbols.entries;
+  const auto entry = std::find_if(entries.begin(), entries.end(),
+                                  [&](const TSymbolEntry& e) { return e.name == c.operand.operand_name; });
+  if (entry != entries.end() && entry->kind == skBuiltin) {
+    if (c.device.include_names.count("_" + word) == 0) return false;
+    text = word;
+    return true;
   }
-  text = constant ? c.operand.operand_text : word;
+  // A named constant; a variable's RAM address is no fuse.
+  if (c.operand.operand_type != stConstant) return false;
+  text = c.operand.operand_text;
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/symbols.h"
+#include "core/variables.h"
 
 namespace {
 
@@ -104,7 +105,8 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
     Report_error(c, ecProtectedKeyword, name);
     return;
   }
-  Refuse_device_include_name(c, name, " (a label)");   // reported; the label still stands
+  // Reported; the label still stands.
+  if (!Refuse_device_include_name(c, name, " (a label)")) Refuse_library_file_name(c, name, " (a label)");
   bool keep_bank = false;
   if (Char_at(s.line_text, s.line_pos + 1) == '-') {
     ++s.line_pos;

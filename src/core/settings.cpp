@@ -49,6 +49,30 @@ bool Read_positive(Compiler& c, const std::string& key, std::int32_t& target) {
   return true;
 }
 
+// The fastest crystal a device's oscillator modes serve, in MHz: a device whose include
+// defines no HS mode runs a crystal in XT mode, up to 4 MHz; 0 for no limit known here.
+std::int32_t Highest_crystal(const Compiler& c) {
+  for (const char* hs : {"_HS_OSC", "_FOSC_HS", "_OSC_HS"}) {
+    if (c.device.include_names.count(hs) != 0) return 0;
+  }
+  for (const char* xt : {"_XT_OSC", "_FOSC_XT", "_OSC_XT"}) {
+    if (c.device.include_names.count(xt) != 0) return 4;
+  }
+  return 0;
+}
+
+void Apply_xtal(Compiler& c, const std::string& key) {
+  std::int32_t xtal = 0;
+  if (!Read_positive(c, key, xtal)) return;
+  const std::int32_t highest = Highest_crystal(c);
+  if (highest != 0 && xtal > highest) {
+    Report_error(c, ecText, key + " = " + std::to_string(xtal) + " is faster than the " + c.device.device_name +
+                                " serves: its highest crystal is " + std::to_string(highest) + " MHz (XT mode)");
+    return;
+  }
+  c.xtal_mhz = xtal;
+}
+
 bool Read_int(Compiler& c, std::int32_t& target) {
   std::uint32_t v;
   if (!Read_constant(c, v)) return false;
@@ -404,7 +428,7 @@ const DeclareKey kDeclareKeys[] = {
     {"LIBRARY", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_on_off(c, c.settings.library_enabled); }},
     {"BOOTLOADER", Repeat::kOverride, Apply_bootloader},
     {"ICD", Repeat::kOverride, Apply_icd},
-    {"XTAL", Repeat::kIgnore, [](Compiler& c, const std::string& key) { Read_positive(c, key, c.xtal_mhz); }},
+    {"XTAL", Repeat::kIgnore, Apply_xtal},
     {"RSOUT_PIN", Repeat::kIgnore, Apply_port_pin},
     {"RSIN_PIN", Repeat::kIgnore, Apply_port_pin},
     {"SERIAL_BAUD", Repeat::kIgnore,

@@ -1,6 +1,9 @@
 #include "core/variables.h"
 
 #include <algorithm>
+#include <cctype>
+#include <iterator>
+#include <span>
 #include <unordered_set>
 #include <vector>
 
@@ -10,6 +13,35 @@
 namespace {
 
 constexpr std::size_t kMaxSortedSystemVariables = 256;
+
+// The SYSTEM variables declared before passes 2 and 3, per core.
+constexpr const char* kSystemVariables12[] = {"S@ST", "S@ST1", "S@ST2", "S@ST3", "S@STP", "GEN",  "GENH", "PP0", "PP0H",
+                                              "PP1",  "PP1H",  "PP2",   "PP2H",  "PP3",   "PP3H", "GPR",  "BPF", "BPFH"};
+constexpr const char* kSystemVariables14[] = {
+    "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "GEN4", "GEN4H", "PP0",   "PP0H",   "PP1", "PP1H", "PP2", "PP2H", "PP3",
+    "PP3H", "PP4", "PP4H", "PP5",   "PP5H", "PP6",   "PP6H", "PP7",   "PP7H",  "PP7HH", "PP7HHH", "GPR", "BPF", "BPFH", "RPFH"};
+
+// The assembler variables and equates that the library file writes itself (device facts,
+// configuration requests, the settings of its routines), besides the SYSTEM variables.
+constexpr const char* kLibraryFileNames[] = {
+    "CONFIG_REQ", "WATCHDOG_REQ", "XTAL",        "_CORE",       "_MAXMEM",     "_ADC",        "_ADC_RES",
+    "_EEPROM",    "_PAGES",       "_BANKS",      "RAM_BANKS",   "RAM_BANK",    "BANK0_START", "BANK0_END",
+    "BANK1_START", "BANK1_END",   "BANK2_START", "BANK2_END",   "BANK3_START", "BANK3_END",   "RSIN_PORT",
+    "RSIN_PIN",   "RSIN_MODE",    "RSOUT_PORT",  "RSOUT_PIN",   "RSOUT_MODE",  "ADIN_STIME",  "ADIN_TAD",
+    "ADIN_RES",   "SDA_PORT",     "SDA_PIN",     "SCL_PORT",    "SCL_PIN",     "SERIAL_BAUD"};
+// A 12-bit core's RAM shadows of its TRIS and OPTION registers, and the name TRISIO stands for.
+constexpr const char* kShadowNames12[] = {"TRISA", "TRISB", "TRISC", "TRISIO", "OPTION_REG", "PP4"};
+
+bool Is_library_file_name(const Compiler& c, const std::string& name) {
+  std::string upper = name;
+  for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+  const auto listed = [&](const auto& names) {
+    return std::any_of(std::begin(names), std::end(names), [&](const char* n) { return upper == n; });
+  };
+  if (listed(kLibraryFileNames)) return true;
+  if (c.device.core_type == 12) return listed(kSystemVariables12) || listed(kShadowNames12);
+  return listed(kSystemVariables14);
+}
 
 // Declares `name` as a SYSTEM variable of the current operand type at next_ram_address
 // unless it exists; the current operand's address and name may be left at a found entry.
@@ -22,11 +54,14 @@ void Declare_system_if_missing(Compiler& c, const std::string& name) {
   c.symbols.next_ram_address += 1;
 }
 
-void Add_raw_list(Compiler& c, std::initializer_list<const char*> names) {
+void Add_raw_list(Compiler& c, std::span<const char* const> names) {
   for (const char* name : names) {
     Add_symbol_raw(c, name, skSystem);
     c.symbols.next_ram_address += 1;
   }
+}
+void Add_raw_list(Compiler& c, std::initializer_list<const char*> names) {
+  Add_raw_list(c, std::span<const char* const>(names.begin(), names.size()));
 }
 
 // A 12-bit core's RAM copies of its TRIS and OPTION registers, with PP4 among them. Passes
@@ -115,12 +150,9 @@ void Allocate_system_variables_pass2(Compiler& c) {
   }
   if (dev.core_type == 12) {
     Add_12bit_shadows(c);
-    Add_raw_list(c, {"S@ST", "S@ST1", "S@ST2", "S@ST3", "S@STP", "GEN", "GENH", "PP0", "PP0H",
-                     "PP1", "PP1H", "PP2", "PP2H", "PP3", "PP3H", "GPR", "BPF", "BPFH"});
+    Add_raw_list(c, kSystemVariables12);
   } else if (dev.core_type == 14) {
-    Add_raw_list(c, {"GEN",  "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H",  "GEN4", "GEN4H", "PP0",  "PP0H",
-                     "PP1",  "PP1H", "PP2",  "PP2H",  "PP3",  "PP3H",   "PP4",  "PP4H",  "PP5",  "PP5H",
-                     "PP6",  "PP6H", "PP7",  "PP7H",  "PP7HH", "PP7HHH", "GPR", "BPF",   "BPFH", "RPFH"});
+    Add_raw_list(c, kSystemVariables14);
   }
   sym.next_ram_address += 1;
 }
@@ -283,4 +315,10 @@ void Emit_variable_equates(Compiler& c) {
       default: break;
     }
   }
+}
+
+bool Refuse_library_file_name(Compiler& c, const std::string& name, const std::string& what) {
+  if (!Is_library_file_name(c, name)) return false;
+  Report_error(c, ecText, "Name '" + name + "'" + what + " is defined by the library file: choose another name");
+  return true;
 }

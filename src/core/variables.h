@@ -18,3 +18,7 @@ void Allocate_system_variables_pass3(Compiler& c);
 // Gives every variable its final address; 0 when the SYSTEM variables do not fit.
 std::int32_t Arrange_variables(Compiler& c);
 void Emit_variable_equates(Compiler& c);
+// Reports (and returns true) when the user names something that the library file defines
+// itself: a SYSTEM variable, a shadow register or one of its assembler variables and
+// equates. `what` describes the name in the message (" (a label)").
+bool Refuse_library_file_name(Compiler& c, const std::string& name, const std::string& what = "");

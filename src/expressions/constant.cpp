@@ -107,3 +107,14 @@ std::uint32_t Evaluate_constant_expression(Compiler& c) {
   evaluator.Walk_expression();
   return evaluator.value;
 }
+
+bool Peek_constant_expression(Compiler& c, std::optional<std::uint32_t>& value) {
+  value.reset();
+  if (c.expr.constant_expression != 1) return true;
+  const std::int32_t start = c.scan.line_pos;
+  const std::uint32_t folded = Evaluate_constant_expression(c);
+  if (c.expr.expression_failed) return false;
+  c.scan.line_pos = start;
+  value = folded;
+  return true;
+}

@@ -1,6 +1,7 @@
 // Assignment and expressions.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/compiler.h"
@@ -14,6 +15,11 @@ void Compile_let(Compiler& c);
 // on steps back by one. Errors (an unknown name, a division by zero ...) are reported; the
 // value is then of no use.
 std::uint32_t Evaluate_constant_expression(Compiler& c);
+// After Count_expression_terms: the value of the expression at the scan position when it is
+// constant (else `value` stays empty), so that a statement can check it against its range
+// before it compiles the expression. The scan position does not move. False after a report:
+// the constant expression cannot be evaluated.
+bool Peek_constant_expression(Compiler& c, std::optional<std::uint32_t>& value);
 // The number of terms (operators + 1) of the expression at the scan position, which does
 // not move. Sets c.expr: constant_expression (every operand a constant), expression_end (the
 // position of the first character after the expression and its blanks), expression_next

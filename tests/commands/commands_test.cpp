@@ -72,6 +72,15 @@ TEST(Commands, LineForms) {
   }
 }
 
+TEST(Commands, ConstantExpressionsAtTheirLimitCompile) {
+  for (const char* statement : {"DELAYUS 65000 + 535", "DELAYMS 65000 + 535", "SLEEP 65535 * 1", "NAP 3 + 4"}) {
+    CompileRun run = Compile_text(k628 + "\n" + statement + "\n");
+    std::string text;
+    for (const auto& line : run.result) text += line + "\n";
+    EXPECT_EQ(run.exit_status, 0) << statement << "\n" << text;
+  }
+}
+
 TEST(Commands, RefusedOperands) {
   const std::pair<std::string, std::string> cases[] = {
       {"INPUT B + 1", "Expressions not supported as a PIN declaration"},
@@ -91,6 +100,14 @@ TEST(Commands, RefusedOperands) {
       {"SLEEP 99999", "SLEEP value out of range (0 to 65535)"},
       {"NAP 8", "NAP value out of range (0 to 7)"},
       {"SNOOZE 9", "SNOOZE value out of range (0 to 7)"},
+      // A constant expression is held to the same range: the routine would take it modulo 65536.
+      {"DELAYUS 60000 + 10000", "DELAYUS value out of range (0 to 65535)"},
+      {"PAUSEUS (65535 + 1)", "PAUSEUS value out of range (0 to 65535)"},
+      {"DELAYMS 1000 * 66", "DELAYMS value out of range (0 to 65535)"},
+      {"PAUSE 10 - 20", "PAUSE value out of range (0 to 65535)"},
+      {"SLEEP 65000 + 536", "SLEEP value out of range (0 to 65535)"},
+      {"NAP 4 + 4", "NAP value out of range (0 to 7)"},
+      {"DELAYUS 1 / 0", "Division by Zero error"},
   };
   for (const auto& [statement, message] : cases) {
     CompileRun run = Compile_text(k628 + "\nLOOP:\n" + statement + "\n");

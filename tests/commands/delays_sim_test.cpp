@@ -74,8 +74,9 @@ const DelayProgram kPrograms[] = {
     {"12F508", "p12f508", 4,
      {{"DELAYUS 24", 25, 25}, {"DELAYUS 25", 25, 25}, {"DELAYUS 26", 26, 26}, {"DELAYUS 27", 27, 27},
       {"DELAYUS 28", 28, 28}, {"DELAYUS 200", 200, 200}, {"DELAYUS 600", 600, 606}, {"DELAYMS 2", 2000, 2030}}},
-    {"12F508", "p12f508", 20, {{"DELAYUS 100", 501, 501}, {"DELAYMS 1", 5000, 5060}}},
-    {"12F508", "p12f508", 10, {{"DELAYUS 100", 250, 251}, {"DELAYUS 51", 127, 128}}},
+    // Faster crystals on a 12-bit device with an HS mode (two pages: the call selects its page).
+    {"16F505", "p16f505", 20, {{"DELAYUS 100", 501, 502}, {"DELAYMS 1", 5000, 5060}}},
+    {"16F505", "p16f505", 10, {{"DELAYUS 100", 250, 251}, {"DELAYUS 51", 127, 128}}},
     // Millisecond delays of 10 ms and up within 0.5%, on a four-page device at the three
     // usual crystals; inline microsecond delays exact, the routine's within the one cycle
     // that selects its page.

@@ -264,12 +264,12 @@ struct Chip {
 const Chip kChips[] = {{"16F628A", "p16f628a", "PORTB", "portb", 4, 7},
                        {"16F628A", "p16f628a", "PORTB", "portb", 20, 7},
                        {"12F509", "p12f509", "GPIO", "gpio", 4, 1},
-                       {"12F509", "p12f509", "GPIO", "gpio", 20, 1}};
+                       {"16F505", "p16f505", "PORTB", "portb", 20, 1}};   // 12-bit with an HS mode
 // SOUND also at the other even crystals: its pass is padded to 50 microseconds at each.
 const Chip kSoundChips[] = {{"16F628A", "p16f628a", "PORTB", "portb", 6, 7},
                             {"16F628A", "p16f628a", "PORTB", "portb", 8, 7},
                             {"16F628A", "p16f628a", "PORTB", "portb", 12, 7},
-                            {"12F509", "p12f509", "GPIO", "gpio", 16, 1}};
+                            {"16F505", "p16f505", "PORTB", "portb", 16, 1}};
 
 // The statements, each between two changes of the marker pin (HIGH, then LOW, HIGH ...).
 std::string Marked(const Chip& chip, const std::string& head, const std::vector<std::string>& statements) {
@@ -305,7 +305,7 @@ TEST(PulsesSim, CountCountsRisingEdgesForThePeriod) {
       edges.push_back({t, 1});
       edges.push_back({t + period / 2, 0});
     }
-    const std::string stimulus_pin = chip.marker == 7 ? "portb5" : "gpio0";
+    const std::string stimulus_pin = std::string(chip.log_port) + (chip.marker == 7 ? "5" : "0");
     Logged r = Run_logged(chip.gpsim, source, {chip.log_port}, {"N0", "N0H", "N1", "N1H", "N2", "N2H", "N3"},
                           Pin_stimulus("cn", stimulus_pin, edges, 0), 200000 * scale);
     ASSERT_TRUE(r.p.ok);

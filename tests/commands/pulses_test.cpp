@@ -86,6 +86,13 @@ TEST(Pulses, RefusedValuesAndPins) {
       {"SOUND PORTB.0, [100, ]", "SOUND duration missing"},
       {"SOUND PORTB.0, [100, , 50, 2]", "SOUND duration missing"},
       {"SOUND PORTB.0, [100, 300]", "out of range"},
+      // Constant expressions are held to the parameter's range, not taken modulo its width.
+      {"PULSOUT PORTB.1, 60000 + 10000", "Value 70000 out of range for PULSOUT (0 to 65535)"},
+      {"PWM PORTB.1, 200 + 56, 10", "Value 256 out of range for PWM (0 to 255)"},
+      {"PWM PORTB.1, 10, 65535 + 1", "Value 65536 out of range for PWM (0 to 65535)"},
+      {"COUNT PORTB.0, 1000 * 70, W1", "Value 70000 out of range for COUNT (0 to 65535)"},
+      {"SOUND PORTB.0, [100 * 3, 10]", "Value 300 out of range for SOUND (0 to 255)"},
+      {"SOUND PORTB.0, [100, 200 + 100]", "Value 300 out of range for SOUND (0 to 255)"},
       {"SOUND PORTB.0, 100, 2", "'[' missing"},
       {"PULSOUT B.0, 10", "Not a valid Port/Bit combination"},
       {"DECLARE PULSIN_MAXIMUM 1", "PULSIN_MAXIMUM must be 0 (no limit) or 2 to 65535"},

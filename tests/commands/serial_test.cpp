@@ -65,7 +65,7 @@ TEST(Serial, RefusedItems) {
 TEST(Serial, BaudBeyondTheCrystal) {
   Expect_refused("DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 38400\n", "RSOUT 65",
                  "SERIAL_BAUD 38400 cannot be served at XTAL = 4 within 2%: the fastest rate at this crystal is 19200");
-  Expect_refused("DEVICE 12F509\nXTAL = 20\nDECLARE SERIAL_BAUD 115200\nDIM B AS BYTE\n", "RSIN B",
+  Expect_refused("DEVICE 16F505\nXTAL = 20\nDECLARE SERIAL_BAUD 115200\nDIM B AS BYTE\n", "RSIN B",
                  "the fastest rate at this crystal is 38400");
   CompileRun ok = Compile_text("DEVICE 16F877A\nXTAL = 20\nDECLARE SERIAL_BAUD 57600\nRSOUT 65\n");
   EXPECT_EQ(ok.exit_status, 0);

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <tuple>
 
 #include "core/declarations.h"
 #include "core/symbol_fixture.h"
 #include "platform/file_names.h"
+#include "support/compile.h"
 
 namespace {
 
@@ -172,6 +174,40 @@ TEST(Declarations, NamesOfTheDeviceInclude) {
     const auto errors = d.Errors();
     EXPECT_EQ(errors.empty() ? std::string() : errors[0], error) << line;
   }
+}
+
+// Names that the library file assigns or equates itself (device facts, configuration
+// requests, SYSTEM variables, 12-bit shadows) cannot be declared either: the assembler would
+// meet them twice, or the program would silently change the configuration or a work register.
+TEST(Declarations, NamesOfTheLibraryFile) {
+  const std::tuple<const char*, const char*, const char*> cases[] = {
+      {"16F877A", "DIM _CORE AS BYTE", "Name '_CORE' is defined by the library file: choose another name"},
+      {"16F877A", "DIM CONFIG_REQ AS BYTE", "Name 'CONFIG_REQ' is defined by the library file: choose another name"},
+      {"16F877A", "WATCHDOG_REQ CON 1", "Name 'WATCHDOG_REQ' is defined by the library file: choose another name"},
+      {"16F877A", "_EEPROM VAR BYTE", "Name '_EEPROM' is defined by the library file: choose another name"},
+      {"16F877A", "SYMBOL PP1 = PORTB.1", "Name 'PP1' is defined by the library file: choose another name"},
+      {"16F877A", "DIM RPFH AS BYTE", "Name 'RPFH' is defined by the library file: choose another name"},
+      {"16F877A", "DIM SDA_PORT AS BYTE", "Name 'SDA_PORT' is defined by the library file: choose another name"},
+      {"12F508", "DIM TRISIO AS BYTE", "Name 'TRISIO' is defined by the library file: choose another name"},
+      {"12F508", "DIM GPR AS BYTE", "Name 'GPR' is defined by the library file: choose another name"},
+      // Names only the other core's library file defines stay free.
+      {"16F877A", "DIM TRISIO AS BYTE", ""},
+      {"12F508", "DIM RPFH AS BYTE", ""},
+      {"16F877A", "DIM PP AS WORD, CORES AS BYTE", ""},
+  };
+  for (const auto& [device, line, error] : cases) {
+    DeclarationContext d(device);
+    d.Compile(line);
+    const auto errors = d.Errors();
+    EXPECT_EQ(errors.empty() ? std::string() : errors[0], error) << device << ": " << line;
+  }
+  // A label of such a name is refused as well.
+  CompileRun run = Compile_text("DEVICE 16F877A\n_CORE:\nGOTO _CORE\n");
+  std::string text;
+  for (const auto& result_line : run.result) text += result_line + "\n";
+  EXPECT_NE(run.exit_status, 0);
+  EXPECT_NE(text.find("Name '_CORE' (a label) is defined by the library file: choose another name"), std::string::npos)
+      << text;
 }
 
 TEST(Declarations, DefinePinNumbers) {

@@ -363,6 +363,11 @@ TEST(DeviceDirectives, Config) {
       {"CONFIG $3F31", "\t__CONFIG 16177 ", ""},
       {"CONFIG K, HS_OSC", "\t__CONFIG 3&HS_OSC ", ""},
       {"CONFIG FOO", "", "Invalid Fuse setting [ FOO ]"},
+      // Registers and other built-in names of the device are no fuses.
+      {"CONFIG PORTB", "", "Invalid Fuse setting [ PORTB ]"},
+      {"CONFIG HS_OSC, INTCON", "", "Invalid Fuse setting [ INTCON ]"},
+      {"CONFIG PORTLO", "", "Invalid Fuse setting [ PORTLO ]"},
+      {"CONFIG XTAL", "", "Invalid Fuse setting [ XTAL ]"},
       {"CONFIG HS_OSC WDT_OFF", "", "Comma missing, or command terminated incorrectly"},
   };
   for (const auto& k : cases) {

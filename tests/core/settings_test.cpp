@@ -187,6 +187,13 @@ TEST(Declare, CrystalAndBaudRate) {
       {{"DECLARE SERIAL_BAUD 0"}, "SERIAL_BAUD must be greater than 0", "",
        [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
       {{"SERIAL_BAUD = 2400"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 2400); }},
+      // A device without an HS oscillator mode runs a crystal in XT mode, up to 4 MHz.
+      {{"XTAL = 20"}, "XTAL = 20 is faster than the 12F508 serves: its highest crystal is 4 MHz (XT mode)", "",
+       [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }, "12F508"},
+      {{"DECLARE XTAL 8"}, "XTAL = 8 is faster than the 12C508 serves: its highest crystal is 4 MHz (XT mode)", "",
+       nullptr, "12C508"},
+      {{"XTAL = 4"}, "", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }, "12F509"},
+      {{"XTAL = 20"}, "", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 20); }, "16F628A"},
   });
 }
 
@@ -271,7 +278,7 @@ TEST(SetDefaults, AMissingFileIsAWarningAndChangesNothing) {
 
 // The file that ships in the include folder holds the compiler's own defaults, on both cores.
 TEST(SetDefaults, TheShippedFileHoldsTheDefaults) {
-  for (const char* device : {"16F84", "12F509"}) {
+  for (const char* device : {"16F84", "16F505"}) {
     SettingsContext s(device);
     s.c.paths.defaults_folder = Source_dir() + "/dx_inc/DEFAULTS/";
     std::string error, warning;
