@@ -417,51 +417,36 @@ std::int32_t Data_bits(LibraryWriter& w) {
   return bits >= 4 && bits <= 8 ? bits : 8;
 }
 
+// The flow-pin receive at `label`: signal ready on the flow pin, call `receive`, signal stop.
+void Flow_receive(LibraryWriter& w, const std::string& label, const std::string& receive,
+                  std::uint8_t R::*need_receive) {
+  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
+  w.Code_at(label, "movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("call b@lo");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("call b@hi");
+  w.Code("call " + receive);
+  w.Code("movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("xorwf " + w.Reg("INDF") + ",f");
+  w.Code("movfw " + w.Reg("PP1"));
+  w.Code("return");
+  w.Request(&R::need_b_hi);
+  w.Request(&R::need_b_lo);
+  w.Request(need_receive);
+}
+
 }  // namespace
 
 // srin@f: signal ready on the flow pin, receive, signal stop.
-void Write_srin_f(LibraryWriter& w) {
-  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
-  w.Code_at("srin@f", "movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("btfss " + w.Reg("PP5H") + ",6");
-  w.Code("call b@lo");
-  w.Code("btfsc " + w.Reg("PP5H") + ",6");
-  w.Code("call b@hi");
-  w.Code("call serin");
-  w.Code("movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("xorwf " + w.Reg("INDF") + ",f");
-  w.Code("movfw " + w.Reg("PP1"));
-  w.Code("return");
-  w.Request(&R::need_b_hi);
-  w.Request(&R::need_b_lo);
-  w.Request(&R::need_serin);
-}
+void Write_srin_f(LibraryWriter& w) { Flow_receive(w, "srin@f", "serin", &R::need_serin); }
 
 // srin@ft: srin@f with the time-out of srin@t; the carry of srin@t is kept.
-void Write_srin_ft(LibraryWriter& w) {
-  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
-  w.Code_at("srin@ft", "movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("btfss " + w.Reg("PP5H") + ",6");
-  w.Code("call b@lo");
-  w.Code("btfsc " + w.Reg("PP5H") + ",6");
-  w.Code("call b@hi");
-  w.Code("call srin@t");
-  w.Code("movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("xorwf " + w.Reg("INDF") + ",f");
-  w.Code("movfw " + w.Reg("PP1"));
-  w.Code("return");
-  w.Request(&R::need_b_hi);
-  w.Request(&R::need_b_lo);
-  w.Request(&R::need_srin_t);
-}
+void Write_srin_ft(LibraryWriter& w) { Flow_receive(w, "srin@ft", "srin@t", &R::need_srin_t); }
 
 // srin@t: serin with GEN3:GEN3H milliseconds of time-out.
 void Write_srin_t(LibraryWriter& w) {
