@@ -27,30 +27,16 @@ bool Refused_on_this_core(Compiler& c) {
   return true;
 }
 
-// A resolved operand of a command.
-struct Value {
-  bool ok = false;
-  std::string text;       // assembler name, or a constant's decimal text
-  std::int32_t type = 0;
-  std::uint8_t bit = 0;
-  std::uint32_t number = 0;   // a constant's value
+// A resolved operand of a command, with a constant's value.
+struct Value : CommandValue {
+  std::uint32_t number = 0;
 };
 
 // Reads and resolves one operand; an empty one is a syntax error.
 Value Read_value(Compiler& c) {
   Value v;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return v;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return v;
-  v.text = c.operand.operand_text;
-  v.type = c.operand.operand_type;
-  v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  if (v.type == stConstant) v.number = Decimal_text_value(v.text);
-  v.ok = true;
+  static_cast<CommandValue&>(v) = Read_command_value(c);
+  if (v.ok && v.type == stConstant) v.number = Decimal_text_value(v.text);
   return v;
 }
 
