@@ -9,6 +9,7 @@
 // start edge and then a bit per data bit, so it samples each bit in its middle.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "library/writer.h"
 
@@ -301,42 +302,46 @@ void Write_sr_dly(LibraryWriter& w) {
   w.Request(&R::need_dl_us);
 }
 
-// ch@snd: W = the character; the first set routing bit of BPFH picks the output routine.
-void Write_ch_snd(LibraryWriter& w) {
-  const std::string bpfh = w.Reg("BPFH");
-  w.Text("ch@snd");
-  struct Target {
-    std::uint8_t TLibraryRequests::*flag;
-    int bit;
-    const char* label;
-  };
-  const Target targets[] = {{&R::need_print, 7, "print"},  {&R::need_rsout, 6, "rsout@"},
-                            {&R::need_serout, 5, "serout"}, {&R::need_sro_f, 4, "sro@f"},
-                            {&R::need_sro_t, 3, "sro@t"}};
-  for (const Target& t : targets) {
+namespace {
+
+// A routine a router can pick: its request, its bit in the routing register, its label.
+struct Route {
+  std::uint8_t R::*flag;
+  int bit;
+  const char* label;
+};
+
+// `label`: the first set bit of `reg` among the routines in use picks the routine.
+void Write_router(LibraryWriter& w, const char* label, const std::string& reg, std::initializer_list<Route> routes) {
+  w.Text(label);
+  for (const Route& t : routes) {
     if (!(w.r.*(t.flag))) continue;
-    w.Code("btfsc " + bpfh + "," + std::to_string(t.bit));
+    w.Code("btfsc " + reg + "," + std::to_string(t.bit));
     w.Code(std::string("goto ") + t.label);
   }
 }
 
+}  // namespace
+
+// ch@snd: W = the character; the first set routing bit of BPFH picks the output routine.
+void Write_ch_snd(LibraryWriter& w) {
+  Write_router(w, "ch@snd", w.Reg("BPFH"),
+               {{&R::need_print, 7, "print"},
+                {&R::need_rsout, 6, "rsout@"},
+                {&R::need_serout, 5, "serout"},
+                {&R::need_sro_f, 4, "sro@f"},
+                {&R::need_sro_t, 3, "sro@t"}});
+}
+
 // ch@rcv: the first set routing bit of RPFH picks the input routine.
 void Write_ch_rcv(LibraryWriter& w) {
-  const std::string rpfh = w.Reg("RPFH");
-  w.Text("ch@rcv");
-  struct Target {
-    std::uint8_t TLibraryRequests::*flag;
-    int bit;
-    const char* label;
-  };
-  const Target targets[] = {{&R::need_rsin, 7, "rsin"},     {&R::need_rsin2, 6, "rsin2"},
-                            {&R::need_serin, 5, "serin"},   {&R::need_srin_f, 4, "Srin@f"},
-                            {&R::need_srin_t, 3, "Srin@t"}, {&R::need_srin_ft, 2, "Srin@ft"}};
-  for (const Target& t : targets) {
-    if (!(w.r.*(t.flag))) continue;
-    w.Code("btfsc " + rpfh + "," + std::to_string(t.bit));
-    w.Code(std::string("goto ") + t.label);
-  }
+  Write_router(w, "ch@rcv", w.Reg("RPFH"),
+               {{&R::need_rsin, 7, "rsin"},
+                {&R::need_rsin2, 6, "rsin2"},
+                {&R::need_serin, 5, "serin"},
+                {&R::need_srin_f, 4, "Srin@f"},
+                {&R::need_srin_t, 3, "Srin@t"},
+                {&R::need_srin_ft, 2, "Srin@ft"}});
 }
 
 // ---- SERIN and SEROUT (14-bit) ---------------------------------------------------------------
