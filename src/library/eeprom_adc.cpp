@@ -49,6 +49,13 @@ void Enter_eeprom_bank(LibraryWriter& w, std::int32_t bank, const std::string& l
   }
 }
 
+// Waits while `bit` ("register,bit") is set, clearing the watchdog when it runs.
+void Wait_while_set(LibraryWriter& w, const std::string& bit) {
+  if (w.c.directives.watchdog_enabled) w.Code("clrwdt");
+  w.Code("btfsc " + bit);
+  w.Code(w.c.directives.watchdog_enabled ? "goto $ - 2" : "goto $ - 1");
+}
+
 }  // namespace
 
 // W = the EEPROM address; W := the byte there.
@@ -86,14 +93,7 @@ void Write_ee_wr(LibraryWriter& w) {
   w.Code("bsf " + eecon1 + ",WR");
   w.Code("btfsc " + status + ",0");
   w.Code("bsf " + intcon + ",7");
-  if (w.c.directives.watchdog_enabled) {
-    w.Code("clrwdt");
-    w.Code("btfsc " + eecon1 + ",WR");
-    w.Code("goto $ - 2");
-  } else {
-    w.Code("btfsc " + eecon1 + ",WR");
-    w.Code("goto $ - 1");
-  }
+  Wait_while_set(w, eecon1 + ",WR");
   w.Code("bcf " + eecon1 + ",WREN");
   w.Code("goto i@nt");
   w.Request(&R::need_i_nt);
@@ -182,14 +182,7 @@ void Write_rd_ad(LibraryWriter& w) {
     w.Request(&R::need_dl_us);
   }
   w.Code("bsf " + adcon0 + ",GO_DONE");
-  if (c.directives.watchdog_enabled) {
-    w.Code("clrwdt");
-    w.Code("btfsc " + adcon0 + ",GO_DONE");
-    w.Code("goto $ - 2");
-  } else {
-    w.Code("btfsc " + adcon0 + ",GO_DONE");
-    w.Code("goto $ - 1");
-  }
+  Wait_while_set(w, adcon0 + ",GO_DONE");
   // The result in PP0H:PP0, clear of the expression compiler's intermediates (PP7 on).
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   if (wide) {
