@@ -339,6 +339,38 @@ bool Fetch_data(Compiler& c, std::int32_t type, const std::string& name, std::in
   }
 }
 
+// The address of EREAD (`read`: into W) or EWRITE (into EEADR): an expression, or a BYTE,
+// WORD or BIT variable, or a constant, which `width` bytes from it must fit the EEPROM and
+// which is left in `address` with `constant` set.
+bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::uint32_t& address, bool& constant) {
+  if (Count_expression_terms(c) > 1) {
+    read ? Compile_expression_to(c, stWreg, "WREG", 0) : Compile_expression_to(c, stByte, "EEADR", 0);
+    return c.expr.expression_failed == 0;
+  }
+  const CommandValue v = Read_command_value(c);
+  if (!v.ok) return false;
+  switch (v.type) {
+    case stConstant: {
+      address = Decimal_text_value(v.text);
+      if (!Eeprom_range_ok(c, address, width)) return false;
+      constant = true;
+      const std::string low = std::to_string(address & 255u);
+      read ? Load_constant_to_w(c, low) : Load_constant_to_byte(c, low, "EEADR");
+      return true;
+    }
+    case stByte: read ? Load_byte_to_w(c, v.text) : Copy_byte(c, v.text, "EEADR"); return true;
+    case stWord: read ? Load_word_to_w(c, v.text) : Copy_byte(c, v.text, "EEADR"); return true;
+    case stBit: read ? Load_bit_to_w(c, v.text, v.bit) : Copy_bit_to_byte(c, v.text, v.bit, "EEADR"); return true;
+    case stLabel:
+      Report_error(c, ecText, read ? "Label names not supported as EREAD address"
+                                   : "Label names not allowed as EWRITE address");
+      return false;
+    default:
+      Report_not_supported(c, read ? "EREAD with this type of address" : "EWRITE with this type of address");
+      return false;
+  }
+}
+
 }  // namespace
 
 // ---- EREAD ---------------------------------------------------------------------------------
@@ -352,30 +384,9 @@ void Compile_eread(Compiler& c, std::int32_t type, const std::string& name, std:
     return;
   }
   c.requests.need_ee_rd = 1;
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stWreg, "WREG", 0);
-    if (c.expr.expression_failed) return;
-  } else {
-    const CommandValue v = Read_command_value(c);
-    if (!v.ok) return;
-    switch (v.type) {
-      case stConstant: {
-        const std::uint32_t address = Decimal_text_value(v.text);
-        if (!Eeprom_range_ok(c, address, Width_of(type))) return;
-        Load_constant_to_w(c, std::to_string(address & 255u));
-        break;
-      }
-      case stByte: Load_byte_to_w(c, v.text); break;
-      case stWord: Load_word_to_w(c, v.text); break;
-      case stBit: Load_bit_to_w(c, v.text, v.bit); break;
-      case stLabel:
-        Report_error(c, ecText, "Label names not supported as EREAD address");
-        return;
-      default:
-        Report_not_supported(c, "EREAD with this type of address");
-        return;
-    }
-  }
+  std::uint32_t address = 0;
+  bool constant_address = false;
+  if (!Compile_eeprom_address(c, true, Width_of(type), address, constant_address)) return;
   Emit_call(c, "Ee_rd");
   switch (type) {
     case stByte: Store_w_to_byte(c, name); break;
@@ -399,30 +410,7 @@ void Compile_ewrite(Compiler& c) {
   c.requests.need_ee_wr = 1;
   bool constant_address = false;
   std::uint32_t address = 0;
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stByte, "EEADR", 0);
-    if (c.expr.expression_failed) return;
-  } else {
-    const CommandValue v = Read_command_value(c);
-    if (!v.ok) return;
-    switch (v.type) {
-      case stConstant:
-        address = Decimal_text_value(v.text);
-        if (!Eeprom_range_ok(c, address, 1)) return;
-        constant_address = true;
-        Load_constant_to_byte(c, std::to_string(address & 255u), "EEADR");
-        break;
-      case stByte:
-      case stWord: Copy_byte(c, v.text, "EEADR"); break;
-      case stBit: Copy_bit_to_byte(c, v.text, v.bit, "EEADR"); break;
-      case stLabel:
-        Report_error(c, ecText, "Label names not allowed as EWRITE address");
-        return;
-      default:
-        Report_not_supported(c, "EWRITE with this type of address");
-        return;
-    }
-  }
+  if (!Compile_eeprom_address(c, false, 1, address, constant_address)) return;
   if (!Expect_comma(c)) return;
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
