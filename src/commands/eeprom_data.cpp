@@ -371,6 +371,28 @@ bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::ui
   }
 }
 
+// The items of an EDATA or DATA (`names_allowed`) list up to the statement's end: a
+// string's characters handed to `take_text`, a constant's bytes to `take_bytes`. False after
+// a report.
+template <typename TakeText, typename TakeBytes>
+bool Read_constant_list(Compiler& c, bool names_allowed, const char* message, TakeText take_text,
+                        TakeBytes take_bytes) {
+  c.scan.separator_count = 0;
+  while (true) {
+    const char next = Peek_nonblank_char(c);
+    if (next == '\0' || Is_statement_end_char(next)) break;
+    if (next == '"') {
+      std::string text;
+      if (!Read_quoted_string(c, text) || !take_text(text)) return false;
+    } else {
+      std::vector<std::uint32_t> bytes;
+      if (!Constant_item_bytes(c, names_allowed, bytes, message) || !take_bytes(bytes)) return false;
+    }
+    if (!Next_list_item(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- EREAD ---------------------------------------------------------------------------------
@@ -453,7 +475,6 @@ void Compile_edata(Compiler& c) {
   dir.edata_given = 1;
   const auto limit = static_cast<std::int32_t>(
       std::min<std::size_t>(dir.edata_values.size(), static_cast<std::size_t>(c.device.eeprom_size)));
-  c.scan.separator_count = 0;
   auto store = [&](std::uint32_t value) {
     if (dir.edata_count >= limit) {
       Report_error(c, ecText, "EDATA holds more values than the device's " + std::to_string(limit) +
@@ -464,25 +485,21 @@ void Compile_edata(Compiler& c) {
     dir.edata_count += 1;
     return true;
   };
-  while (true) {
-    const char next = Peek_nonblank_char(c);
-    if (next == '\0' || Is_statement_end_char(next)) break;
-    if (next == '"') {
-      std::string text;
-      if (!Read_quoted_string(c, text)) return;
-      for (char ch : text) {
-        if (!store(static_cast<unsigned char>(ch))) return;
-      }
-    } else {
-      std::vector<std::uint32_t> bytes;
-      if (!Constant_item_bytes(c, false, bytes, "Only constant values allowed in an EDATA statement")) return;
-      for (std::uint32_t b : bytes) {
-        if (!store(b)) return;
-      }
-    }
-    if (!Next_list_item(c)) return;
-  }
-  Check_end_of_command(c);
+  const bool ok = Read_constant_list(
+      c, false, "Only constant values allowed in an EDATA statement",
+      [&](const std::string& text) {
+        for (char ch : text) {
+          if (!store(static_cast<unsigned char>(ch))) return false;
+        }
+        return true;
+      },
+      [&](const std::vector<std::uint32_t>& bytes) {
+        for (std::uint32_t b : bytes) {
+          if (!store(b)) return false;
+        }
+        return true;
+      });
+  if (ok) Check_end_of_command(c);
 }
 
 // ---- DATA, READ, RESTORE -------------------------------------------------------------------
@@ -495,22 +512,17 @@ void Compile_data(Compiler& c) {
     return;
   }
   if (dir.data_table_open != 1) Open_data_table(c);
-  c.scan.separator_count = 0;
-  while (true) {
-    const char next = Peek_nonblank_char(c);
-    if (next == '\0' || Is_statement_end_char(next)) break;
-    if (next == '"') {
-      std::string text;
-      if (!Read_quoted_string(c, text)) return;
-      Emit_data_string(c, text);
-    } else {
-      std::vector<std::uint32_t> bytes;
-      if (!Constant_item_bytes(c, true, bytes, "Only constant values allowed in a DATA statement")) return;
-      Emit_retlw_bytes(c, bytes);
-    }
-    if (!Next_list_item(c)) return;
-  }
-  Check_end_of_command(c);
+  const bool ok = Read_constant_list(
+      c, true, "Only constant values allowed in a DATA statement",
+      [&](const std::string& text) {
+        Emit_data_string(c, text);
+        return true;
+      },
+      [&](const std::vector<std::uint32_t>& bytes) {
+        Emit_retlw_bytes(c, bytes);
+        return true;
+      });
+  if (ok) Check_end_of_command(c);
 }
 
 void Compile_read_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
