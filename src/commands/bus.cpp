@@ -95,16 +95,17 @@ bool Control_to_w(Compiler& c) {
   }
 }
 
+// One operand, an expression or a value, sent through Busout.
+bool Send_operand(Compiler& c) {
+  if (Count_expression_terms(c) > 1) return Send_expression(c, "Busout");
+  const CommandValue v = Read_command_value(c);
+  return v.ok && Send_value(c, v, "Busout");
+}
+
 // The address before the list, when one is given; then the comma.
 bool Send_address(Compiler& c) {
   if (Peek_nonblank_char(c) == '[') return true;
-  if (Count_expression_terms(c) > 1) {
-    if (!Send_expression(c, "Busout")) return false;
-  } else {
-    const CommandValue v = Read_command_value(c);
-    if (!v.ok || !Send_value(c, v, "Busout")) return false;
-  }
-  return Expect_comma(c);
+  return Send_operand(c) && Expect_comma(c);
 }
 
 // Control byte, comma, optional address, comma: the head of both bus statements.
@@ -306,12 +307,7 @@ void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& n
     Emit_call(c, "Busout");
     if (Peek_nonblank_char(c) == ',') {
       c.scan.line_pos += 1;
-      if (Count_expression_terms(c) > 1) {
-        if (!Send_expression(c, "Busout")) return;
-      } else {
-        const CommandValue v = Read_command_value(c);
-        if (!v.ok || !Send_value(c, v, "Busout")) return;
-      }
+      if (!Send_operand(c)) return;
     }
     if (type == stWord) {
       Emit_call(c, "Busin");

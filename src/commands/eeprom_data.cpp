@@ -352,6 +352,60 @@ bool Fetch_data(Compiler& c, std::int32_t type, const std::string& name, std::in
   }
 }
 
+// The address of EREAD (`read`: into W) or EWRITE (into EEADR): an expression, or a BYTE,
+// WORD or BIT variable, or a constant, which `width` bytes from it must fit the EEPROM and
+// which is left in `address` with `constant` set.
+bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::uint32_t& address, bool& constant) {
+  if (Count_expression_terms(c) > 1) {
+    read ? Compile_expression_to(c, stWreg, "WREG", 0) : Compile_expression_to(c, stByte, "EEADR", 0);
+    return c.expr.expression_failed == 0;
+  }
+  const CommandValue v = Read_command_value(c);
+  if (!v.ok) return false;
+  switch (v.type) {
+    case stConstant: {
+      address = Decimal_text_value(v.text);
+      if (!Eeprom_range_ok(c, address, width)) return false;
+      constant = true;
+      const std::string low = std::to_string(address & 255u);
+      read ? Load_constant_to_w(c, low) : Load_constant_to_byte(c, low, "EEADR");
+      return true;
+    }
+    case stByte: read ? Load_byte_to_w(c, v.text) : Copy_byte(c, v.text, "EEADR"); return true;
+    case stWord: read ? Load_word_to_w(c, v.text) : Copy_byte(c, v.text, "EEADR"); return true;
+    case stBit: read ? Load_bit_to_w(c, v.text, v.bit) : Copy_bit_to_byte(c, v.text, v.bit, "EEADR"); return true;
+    case stLabel:
+      Report_error(c, ecText, read ? "Label names not supported as EREAD address"
+                                   : "Label names not allowed as EWRITE address");
+      return false;
+    default:
+      Report_not_supported(c, read ? "EREAD with this type of address" : "EWRITE with this type of address");
+      return false;
+  }
+}
+
+// The items of an EDATA or DATA (`names_allowed`) list up to the statement's end: a
+// string's characters handed to `take_text`, a constant's bytes to `take_bytes`. False after
+// a report.
+template <typename TakeText, typename TakeBytes>
+bool Read_constant_list(Compiler& c, bool names_allowed, const char* message, TakeText take_text,
+                        TakeBytes take_bytes) {
+  c.scan.separator_count = 0;
+  while (true) {
+    const char next = Peek_nonblank_char(c);
+    if (next == '\0' || Is_statement_end_char(next)) break;
+    if (next == '"') {
+      std::string text;
+      if (!Read_quoted_string(c, text) || !take_text(text)) return false;
+    } else {
+      std::vector<std::uint32_t> bytes;
+      if (!Constant_item_bytes(c, names_allowed, bytes, message) || !take_bytes(bytes)) return false;
+    }
+    if (!Next_list_item(c)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- EREAD ---------------------------------------------------------------------------------
@@ -365,30 +419,9 @@ void Compile_eread(Compiler& c, std::int32_t type, const std::string& name, std:
     return;
   }
   c.requests.need_ee_rd = 1;
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stWreg, "WREG", 0);
-    if (c.expr.expression_failed) return;
-  } else {
-    const CommandValue v = Read_command_value(c);
-    if (!v.ok) return;
-    switch (v.type) {
-      case stConstant: {
-        const std::uint32_t address = Decimal_text_value(v.text);
-        if (!Eeprom_range_ok(c, address, Width_of(type))) return;
-        Load_constant_to_w(c, std::to_string(address & 255u));
-        break;
-      }
-      case stByte: Load_byte_to_w(c, v.text); break;
-      case stWord: Load_word_to_w(c, v.text); break;
-      case stBit: Load_bit_to_w(c, v.text, v.bit); break;
-      case stLabel:
-        Report_error(c, ecText, "Label names not supported as EREAD address");
-        return;
-      default:
-        Report_not_supported(c, "EREAD with this type of address");
-        return;
-    }
-  }
+  std::uint32_t address = 0;
+  bool constant_address = false;
+  if (!Compile_eeprom_address(c, true, Width_of(type), address, constant_address)) return;
   Emit_call(c, "Ee_rd");
   switch (type) {
     case stByte: Store_w_to_byte(c, name); break;
@@ -412,30 +445,7 @@ void Compile_ewrite(Compiler& c) {
   c.requests.need_ee_wr = 1;
   bool constant_address = false;
   std::uint32_t address = 0;
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stByte, "EEADR", 0);
-    if (c.expr.expression_failed) return;
-  } else {
-    const CommandValue v = Read_command_value(c);
-    if (!v.ok) return;
-    switch (v.type) {
-      case stConstant:
-        address = Decimal_text_value(v.text);
-        if (!Eeprom_range_ok(c, address, 1)) return;
-        constant_address = true;
-        Load_constant_to_byte(c, std::to_string(address & 255u), "EEADR");
-        break;
-      case stByte:
-      case stWord: Copy_byte(c, v.text, "EEADR"); break;
-      case stBit: Copy_bit_to_byte(c, v.text, v.bit, "EEADR"); break;
-      case stLabel:
-        Report_error(c, ecText, "Label names not allowed as EWRITE address");
-        return;
-      default:
-        Report_not_supported(c, "EWRITE with this type of address");
-        return;
-    }
-  }
+  if (!Compile_eeprom_address(c, false, 1, address, constant_address)) return;
   if (!Expect_comma(c)) return;
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
@@ -478,7 +488,6 @@ void Compile_edata(Compiler& c) {
   dir.edata_given = 1;
   const auto limit = static_cast<std::int32_t>(
       std::min<std::size_t>(dir.edata_values.size(), static_cast<std::size_t>(c.device.eeprom_size)));
-  c.scan.separator_count = 0;
   auto store = [&](std::uint32_t value) {
     if (dir.edata_count >= limit) {
       Report_error(c, ecText, "EDATA holds more values than the device's " + std::to_string(limit) +
@@ -489,25 +498,21 @@ void Compile_edata(Compiler& c) {
     dir.edata_count += 1;
     return true;
   };
-  while (true) {
-    const char next = Peek_nonblank_char(c);
-    if (next == '\0' || Is_statement_end_char(next)) break;
-    if (next == '"') {
-      std::string text;
-      if (!Read_quoted_string(c, text)) return;
-      for (char ch : text) {
-        if (!store(static_cast<unsigned char>(ch))) return;
-      }
-    } else {
-      std::vector<std::uint32_t> bytes;
-      if (!Constant_item_bytes(c, false, bytes, "Only constant values allowed in an EDATA statement")) return;
-      for (std::uint32_t b : bytes) {
-        if (!store(b)) return;
-      }
-    }
-    if (!Next_list_item(c)) return;
-  }
-  Check_end_of_command(c);
+  const bool ok = Read_constant_list(
+      c, false, "Only constant values allowed in an EDATA statement",
+      [&](const std::string& text) {
+        for (char ch : text) {
+          if (!store(static_cast<unsigned char>(ch))) return false;
+        }
+        return true;
+      },
+      [&](const std::vector<std::uint32_t>& bytes) {
+        for (std::uint32_t b : bytes) {
+          if (!store(b)) return false;
+        }
+        return true;
+      });
+  if (ok) Check_end_of_command(c);
 }
 
 // ---- DATA, READ, RESTORE -------------------------------------------------------------------
@@ -520,22 +525,17 @@ void Compile_data(Compiler& c) {
     return;
   }
   if (dir.data_table_open != 1) Open_data_table(c);
-  c.scan.separator_count = 0;
-  while (true) {
-    const char next = Peek_nonblank_char(c);
-    if (next == '\0' || Is_statement_end_char(next)) break;
-    if (next == '"') {
-      std::string text;
-      if (!Read_quoted_string(c, text)) return;
-      Emit_data_string(c, text);
-    } else {
-      std::vector<std::uint32_t> bytes;
-      if (!Constant_item_bytes(c, true, bytes, "Only constant values allowed in a DATA statement")) return;
-      Emit_retlw_bytes(c, bytes);
-    }
-    if (!Next_list_item(c)) return;
-  }
-  Check_end_of_command(c);
+  const bool ok = Read_constant_list(
+      c, true, "Only constant values allowed in a DATA statement",
+      [&](const std::string& text) {
+        Emit_data_string(c, text);
+        return true;
+      },
+      [&](const std::vector<std::uint32_t>& bytes) {
+        Emit_retlw_bytes(c, bytes);
+        return true;
+      });
+  if (ok) Check_end_of_command(c);
 }
 
 void Compile_read_function(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {

@@ -28,30 +28,16 @@ bool Refused_on_this_core(Compiler& c) {
   return true;
 }
 
-// A resolved operand of a command.
-struct Value {
-  bool ok = false;
-  std::string text;       // assembler name, or a constant's decimal text
-  std::int32_t type = 0;
-  std::uint8_t bit = 0;
-  std::uint32_t number = 0;   // a constant's value
+// A resolved operand of a command, with a constant's value.
+struct Value : CommandValue {
+  std::uint32_t number = 0;
 };
 
 // Reads and resolves one operand; an empty one is a syntax error.
 Value Read_value(Compiler& c) {
   Value v;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return v;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return v;
-  v.text = c.operand.operand_text;
-  v.type = c.operand.operand_type;
-  v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  if (v.type == stConstant) v.number = Decimal_text_value(v.text);
-  v.ok = true;
+  static_cast<CommandValue&>(v) = Read_command_value(c);
+  if (v.ok && v.type == stConstant) v.number = Decimal_text_value(v.text);
   return v;
 }
 
@@ -127,6 +113,16 @@ void Request_entry(Compiler& c, const Pin& p, std::uint8_t TLibraryRequests::*bi
   }
 }
 
+// The pin, the request of the routine entry it selects, and the comma after it.
+Pin Read_pin_and_comma(Compiler& c, std::uint8_t TLibraryRequests::*bit_flag,
+                       std::uint8_t TLibraryRequests::*number_flag) {
+  Pin p = Read_pin(c);
+  if (!p.ok) return p;
+  Request_entry(c, p, bit_flag, number_flag);
+  p.ok = Expect_comma(c);
+  return p;
+}
+
 void Refuse_value(Compiler& c) {
   Report_error(c, ecText, c.labels.command_word + " does not support this type of value");
 }
@@ -196,8 +192,10 @@ Result Read_result(Compiler& c) {
   return r;
 }
 
-// A value form's destination as given by the caller.
-Result Given_result(std::uint8_t type, const std::string& name, std::int32_t bit) {
+// The result of a statement form (`flag` 0: read after a comma) or of a value form (the
+// destination the caller gives).
+Result Result_of(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit) {
+  if (flag == 0) return Read_result(c);
   return {true, type, name, static_cast<std::uint8_t>(bit & 0xFF)};
 }
 
@@ -268,15 +266,13 @@ void Compile_pulsin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std
   if (Refused_on_this_core(c)) return;
   Declare_mask(c);
   Declare(c, {"PP0", "PP0H", "PP1"});
-  const Pin p = Read_pin(c);
+  const Pin p = Read_pin_and_comma(c, &TLibraryRequests::need_p_in, &TLibraryRequests::need_p_inn);
   if (!p.ok) return;
-  Request_entry(c, p, &TLibraryRequests::need_p_in, &TLibraryRequests::need_p_inn);
-  if (!Expect_comma(c)) return;
   std::uint8_t state = 0;
   if (!Read_state(c, state)) return;
   Load_constant_to_byte(c, state ? "1" : "0", "PP0");
   Call_with_pin(c, p, "p@in", "p@inn");
-  const Result r = flag == 0 ? Read_result(c) : Given_result(type, name, bit);
+  const Result r = Result_of(c, flag, type, name, bit);
   if (r.ok) Store_word_result(c, r, "PP0", false);
 }
 
@@ -285,10 +281,8 @@ void Compile_pulsout(Compiler& c) {
   if (Refused_on_this_core(c)) return;
   Declare_mask(c);
   Declare(c, {"PP0", "PP0H"});
-  const Pin p = Read_pin(c);
+  const Pin p = Read_pin_and_comma(c, &TLibraryRequests::need_p_out, &TLibraryRequests::need_p_outn);
   if (!p.ok) return;
-  Request_entry(c, p, &TLibraryRequests::need_p_out, &TLibraryRequests::need_p_outn);
-  if (!Expect_comma(c)) return;
   if (!Load_parameter(c, "PP0", true)) return;
   if (Peek_nonblank_char(c) == ',') {
     c.scan.line_pos += 1;
@@ -319,10 +313,8 @@ void Compile_pwm(Compiler& c) {
   if (Refused_on_this_core(c)) return;
   if (Is_12bit(c)) Use_system_variable(c, "GENH");
   Declare(c, {"GEN", "PP0", "PP0H", "PP1", "PP1H", "PP2"});
-  const Pin p = Read_pin(c);
+  const Pin p = Read_pin_and_comma(c, &TLibraryRequests::need_pwm, &TLibraryRequests::need_pwm_n);
   if (!p.ok) return;
-  Request_entry(c, p, &TLibraryRequests::need_pwm, &TLibraryRequests::need_pwm_n);
-  if (!Expect_comma(c)) return;
   if (!Load_parameter(c, "PP1", false)) return;
   if (!Expect_comma(c)) return;
   if (!Load_parameter(c, "PP0", true)) return;
@@ -335,13 +327,11 @@ void Compile_pot(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::s
   if (Refused_on_this_core(c)) return;
   Declare_mask(c);
   Declare(c, {"PP0", "PP0H", "PP2"});
-  const Pin p = Read_pin(c);
+  const Pin p = Read_pin_and_comma(c, &TLibraryRequests::need_pot, &TLibraryRequests::need_potn);
   if (!p.ok) return;
-  Request_entry(c, p, &TLibraryRequests::need_pot, &TLibraryRequests::need_potn);
-  if (!Expect_comma(c)) return;
   if (!Load_parameter(c, "PP2", false)) return;
   Call_with_pin(c, p, "pot", "potn");
-  const Result r = flag == 0 ? Read_result(c) : Given_result(type, name, bit);
+  const Result r = Result_of(c, flag, type, name, bit);
   if (r.ok) Store_byte_result(c, r, "PP0H", !Is_12bit(c));
 }
 
@@ -354,13 +344,11 @@ void Compile_count(Compiler& c, std::uint8_t flag, std::uint8_t type, const std:
     Declare(c, {"PP4H", "PP6H"});
   }
   Declare(c, {"GENH", "PP0", "PP0H", "PP1", "PP1H", "PP2", "PP2H", "PP3", "PP3H"});
-  const Pin p = Read_pin(c);
+  const Pin p = Read_pin_and_comma(c, &TLibraryRequests::need_c_nt, &TLibraryRequests::need_c_ntn);
   if (!p.ok) return;
-  Request_entry(c, p, &TLibraryRequests::need_c_nt, &TLibraryRequests::need_c_ntn);
-  if (!Expect_comma(c)) return;
   if (!Load_parameter(c, "PP1", true)) return;
   Call_with_pin(c, p, "c@nt", "c@ntn");
-  const Result r = flag == 0 ? Read_result(c) : Given_result(type, name, bit);
+  const Result r = Result_of(c, flag, type, name, bit);
   if (r.ok) Store_word_result(c, r, "PP1", !Is_12bit(c));
 }
 

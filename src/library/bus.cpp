@@ -18,7 +18,13 @@ namespace {
 
 using R = TLibraryRequests;
 
-constexpr int kControlStored = 6, kReadStarted = 5, kWriteStarted = 7, kLastByte = 4, kNoAckStep = 2;
+// The BPF bits of a transfer's state: on 14-bit cores as above, on 12-bit cores as below.
+struct TransferBits {
+  int control_stored, read_started, write_started, last_byte, no_ack_step;
+};
+constexpr TransferBits kBits14{6, 5, 7, 4, 2}, kBits12{2, 3, 4, 5, 6};
+
+TransferBits Transfer_bits(const LibraryWriter& w) { return w.core12 ? kBits12 : kBits14; }
 
 struct BusNames {
   std::string status, bpf, gpr, pp1, pp1h, pp3, pp4;
@@ -121,7 +127,7 @@ void Write_byte_routines(LibraryWriter& w, const BusNames& n) {
   // A start, then the control byte (with the read bit in the read phase).
   w.Code_at("i2c@start", "call bus@strt");
   w.Code("movfw " + n.gpr);
-  w.Code("btfsc " + Bit(n.bpf, kReadStarted));
+  w.Code("btfsc " + Bit(n.bpf, kBits14.read_started));
   w.Code("iorlw 1");
   w.Code("goto b@wrtc");
 }
@@ -171,6 +177,83 @@ void Startup_bits(LibraryWriter& w, const std::string& reg, const std::vector<st
   for (const auto& line : lines) w.startup_code.push_back(line);
 }
 
+// busout up to its stop, on both cores. The first call of a transfer keeps the control
+// byte; the first byte after it opens the write phase, `start` sending the start and the
+// control byte first; `send` sends a byte. A byte that is not the last leaves through `done`.
+void Write_busout_entry(LibraryWriter& w, const BusNames& n, const TransferBits& b, const std::string& done,
+                        const std::string& start, const std::string& send) {
+  const auto& s = w.c.settings;
+  w.Text("SDA_PORT = " + s.sda_port);
+  w.Text("SDA_PIN = " + std::to_string(s.sda_pin));
+  w.Text("SCL_PORT = " + s.scl_port);
+  w.Text("SCL_PIN = " + std::to_string(s.scl_pin));
+  w.Code_at("busout2", "bsf " + Bit(n.bpf, b.last_byte));
+  w.Code("goto $ + 2");
+  w.Code_at("busout", "bcf " + Bit(n.bpf, b.last_byte));
+  // The first call of a transfer keeps the control byte.
+  w.Code("btfsc " + Bit(n.bpf, b.control_stored));
+  w.Code("goto b@o1");
+  w.Code("andlw 254");
+  w.Code("movwf " + n.gpr);
+  w.Code("bsf " + Bit(n.bpf, b.control_stored));
+  w.Code("bcf " + n.status + ",0");
+  w.Code("goto " + done);
+  // The first byte after it opens the write phase: start and control byte go first.
+  w.Code_at("b@o1", "btfsc " + Bit(n.bpf, b.write_started));
+  w.Code("goto b@o2");
+  w.Code("movwf " + n.pp3);
+  w.Code("bsf " + Bit(n.bpf, b.write_started));
+  w.Code("call " + start);
+  w.Code("btfsc " + n.status + ",0");
+  w.Code("goto bus@stp");
+  w.Code("movfw " + n.pp3);
+  w.Code_at("b@o2", "call " + send);
+  w.Code("btfsc " + n.status + ",0");
+  w.Code("goto bus@stp");
+  w.Code("btfss " + Bit(n.bpf, b.last_byte));
+  w.Code("goto " + done);
+}
+
+// The middle of the stop: the transfer's state cleared.
+void Clear_transfer(LibraryWriter& w, const BusNames& n, const TransferBits& b) {
+  w.Code("bcf " + Bit(n.bpf, b.control_stored));
+  w.Code("bcf " + Bit(n.bpf, b.write_started));
+  w.Code("bcf " + Bit(n.bpf, b.read_started));
+  w.Code("bcf " + Bit(n.bpf, b.no_ack_step));
+}
+
+// i2c@fin: the carry (set: not acknowledged) into PP4 bit 0, then out through i@nt.
+void Write_bus_fin(LibraryWriter& w, const BusNames& n) {
+  w.Code_at("i2c@fin", "bsf " + n.pp4 + ",0");
+  w.Code("btfss " + n.status + ",0");
+  w.Code("bcf " + n.pp4 + ",0");
+  w.Code("goto i@nt");
+}
+
+// busin after its entry, on both cores. The first byte of the read phase: a (repeated)
+// start and the control byte with the read bit, by `start`; then eight bits into PP1. A
+// transfer without the acknowledge step goes on at `no_ack`, its last byte at `last`.
+void Write_busin_receive(LibraryWriter& w, const BusNames& n, const TransferBits& b, const std::string& start,
+                         const std::string& no_ack, const std::string& last) {
+  w.Code("btfsc " + Bit(n.bpf, b.read_started));
+  w.Code("goto b@i1");
+  w.Code("bsf " + Bit(n.bpf, b.read_started));
+  w.Code("call " + start);
+  w.Code("btfsc " + n.status + ",0");
+  w.Code("goto bus@stp");
+  w.Code_at("b@i1", "bcf " + Bit(n.bpf, b.no_ack_step));
+  w.Code_at("bus@ina", "movlw 8");
+  w.Code("movwf " + n.pp1h);
+  w.Code_at("b@ilp", "call b@gb");
+  w.Code("rlf " + n.pp1 + ",f");
+  w.Code("decfsz " + n.pp1h + ",f");
+  w.Code("goto b@ilp");
+  w.Code("btfsc " + Bit(n.bpf, b.no_ack_step));
+  w.Code("goto " + no_ack);
+  w.Code("btfsc " + Bit(n.bpf, b.last_byte));
+  w.Code("goto " + last);
+}
+
 }  // namespace
 
 // The start-up code makes a pin digital: its analog select bit cleared, or on converters
@@ -199,47 +282,13 @@ void Write_busout(LibraryWriter& w) {
   }
   const auto& s = w.c.settings;
   const BusNames n = Names(w);
-  w.Text("SDA_PORT = " + s.sda_port);
-  w.Text("SDA_PIN = " + std::to_string(s.sda_pin));
-  w.Text("SCL_PORT = " + s.scl_port);
-  w.Text("SCL_PIN = " + std::to_string(s.scl_pin));
-  w.Code_at("busout2", "bsf " + Bit(n.bpf, kLastByte));
-  w.Code("goto $ + 2");
-  w.Code_at("busout", "bcf " + Bit(n.bpf, kLastByte));
-  // The first call of a transfer keeps the control byte.
-  w.Code("btfsc " + Bit(n.bpf, kControlStored));
-  w.Code("goto b@o1");
-  w.Code("andlw 254");
-  w.Code("movwf " + n.gpr);
-  w.Code("bsf " + Bit(n.bpf, kControlStored));
-  w.Code("bcf " + n.status + ",0");
-  w.Code("goto i2c@fin");
-  // The first byte after it opens the write phase: start and control byte go first.
-  w.Code_at("b@o1", "btfsc " + Bit(n.bpf, kWriteStarted));
-  w.Code("goto b@o2");
-  w.Code("movwf " + n.pp3);
-  w.Code("bsf " + Bit(n.bpf, kWriteStarted));
-  w.Code("call i2c@start");
-  w.Code("btfsc " + n.status + ",0");
-  w.Code("goto bus@stp");
-  w.Code("movfw " + n.pp3);
-  w.Code_at("b@o2", "call b@wrtc");
-  w.Code("btfsc " + n.status + ",0");
-  w.Code("goto bus@stp");
-  w.Code("btfss " + Bit(n.bpf, kLastByte));
-  w.Code("goto i2c@fin");
+  Write_busout_entry(w, n, kBits14, "i2c@fin", "i2c@start", "b@wrtc");
   // The stop: SDA rises while SCL is high; the transfer's state is cleared.
   w.Code_at("bus@stp", "call b@dal");
   w.Code("call b@ckh");
-  w.Code("bcf " + Bit(n.bpf, kControlStored));
-  w.Code("bcf " + Bit(n.bpf, kWriteStarted));
-  w.Code("bcf " + Bit(n.bpf, kReadStarted));
-  w.Code("bcf " + Bit(n.bpf, kNoAckStep));
+  Clear_transfer(w, n, kBits14);
   w.Code("call b@dah");
-  w.Code_at("i2c@fin", "bsf " + n.pp4 + ",0");
-  w.Code("btfss " + n.status + ",0");
-  w.Code("bcf " + n.pp4 + ",0");
-  w.Code("goto i@nt");
+  Write_bus_fin(w, n);
   Write_byte_routines(w, n);
   Write_line_subroutines(w, n);
   Make_pin_digital(w, s.sda_port, s.sda_pin);
@@ -250,9 +299,10 @@ void Write_busout(LibraryWriter& w) {
 
 void Write_busoutb(LibraryWriter& w) {
   const std::string bpf = w.Reg("BPF");
-  w.Code_at("busoutb", "bsf " + Bit(bpf, w.core12 ? 2 : kControlStored));
-  w.Code("bsf " + Bit(bpf, w.core12 ? 3 : kReadStarted));
-  w.Code("bsf " + Bit(bpf, w.core12 ? 4 : kWriteStarted));
+  const TransferBits b = Transfer_bits(w);
+  w.Code_at("busoutb", "bsf " + Bit(bpf, b.control_stored));
+  w.Code("bsf " + Bit(bpf, b.read_started));
+  w.Code("bsf " + Bit(bpf, b.write_started));
   w.Code("goto busout");
   w.Request(&R::need_busout);
 }
@@ -263,33 +313,15 @@ void Write_busin(LibraryWriter& w) {
     return;
   }
   const BusNames n = Names(w);
-  w.Code_at("busin2", "bsf " + Bit(n.bpf, kLastByte));
-  w.Code("btfss " + Bit(n.bpf, kLastByte));
-  w.Code_at("busin", "bcf " + Bit(n.bpf, kLastByte));
-  // The first byte of the read phase: a (repeated) start and the control byte with the
-  // read bit.
-  w.Code("btfsc " + Bit(n.bpf, kReadStarted));
-  w.Code("goto b@i1");
-  w.Code("bsf " + Bit(n.bpf, kReadStarted));
-  w.Code("call i2c@start");
-  w.Code("btfsc " + n.status + ",0");
-  w.Code("goto bus@stp");
-  w.Code_at("b@i1", "bcf " + Bit(n.bpf, kNoAckStep));
-  w.Code_at("bus@ina", "movlw 8");
-  w.Code("movwf " + n.pp1h);
-  w.Code_at("b@ilp", "call b@gb");
-  w.Code("rlf " + n.pp1 + ",f");
-  w.Code("decfsz " + n.pp1h + ",f");
-  w.Code("goto b@ilp");
-  w.Code("btfsc " + Bit(n.bpf, kNoAckStep));
-  w.Code("goto b@iend");
+  w.Code_at("busin2", "bsf " + Bit(n.bpf, kBits14.last_byte));
+  w.Code("btfss " + Bit(n.bpf, kBits14.last_byte));
+  w.Code_at("busin", "bcf " + Bit(n.bpf, kBits14.last_byte));
+  Write_busin_receive(w, n, kBits14, "i2c@start", "b@iend", "b@iclk");
   // The last byte is not acknowledged (SDA stays high), the others are.
-  w.Code("btfsc " + Bit(n.bpf, kLastByte));
-  w.Code("goto b@iclk");
   w.Code_at("bus@ack", "call b@dal");
   w.Code_at("b@iclk", "call b@ckh");
   w.Code("call b@ckl");
-  w.Code("btfsc " + Bit(n.bpf, kLastByte));
+  w.Code("btfsc " + Bit(n.bpf, kBits14.last_byte));
   w.Code("call bus@stp");
   w.Code_at("b@iend", "call b@dah");
   w.Code("bcf " + n.status + ",0");
@@ -302,12 +334,12 @@ void Write_busin(LibraryWriter& w) {
 
 void Write_businb(LibraryWriter& w) {
   const std::string bpf = w.Reg("BPF");
-  const bool c12 = w.core12;
-  w.Code_at("businb", "bcf " + Bit(bpf, c12 ? 5 : kLastByte));
-  w.Code("bsf " + Bit(bpf, c12 ? 3 : kReadStarted));
-  w.Code("bsf " + Bit(bpf, c12 ? 2 : kControlStored));
-  w.Code("bsf " + Bit(bpf, c12 ? 4 : kWriteStarted));
-  w.Code("bsf " + Bit(bpf, c12 ? 6 : kNoAckStep));
+  const TransferBits b = Transfer_bits(w);
+  w.Code_at("businb", "bcf " + Bit(bpf, b.last_byte));
+  w.Code("bsf " + Bit(bpf, b.read_started));
+  w.Code("bsf " + Bit(bpf, b.control_stored));
+  w.Code("bsf " + Bit(bpf, b.write_started));
+  w.Code("bsf " + Bit(bpf, b.no_ack_step));
   w.Code("goto bus@ina");
   w.Request(&R::need_busin);
 }
@@ -318,8 +350,6 @@ void Write_businb(LibraryWriter& w) {
 // The state bits in BPF: 2 control byte stored, 3 read phase, 4 write phase, 5 last byte,
 // 6 no acknowledge step. A received byte is left in PP1.
 namespace {
-
-constexpr int kControlStored12 = 2, kReadStarted12 = 3, kWriteStarted12 = 4, kLastByte12 = 5, kNoAckStep12 = 6;
 
 struct Bus12 {
   LibraryWriter& w;
@@ -385,8 +415,7 @@ struct Bus12 {
     w.Code(pad);
     Scl_low();
   }
-  // The next instruction is skipped when the carry is clear (set).
-  void Skip_if_carry_clear() { w.Code("btfsc " + n.status + ",0"); }
+  // The next instruction is skipped when the carry is set.
   void Skip_if_carry_set() { w.Code("btfss " + n.status + ",0"); }
 };
 
@@ -394,50 +423,18 @@ void Write_busout_12(LibraryWriter& w) {
   Bus12 b(w);
   const BusNames& n = b.n;
   const auto& s = w.c.settings;
-  w.Text("SDA_PORT = " + s.sda_port);
-  w.Text("SDA_PIN = " + std::to_string(s.sda_pin));
-  w.Text("SCL_PORT = " + s.scl_port);
-  w.Text("SCL_PIN = " + std::to_string(s.scl_pin));
-  w.Code_at("busout2", "bsf " + Bit(n.bpf, kLastByte12));
-  w.Code("goto $ + 2");
-  w.Code_at("busout", "bcf " + Bit(n.bpf, kLastByte12));
-  w.Code("btfsc " + Bit(n.bpf, kControlStored12));
-  w.Code("goto b@o1");
-  w.Code("andlw 254");
-  w.Code("movwf " + n.gpr);
-  w.Code("bsf " + Bit(n.bpf, kControlStored12));
-  w.Code("bcf " + n.status + ",0");
-  w.Code("goto i@nt");
-  w.Code_at("b@o1", "btfsc " + Bit(n.bpf, kWriteStarted12));
-  w.Code("goto b@o2");
-  w.Code("movwf " + n.pp3);
-  w.Code("bsf " + Bit(n.bpf, kWriteStarted12));
-  w.Code("call b@strt");
-  b.Skip_if_carry_clear();
-  w.Code("goto bus@stp");
-  w.Code("movfw " + n.pp3);
-  w.Code_at("b@o2", "call b@cw");
-  b.Skip_if_carry_clear();
-  w.Code("goto bus@stp");
-  w.Code("btfss " + Bit(n.bpf, kLastByte12));
-  w.Code("goto i@nt");
+  Write_busout_entry(w, n, kBits12, "i@nt", "b@strt", "b@cw");
   w.Text("bus@stp");
   b.Sda_low();
   b.Scl_high();
-  w.Code("bcf " + Bit(n.bpf, kControlStored12));
-  w.Code("bcf " + Bit(n.bpf, kWriteStarted12));
-  w.Code("bcf " + Bit(n.bpf, kReadStarted12));
-  w.Code("bcf " + Bit(n.bpf, kNoAckStep12));
+  Clear_transfer(w, n, kBits12);
   b.Sda_high();
-  w.Code_at("i2c@fin", "bsf " + n.pp4 + ",0");
-  b.Skip_if_carry_set();
-  w.Code("bcf " + n.pp4 + ",0");
-  w.Code("goto i@nt");
+  Write_bus_fin(w, n);
   // A start and the control byte; it runs on into the byte sender.
   w.Text("b@strt");
   b.Start();
   w.Code("movfw " + n.gpr);
-  w.Code("btfsc " + Bit(n.bpf, kReadStarted12));
+  w.Code("btfsc " + Bit(n.bpf, kBits12.read_started));
   w.Code("iorlw 1");
   // W sent as a byte; the acknowledge bit in the carry.
   w.Code_at("b@cw", "movwf " + n.pp1);
@@ -474,33 +471,17 @@ void Write_busout_12(LibraryWriter& w) {
 void Write_busin_12(LibraryWriter& w) {
   Bus12 b(w);
   const BusNames& n = b.n;
-  w.Code_at("busin2", "bsf " + Bit(n.bpf, kLastByte12));
+  w.Code_at("busin2", "bsf " + Bit(n.bpf, kBits12.last_byte));
   w.Code("goto $ + 2");
-  w.Code_at("busin \t", "bcf " + Bit(n.bpf, kLastByte12));
-  w.Code("btfsc " + Bit(n.bpf, kReadStarted12));
-  w.Code("goto b@i1");
-  w.Code("bsf " + Bit(n.bpf, kReadStarted12));
-  w.Code("call b@strt");
-  b.Skip_if_carry_clear();
-  w.Code("goto bus@stp");
-  w.Code_at("b@i1", "bcf " + Bit(n.bpf, kNoAckStep12));
-  w.Code_at("bus@ina", "movlw 8");
-  w.Code("movwf " + n.pp1h);
-  w.Code_at("b@ilp", "call b@gb");
-  w.Code("rlf " + n.pp1 + ",f");
-  w.Code("decfsz " + n.pp1h + ",f");
-  w.Code("goto b@ilp");
-  w.Code("btfsc " + Bit(n.bpf, kNoAckStep12));
-  w.Code("goto bus@ska");
-  w.Code("btfsc " + Bit(n.bpf, kLastByte12));
-  w.Code("goto b@il");
+  w.Code_at("busin \t", "bcf " + Bit(n.bpf, kBits12.last_byte));
+  Write_busin_receive(w, n, kBits12, "b@strt", "bus@ska", "b@il");
   w.Text("bus@ack");
   b.Sda_low();
   w.Text("b@il");
   b.Scl_high();
   w.Code(b.pad);
   b.Scl_low();
-  w.Code("btfsc " + Bit(n.bpf, kLastByte12));
+  w.Code("btfsc " + Bit(n.bpf, kBits12.last_byte));
   w.Code("call bus@stp");
   w.Text("bus@ska");
   b.Sda_high();

@@ -31,6 +31,31 @@ bool Eeprom_bank_served(LibraryWriter& w, std::int32_t bank) {
   return false;
 }
 
+// The routine's first lines at `label`: W stored in `reg` of the EEPROM block, which ends
+// in the bank of EECON1 (bank 1, or bank 3 for a block in bank 2, with EEPGD cleared).
+void Enter_eeprom_bank(LibraryWriter& w, std::int32_t bank, const std::string& label, const std::string& reg) {
+  const std::string status = w.Reg("STATUS");
+  if (bank == 0) {
+    w.Code_at(label, "movwf " + reg);
+    w.Code("bsf " + status + ",5");
+  } else if (bank == 1) {
+    w.Code_at(label, "bsf " + status + ",5");
+    w.Code("movwf " + reg);
+  } else {
+    w.Code_at(label, "bsf " + status + ",6");
+    w.Code("movwf " + reg);
+    w.Code("bsf " + status + ",5");
+    w.Code("bcf " + Banked(w, "EECON1") + ",EEPGD");
+  }
+}
+
+// Waits while `bit` ("register,bit") is set, clearing the watchdog when it runs.
+void Wait_while_set(LibraryWriter& w, const std::string& bit) {
+  if (w.c.directives.watchdog_enabled) w.Code("clrwdt");
+  w.Code("btfsc " + bit);
+  w.Code(w.c.directives.watchdog_enabled ? "goto $ - 2" : "goto $ - 1");
+}
+
 }  // namespace
 
 // W = the EEPROM address; W := the byte there.
@@ -39,23 +64,9 @@ void Write_ee_rd(LibraryWriter& w) {
   const std::string eeadr = Banked(w, "EEADR"), eecon1 = Banked(w, "EECON1"), eedat = Banked(w, "EEDAT");
   const std::int32_t bank = Bank_of(w, "EEADR");
   if (!Eeprom_bank_served(w, bank)) return;
-  if (bank == 0) {
-    w.Code_at("ee_rd", "movwf " + eeadr);
-    w.Code("bsf " + status + ",5");
-    w.Code("bsf " + eecon1 + ",RD");
-    w.Code("bcf " + status + ",5");
-  } else if (bank == 1) {
-    w.Code_at("ee_rd", "bsf " + status + ",5");
-    w.Code("movwf " + eeadr);
-    w.Code("bsf " + eecon1 + ",RD");
-  } else {
-    w.Code_at("ee_rd", "bsf " + status + ",6");
-    w.Code("movwf " + eeadr);
-    w.Code("bsf " + status + ",5");
-    w.Code("bcf " + eecon1 + ",EEPGD");
-    w.Code("bsf " + eecon1 + ",RD");
-    w.Code("bcf " + status + ",5");
-  }
+  Enter_eeprom_bank(w, bank, "ee_rd", eeadr);
+  w.Code("bsf " + eecon1 + ",RD");
+  if (bank != 1) w.Code("bcf " + status + ",5");   // back to the bank of EEDAT
   w.Code("movfw " + eedat);
   w.Code("goto i@nt");
   w.Request(&R::need_i_nt);
@@ -69,18 +80,7 @@ void Write_ee_wr(LibraryWriter& w) {
   const std::int32_t bank = Bank_of(w, "EEADR");
   if (!Eeprom_bank_served(w, bank)) return;
   w.Text("ee_wr");
-  if (bank == 0) {
-    w.Code_at("ee_wr@w", "movwf " + eedat);
-    w.Code("bsf " + status + ",5");
-  } else if (bank == 1) {
-    w.Code_at("ee_wr@w", "bsf " + status + ",5");
-    w.Code("movwf " + eedat);
-  } else {
-    w.Code_at("ee_wr@w", "bsf " + status + ",6");
-    w.Code("movwf " + eedat);
-    w.Code("bsf " + status + ",5");
-    w.Code("bcf " + eecon1 + ",EEPGD");
-  }
+  Enter_eeprom_bank(w, bank, "ee_wr@w", eedat);
   w.Code("bsf " + eecon1 + ",WREN");
   w.Code("bcf " + status + ",0");
   w.Code("btfsc " + intcon + ",7");
@@ -93,14 +93,7 @@ void Write_ee_wr(LibraryWriter& w) {
   w.Code("bsf " + eecon1 + ",WR");
   w.Code("btfsc " + status + ",0");
   w.Code("bsf " + intcon + ",7");
-  if (w.c.directives.watchdog_enabled) {
-    w.Code("clrwdt");
-    w.Code("btfsc " + eecon1 + ",WR");
-    w.Code("goto $ - 2");
-  } else {
-    w.Code("btfsc " + eecon1 + ",WR");
-    w.Code("goto $ - 1");
-  }
+  Wait_while_set(w, eecon1 + ",WR");
   w.Code("bcf " + eecon1 + ",WREN");
   w.Code("goto i@nt");
   w.Request(&R::need_i_nt);
@@ -189,14 +182,7 @@ void Write_rd_ad(LibraryWriter& w) {
     w.Request(&R::need_dl_us);
   }
   w.Code("bsf " + adcon0 + ",GO_DONE");
-  if (c.directives.watchdog_enabled) {
-    w.Code("clrwdt");
-    w.Code("btfsc " + adcon0 + ",GO_DONE");
-    w.Code("goto $ - 2");
-  } else {
-    w.Code("btfsc " + adcon0 + ",GO_DONE");
-    w.Code("goto $ - 1");
-  }
+  Wait_while_set(w, adcon0 + ",GO_DONE");
   // The result in PP0H:PP0, clear of the expression compiler's intermediates (PP7 on).
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   if (wide) {

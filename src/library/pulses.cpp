@@ -10,6 +10,7 @@
 // iorwf/andwf/xorwf on INDF, as a bsf/bcf of the pin would do: no port value read earlier
 // is ever written back.
 #include <algorithm>
+#include <initializer_list>
 
 #include "library/writer.h"
 
@@ -26,27 +27,28 @@ std::string Mask(LibraryWriter& w) { return w.Reg(w.core12 ? "GENH" : "GEN"); }
 // The pin (FSR = port, W = the wanted TRIS bits) made an input (W = mask) or an output
 // (W = the inverted mask). The 12-bit core calls its TRIS-shadow routines, which leave W
 // at 0; the 14-bit core reaches the TRIS register through FSR bit 7 and keeps W.
-void Make_input(LibraryWriter& w) {
+void Set_direction(LibraryWriter& w, bool input) {
   const std::string fsr = w.Reg("FSR");
   if (w.core12) {
-    w.Code("call i@bi");
-    w.Request(&R::need_i_bi);
+    w.Code(input ? "call i@bi" : "call o@bi");
+    w.Request(input ? &R::need_i_bi : &R::need_o_bi);
   } else {
     w.Code("bsf " + fsr + ",7");
-    w.Code("iorwf " + w.Reg("INDF") + ",f");
+    w.Code((input ? "iorwf " : "andwf ") + w.Reg("INDF") + ",f");
     w.Code("bcf " + fsr + ",7");
   }
 }
 
-void Make_output(LibraryWriter& w) {
-  const std::string fsr = w.Reg("FSR");
-  if (w.core12) {
-    w.Code("call o@bi");
-    w.Request(&R::need_o_bi);
-  } else {
-    w.Code("bsf " + fsr + ",7");
-    w.Code("andwf " + w.Reg("INDF") + ",f");
-    w.Code("bcf " + fsr + ",7");
+void Make_input(LibraryWriter& w) { Set_direction(w, true); }
+void Make_output(LibraryWriter& w) { Set_direction(w, false); }
+
+// The counter in `bytes` (low byte first) counted up by one; Z set when it wraps to 0.
+void Count_up(LibraryWriter& w, std::initializer_list<std::string> bytes) {
+  bool low = true;
+  for (const auto& byte : bytes) {
+    if (!low) w.Code("skpnz");
+    w.Code("incf " + byte + ",f");
+    low = false;
   }
 }
 
@@ -119,11 +121,7 @@ void Write_c_nt(LibraryWriter& w) {
   w.Code("comf " + pp2 + ",f");
   w.Code("comf " + pp2h + ",f");
   w.Code("comf " + pp0 + ",f");
-  w.Code("incf " + pp2 + ",f");
-  w.Code("skpnz");
-  w.Code("incf " + pp2h + ",f");
-  w.Code("skpnz");
-  w.Code("incf " + pp0 + ",f");
+  Count_up(w, {pp2, pp2h, pp0});
   w.Code("movfw " + indf);
   w.Code("andwf " + genh + ",w");
   w.Code("movwf " + pp3);
@@ -140,11 +138,7 @@ void Write_c_nt(LibraryWriter& w) {
   w.Code("incf " + pp1h + ",f");
   w.Code("movfw " + pp3h);
   w.Code("movwf " + pp3);
-  w.Code("incf " + pp2 + ",f");
-  w.Code("skpnz");
-  w.Code("incf " + pp2h + ",f");
-  w.Code("skpnz");
-  w.Code("incf " + pp0 + ",f");
+  Count_up(w, {pp2, pp2h, pp0});
   w.Code("skpz");
   w.Code("goto $ - 18");
   if (!w.core12) w.Code("movfw " + pp1);
@@ -310,11 +304,7 @@ void Write_pwm(LibraryWriter& w) {
   w.Code("comf " + mask + ",w");
   w.Code("andwf " + indf + ",f");
   w.Code("goto $ + 1");
-  w.Code("incf " + pp2 + ",f");
-  w.Code("skpnz");
-  w.Code("incf " + pp0 + ",f");
-  w.Code("skpnz");
-  w.Code("incf " + pp0h + ",f");
+  Count_up(w, {pp2, pp0, pp0h});
   w.Code("skpz");
   w.Code("goto $ - 18");
   w.Code("movfw " + mask);

@@ -9,6 +9,7 @@
 // start edge and then a bit per data bit, so it samples each bit in its middle.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "library/writer.h"
 
@@ -301,44 +302,48 @@ void Write_sr_dly(LibraryWriter& w) {
   w.Request(&R::need_dl_us);
 }
 
-// ch@snd: W = the character; the first set routing bit of BPFH picks the output routine.
-void Write_ch_snd(LibraryWriter& w) {
-  const std::string bpfh = w.Reg("BPFH");
-  w.Text("ch@snd");
-  struct Target {
-    std::uint8_t TLibraryRequests::*flag;
-    int bit;
-    const char* label;
-  };
-  const Target targets[] = {{&R::need_print, 7, "print"},  {&R::need_rsout, 6, "rsout@"},
-                            {&R::need_serout, 5, "serout"}, {&R::need_sro_f, 4, "sro@f"},
-                            {&R::need_sro_t, 3, "sro@t"}};
-  for (const Target& t : targets) {
+namespace {
+
+// A routine a router can pick: its request, its bit in the routing register, its label.
+struct Route {
+  std::uint8_t R::*flag;
+  int bit;
+  const char* label;
+};
+
+// `label`: the first set bit of `reg` among the routines in use picks the routine.
+void Write_router(LibraryWriter& w, const char* label, const std::string& reg, std::initializer_list<Route> routes) {
+  w.Text(label);
+  for (const Route& t : routes) {
     if (!(w.r.*(t.flag))) continue;
-    w.Code("btfsc " + bpfh + "," + std::to_string(t.bit));
+    w.Code("btfsc " + reg + "," + std::to_string(t.bit));
     w.Code(std::string("goto ") + t.label);
   }
   // A channel that no routine of the program serves sends nothing.
   w.Code("return");
 }
 
+}  // namespace
+
+// ch@snd: W = the character; the first set routing bit of BPFH picks the output routine.
+void Write_ch_snd(LibraryWriter& w) {
+  Write_router(w, "ch@snd", w.Reg("BPFH"),
+               {{&R::need_print, 7, "print"},
+                {&R::need_rsout, 6, "rsout@"},
+                {&R::need_serout, 5, "serout"},
+                {&R::need_sro_f, 4, "sro@f"},
+                {&R::need_sro_t, 3, "sro@t"}});
+}
+
 // ch@rcv: the first set routing bit of RPFH picks the input routine.
 void Write_ch_rcv(LibraryWriter& w) {
-  const std::string rpfh = w.Reg("RPFH");
-  w.Text("ch@rcv");
-  struct Target {
-    std::uint8_t TLibraryRequests::*flag;
-    int bit;
-    const char* label;
-  };
-  const Target targets[] = {{&R::need_rsin, 7, "rsin"},     {&R::need_rsin2, 6, "rsin2"},
-                            {&R::need_serin, 5, "serin"},   {&R::need_srin_f, 4, "Srin@f"},
-                            {&R::need_srin_t, 3, "Srin@t"}, {&R::need_srin_ft, 2, "Srin@ft"}};
-  for (const Target& t : targets) {
-    if (!(w.r.*(t.flag))) continue;
-    w.Code("btfsc " + rpfh + "," + std::to_string(t.bit));
-    w.Code(std::string("goto ") + t.label);
-  }
+  Write_router(w, "ch@rcv", w.Reg("RPFH"),
+               {{&R::need_rsin, 7, "rsin"},
+                {&R::need_rsin2, 6, "rsin2"},
+                {&R::need_serin, 5, "serin"},
+                {&R::need_srin_f, 4, "Srin@f"},
+                {&R::need_srin_t, 3, "Srin@t"},
+                {&R::need_srin_ft, 2, "Srin@ft"}});
 }
 
 // ---- SERIN and SEROUT (14-bit) ---------------------------------------------------------------
@@ -419,51 +424,36 @@ std::int32_t Data_bits(LibraryWriter& w) {
   return bits >= 4 && bits <= 8 ? bits : 8;
 }
 
+// The flow-pin receive at `label`: signal ready on the flow pin, call `receive`, signal stop.
+void Flow_receive(LibraryWriter& w, const std::string& label, const std::string& receive,
+                  std::uint8_t R::*need_receive) {
+  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
+  w.Code_at(label, "movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("call b@lo");
+  w.Code("btfsc " + w.Reg("PP5H") + ",6");
+  w.Code("call b@hi");
+  w.Code("call " + receive);
+  w.Code("movfw " + gen2);
+  w.Code("movwf " + fsr);
+  w.Code("movfw " + gen2h);
+  w.Code("xorwf " + w.Reg("INDF") + ",f");
+  w.Code("movfw " + w.Reg("PP1"));
+  w.Code("return");
+  w.Request(&R::need_b_hi);
+  w.Request(&R::need_b_lo);
+  w.Request(need_receive);
+}
+
 }  // namespace
 
 // srin@f: signal ready on the flow pin, receive, signal stop.
-void Write_srin_f(LibraryWriter& w) {
-  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
-  w.Code_at("srin@f", "movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("btfss " + w.Reg("PP5H") + ",6");
-  w.Code("call b@lo");
-  w.Code("btfsc " + w.Reg("PP5H") + ",6");
-  w.Code("call b@hi");
-  w.Code("call serin");
-  w.Code("movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("xorwf " + w.Reg("INDF") + ",f");
-  w.Code("movfw " + w.Reg("PP1"));
-  w.Code("return");
-  w.Request(&R::need_b_hi);
-  w.Request(&R::need_b_lo);
-  w.Request(&R::need_serin);
-}
+void Write_srin_f(LibraryWriter& w) { Flow_receive(w, "srin@f", "serin", &R::need_serin); }
 
 // srin@ft: srin@f with the time-out of srin@t; the carry of srin@t is kept.
-void Write_srin_ft(LibraryWriter& w) {
-  const std::string fsr = w.Reg("FSR"), gen2 = w.Reg("GEN2"), gen2h = w.Reg("GEN2H");
-  w.Code_at("srin@ft", "movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("btfss " + w.Reg("PP5H") + ",6");
-  w.Code("call b@lo");
-  w.Code("btfsc " + w.Reg("PP5H") + ",6");
-  w.Code("call b@hi");
-  w.Code("call srin@t");
-  w.Code("movfw " + gen2);
-  w.Code("movwf " + fsr);
-  w.Code("movfw " + gen2h);
-  w.Code("xorwf " + w.Reg("INDF") + ",f");
-  w.Code("movfw " + w.Reg("PP1"));
-  w.Code("return");
-  w.Request(&R::need_b_hi);
-  w.Request(&R::need_b_lo);
-  w.Request(&R::need_srin_t);
-}
+void Write_srin_ft(LibraryWriter& w) { Flow_receive(w, "srin@ft", "srin@t", &R::need_srin_t); }
 
 // srin@t: serin with GEN3:GEN3H milliseconds of time-out.
 void Write_srin_t(LibraryWriter& w) {

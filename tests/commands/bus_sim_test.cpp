@@ -21,6 +21,19 @@ std::vector<std::string> Eeprom_on(const std::string& sda, const std::string& sc
           "attach nsda " + sda + " ee.SDA psda.pin", "attach nscl " + scl + " ee.SCL pscl.pin"};
 }
 
+// The transfers of both cores' programs: writes through BUSOUT (with an address, a string
+// and a WORD), then reads back from the address that a BUSOUT without data leaves in the
+// EEPROM: through the BUSIN list, BUSIN as a value, and the single-byte forms between
+// BSTART and BSTOP.
+const std::string kTransfers =
+    "ADDR = 5\nW2 = $1234\n"
+    "BUSOUT $A0, ADDR, [11, 22, 33, \"Ab\", W2, ADDR + 1]\n"
+    "DELAYMS 10\n"
+    "BUSOUT $A0, [5]\n"
+    "BUSIN $A0, [B1, B2, B3]\n"
+    "W1 = BUSIN $A0\n"
+    "BSTART\nBUSOUT $A1\nW2 = BUSIN\nBUSACK\nB5 = BUSIN\nBSTOP\n";
+
 void Run_checked(const SimProgram& p, const std::vector<Cell>& cells, const std::vector<std::string>& commands) {
   SimRequest q;
   q.processor = p.processor;
@@ -37,10 +50,8 @@ void Run_checked(const SimProgram& p, const std::vector<Cell>& cells, const std:
   }
 }
 
-// Writes through BUSOUT (with an address, a string and a WORD), then reads back from the
-// address that a BUSOUT without data leaves in the EEPROM: through the BUSIN list, BUSIN as a
-// value, and the single-byte forms between BSTART and BSTOP. The default pins (PORTA.0 and
-// .1) are analog or comparator inputs after reset: the library makes them digital.
+// The transfers on the 14-bit core. The default pins (PORTA.0 and .1) are analog or
+// comparator inputs after reset: the library makes them digital.
 //
 // gpsim's EEPROM takes a start only from an idle bus, so the reads here start afresh after
 // a stop; the repeated start of BUSIN with an address is checked as text.
@@ -49,13 +60,7 @@ TEST(BusSim, WritesAndReadsAnI2cEeprom) {
       "DEVICE {DEVICE}\n"
       "DIM B1 AS BYTE AT $40\nDIM B2 AS BYTE AT $41\nDIM B3 AS BYTE AT $42\nDIM W1 AS WORD AT $43\n"
       "DIM B4 AS BYTE AT $45\nDIM ADDR AS BYTE AT $46\nDIM W2 AS WORD AT $47\nDIM B5 AS BYTE AT $49\n"
-      "ADDR = 5\nW2 = $1234\n"
-      "BUSOUT $A0, ADDR, [11, 22, 33, \"Ab\", W2, ADDR + 1]\n"
-      "DELAYMS 10\n"
-      "BUSOUT $A0, [5]\n"
-      "BUSIN $A0, [B1, B2, B3]\n"
-      "W1 = BUSIN $A0\n"
-      "BSTART\nBUSOUT $A1\nW2 = BUSIN\nBUSACK\nB5 = BUSIN\nBSTOP\n"
+      + kTransfers +
       "Done:\n@ goto Done\n";
   for (const auto& [device, processor] : {std::pair<std::string, std::string>{"16F877A", "p16f877a"},
                                           {"16F628A", "p16f628a"}}) {
@@ -116,13 +121,7 @@ TEST(BusSim, TwelveBitCoreWritesAndReads) {
       "DEVICE 12F509\n"
       "DIM B1 AS BYTE\nDIM B2 AS BYTE\nDIM B3 AS BYTE\nDIM W1 AS WORD\nDIM W2 AS WORD\nDIM B5 AS BYTE\n"
       "DIM ADDR AS BYTE\n"
-      "ADDR = 5\nW2 = $1234\n"
-      "BUSOUT $A0, ADDR, [11, 22, 33, \"Ab\", W2, ADDR + 1]\n"
-      "DELAYMS 10\n"
-      "BUSOUT $A0, [5]\n"
-      "BUSIN $A0, [B1, B2, B3]\n"
-      "W1 = BUSIN $A0\n"
-      "BSTART\nBUSOUT $A1\nW2 = BUSIN\nBUSACK\nB5 = BUSIN\nBSTOP\n"
+      + kTransfers +
       "Done:\nGOTO Done\n";
   SimProgram p = Build_program("p12f509", source);
   ASSERT_TRUE(p.ok);

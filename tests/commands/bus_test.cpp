@@ -4,27 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "support/compile.h"
+#include "support/statement.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The instruction lines of the program's last statement (after its line marker).
-Lines Last_statement_lines(const std::string& program, std::string* errors) {
-  CompileRun run = Compile_text(program + "\n");
-  for (const auto& line : run.result) *errors += line + "\n";
-  Lines lines;
-  for (const auto& line : run.assembly) {
-    if (line.find(" equ $ ; in [") != std::string::npos) {
-      lines.clear();
-      continue;
-    }
-    if (line == "\tEND" || line.rfind("\tEND", 0) == 0) break;
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 const std::string kHead = "DEVICE 16F628A\nDIM XB AS BYTE\nDIM BB AS BYTE\nDIM WW AS WORD\nDIM YW AS WORD\n";
 
@@ -72,11 +56,7 @@ TEST(Bus, Refusals) {
       {"DEVICE 18F452\nBSTART", "BSTART on 16-bit core devices is not supported"},
   };
   for (const auto& [program, message] : cases) {
-    CompileRun run = Compile_text(program + "\n");
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    EXPECT_NE(run.exit_status, 0) << program;
-    EXPECT_NE(text.find(message), std::string::npos) << program << "\n" << text;
+    Expect_refused(program, message);
   }
 }
 

@@ -4,26 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "support/compile.h"
+#include "support/statement.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-Lines Last_statement_lines(const std::string& program, std::string* errors) {
-  CompileRun run = Compile_text(program + "\n");
-  for (const auto& line : run.result) *errors += line + "\n";
-  Lines lines;
-  for (const auto& line : run.assembly) {
-    if (line.find(" equ $ ; in [") != std::string::npos) {
-      lines.clear();
-      continue;
-    }
-    if (line.rfind("\tEND", 0) == 0) break;
-    lines.push_back(line);
-  }
-  return lines;
-}
 
 TEST(ButtonKeypad, ButtonLines) {
   std::string errors;
@@ -54,11 +39,7 @@ TEST(ButtonKeypad, Refusals) {
       {"DEVICE 16F505\nDIM KK AS BYTE\nKK = INKEY", "INKEY not supported with 12-bit core devices"},
   };
   for (const auto& [program, message] : cases) {
-    CompileRun run = Compile_text(program + "\n");
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    EXPECT_NE(run.exit_status, 0) << program;
-    EXPECT_NE(text.find(message), std::string::npos) << program << "\n" << text;
+    Expect_refused(program, message);
   }
 }
 

@@ -5,30 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "support/compile.h"
+#include "support/statement.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The assembly lines of the statement on the program's last line (after its line marker).
-Lines Statement_lines(const std::string& head, const std::string& statement, std::string* errors = nullptr) {
-  CompileRun run = Compile_text(head + "\n" + statement + "\n");
-  if (errors) {
-    for (const auto& line : run.result) *errors += line + "\n";
-  }
-  Lines lines;
-  bool in = false;
-  for (const auto& line : run.assembly) {
-    if (line.find(" equ $ ; in [") != std::string::npos) {
-      in = line.size() >= statement.size() && line.compare(line.size() - statement.size(), statement.size(), statement) == 0;
-      continue;
-    }
-    if (in && (line == "\tEND" || line.rfind("\tinclude", 0) == 0)) break;
-    if (in) lines.push_back(line);
-  }
-  return lines;
-}
 
 struct LineCase {
   std::string head;   // DEVICE and declarations
@@ -110,11 +91,7 @@ TEST(Commands, RefusedOperands) {
       {"DELAYUS 1 / 0", "Division by Zero error"},
   };
   for (const auto& [statement, message] : cases) {
-    CompileRun run = Compile_text(k628 + "\nLOOP:\n" + statement + "\n");
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    EXPECT_NE(run.exit_status, 0) << statement;
-    EXPECT_NE(text.find(message), std::string::npos) << statement << "\n" << text;
+    Expect_refused(k628 + "\nLOOP:\n" + statement, message);
   }
 }
 

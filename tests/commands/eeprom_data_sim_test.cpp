@@ -22,6 +22,14 @@ std::vector<std::string> Analog_input(const std::string& name, const std::string
           "attach n" + name + " " + name + " " + pin};
 }
 
+// Voltages on channels 0 (vin0) and 1 (vin1).
+std::vector<std::string> Analog_inputs(const std::string& pin0, const std::string& volts0, const std::string& pin1,
+                                       const std::string& volts1) {
+  std::vector<std::string> inputs = Analog_input("vin0", pin0, volts0);
+  for (const auto& line : Analog_input("vin1", pin1, volts1)) inputs.push_back(line);
+  return inputs;
+}
+
 SimResult Run_checked(const SimProgram& p, const std::vector<Cell>& cells, const std::vector<std::string>& commands = {}) {
   SimRequest q;
   q.processor = p.processor;
@@ -72,8 +80,7 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
       "Done:\n@ goto Done\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
-  std::vector<std::string> inputs = Analog_input("vin0", "porta0", "2.0");
-  for (const auto& line : Analog_input("vin1", "porta1", "4.0")) inputs.push_back(line);
+  const std::vector<std::string> inputs = Analog_inputs("porta0", "2.0", "porta1", "4.0");
   SimResult s = Run_checked(p,
                     {{0x43, 7},   {0xA0, 0x34}, {0xA1, 0x12},                 // EREAD byte and word
                      {0x44, 4},   {0x45, 2},    {0x46, 0xEF},                 // bit, in an expression, address expression
@@ -98,8 +105,7 @@ TEST(EepromDataSim, EightBitConversionsReadTheHighByte) {
       "Done:\n@ goto Done\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
-  std::vector<std::string> inputs = Analog_input("vin0", "porta0", "2.0");
-  for (const auto& line : Analog_input("vin1", "porta1", "4.0")) inputs.push_back(line);
+  const std::vector<std::string> inputs = Analog_inputs("porta0", "2.0", "porta1", "4.0");
   Run_checked(p, {{0x40, 409 >> 2}, {0x41, 0}, {0x42, 818 >> 2}}, inputs);
 }
 
@@ -145,8 +151,7 @@ TEST(EepromDataSim, ConverterLayouts) {
           "Done:\n@ goto Done\n";
       SimProgram p = Build_program(d.processor, source);
       ASSERT_TRUE(p.ok);
-      std::vector<std::string> inputs = Analog_input("vin0", d.pin0, "1.0");
-      for (const auto& line : Analog_input("vin1", d.pin1, "3.0")) inputs.push_back(line);
+      const std::vector<std::string> inputs = Analog_inputs(d.pin0, "1.0", d.pin1, "3.0");
       const int v0 = bits == 10 ? 205 : 205 >> 2, v1 = bits == 10 ? 614 : 614 >> 2;
       Run_checked(p, {{0x40, v0 & 255}, {0x41, v0 >> 8}, {0x42, v1 & 255}, {0x43, v1 >> 8}}, inputs);
     }

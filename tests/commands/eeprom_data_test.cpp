@@ -4,15 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "support/compile.h"
+#include "support/statement.h"
 
 namespace {
-
-std::string Text_of(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const auto& line : lines) text += line + "\n";
-  return text;
-}
 
 struct Refusal {
   std::string program;
@@ -57,10 +51,7 @@ TEST(EepromData, Refusals) {
       {k84 + "DECLARE EEPROM_SIZE 1024\nEWRITE 300, [1]", "EEPROM address 300 out of range"},
   };
   for (const auto& k : cases) {
-    CompileRun run = Compile_text(k.program + "\n");
-    const std::string text = Text_of(run.result);
-    EXPECT_NE(run.exit_status, 0) << k.program;
-    EXPECT_NE(text.find(k.message), std::string::npos) << k.program << "\n" << text;
+    Expect_refused(k.program, k.message);
   }
 }
 
@@ -70,7 +61,7 @@ TEST(EepromData, Refusals) {
 TEST(EepromData, TableLines) {
   const std::string text(150, 'a');
   CompileRun run = Compile_text("DEVICE 16F628A\nDATA 5\nDATA \"" + text + "\", \"it's\\\"\n");
-  ASSERT_EQ(run.exit_status, 0) << Text_of(run.result);
+  ASSERT_EQ(run.exit_status, 0) << Result_text(run);
   std::vector<std::string> dt;
   bool end_label = false;
   for (const auto& line : run.assembly) {

@@ -5,28 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "support/compile.h"
+#include "support/statement.h"
 
 namespace {
 
 using Lines = std::vector<std::string>;
-
-// The assembly lines of the statement on the program's last line (after its line marker).
-Lines Statement_lines(const std::string& head, const std::string& statement, std::string* errors) {
-  CompileRun run = Compile_text(head + "\n" + statement + "\n");
-  for (const auto& line : run.result) *errors += line + "\n";
-  Lines lines;
-  bool in = false;
-  for (const auto& line : run.assembly) {
-    if (line.find(" equ $ ; in [") != std::string::npos) {
-      in = line.size() >= statement.size() && line.compare(line.size() - statement.size(), statement.size(), statement) == 0;
-      continue;
-    }
-    if (in && (line == "\tEND" || line.rfind("\tinclude", 0) == 0)) break;
-    if (in) lines.push_back(line);
-  }
-  return lines;
-}
 
 const std::string k628 = "DEVICE 16F628A\nDIM B AS BYTE\nDIM N AS BYTE\nDIM W1 AS WORD";
 
@@ -98,22 +81,14 @@ TEST(Pulses, RefusedValuesAndPins) {
       {"DECLARE PULSIN_MAXIMUM 1", "PULSIN_MAXIMUM must be 0 (no limit) or 2 to 65535"},
   };
   for (const auto& [statement, message] : cases) {
-    CompileRun run = Compile_text(k628 + "\nLOOP:\n" + statement + "\n");
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    EXPECT_NE(run.exit_status, 0) << statement;
-    EXPECT_NE(text.find(message), std::string::npos) << statement << "\n" << text;
+    Expect_refused(k628 + "\nLOOP:\n" + statement, message);
   }
 }
 
 TEST(Pulses, SixteenBitCoreIsRefused) {
   for (const char* statement : {"PULSOUT PORTB.0, 10", "PULSIN PORTB.0, 1, B", "COUNT PORTB.0, 1, B", "PWM PORTB.0, 1, 1",
                                 "POT PORTB.0, 1, B", "SOUND PORTB.0, [1, 1]", "B = COUNT PORTB.0, 1"}) {
-    CompileRun run = Compile_text(std::string("DEVICE 18F452\nDIM B AS BYTE\n") + statement + "\n");
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    EXPECT_NE(run.exit_status, 0) << statement;
-    EXPECT_NE(text.find("on this core is not supported"), std::string::npos) << statement << "\n" << text;
+    Expect_refused(std::string("DEVICE 18F452\nDIM B AS BYTE\n") + statement, "on this core is not supported");
   }
 }
 
@@ -127,11 +102,7 @@ TEST(Pulses, CrystalsWithoutExactTiming) {
       {"XTAL = 8\nPOT PORTB.0, 100, B", "XTAL = 8"},
   };
   for (const auto& [statement, message] : cases) {
-    CompileRun run = Compile_text(k628 + "\n" + statement + "\n");
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    EXPECT_NE(run.exit_status, 0) << statement;
-    EXPECT_NE(text.find(message), std::string::npos) << statement << "\n" << text;
+    Expect_refused(k628 + "\n" + statement, message);
   }
 }
 
