@@ -114,7 +114,7 @@ void Check_structure(Compiler& c) {
   }
 }
 
-void Library_too_large(Compiler& c, const std::string& message) {
+void Stop_before_assembling(Compiler& c, const std::string& message) {
   c.lists.asmlist.Clear();
   c.lists.ErrorMemo.Clear();
   c.lists.ErrorMemo.Append(message);
@@ -246,17 +246,23 @@ void Run_library_and_assembler(Compiler& c, bool& assembler_ran) {
   if (c.device.core_type == 12) {
     std::int32_t n = Write_library_12(c);
     if (n > 256) {
-      Library_too_large(c, "The Library has exceeded the first 256 bytes of memory by " + std::to_string(n - 256) +
+      Stop_before_assembling(c, "The Library has exceeded the first 256 bytes of memory by " + std::to_string(n - 256) +
                                " Words. Reduce the amount of commands, or switch to a 14-bit device.");
       return;
     }
   } else if (c.device.core_type == 14) {
     std::int32_t n = Write_library_14(c);
     if (n > 2048) {
-      Library_too_large(c, "The Library has exceeded PAGE 0 by " + std::to_string(n - 2048) +
+      Stop_before_assembling(c, "The Library has exceeded PAGE 0 by " + std::to_string(n - 2048) +
                                " Words. Reduce the amount of commands, or switch to a 16-bit device.");
       return;
     }
+  } else {
+    // No run-time library is written for the 16-bit core, and the generated code uses forms
+    // its assembler refuses: stop here rather than hand the assembler text it cannot take.
+    Stop_before_assembling(c, "16-bit core devices (" + c.device.device_name +
+                             ") are not supported: no run-time library is written for them. Use a 12-bit or 14-bit device.");
+    return;
   }
   if (d.error_count != 0) {
     d.assembler_ok = 0;

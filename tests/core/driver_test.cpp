@@ -135,3 +135,19 @@ TEST(Driver, ReportVisibilityFollowsMinimalOption) {
 }
 
 }  // namespace
+
+namespace {
+
+// A 16-bit core device has no run-time library: the compile stops with one clear line
+// before the assembler, which would only fail on the text.
+TEST(Driver, SixteenBitCoreStopsBeforeTheAssembler) {
+  CompileRun run = Compile_text("DEVICE 18F452\r\nDIM A AS BYTE\r\nA = 5\r\nDELAYMS 10\r\n");
+  EXPECT_EQ(run.exit_status, 1);
+  ASSERT_EQ(run.result.size(), 2u);
+  EXPECT_EQ(run.result[0], "ERROR");
+  EXPECT_NE(run.result[1].find("16-bit core devices (18F452) are not supported"), std::string::npos) << run.result[1];
+  EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".err")));
+  EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".hex")));
+}
+
+}  // namespace
