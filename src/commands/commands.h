@@ -127,6 +127,17 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
 // One item sent as a character by `routine` ("Rsout", "Print", a SEROUT entry).
 std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std::string& label,
                                       const std::string& routine);
+// The operand at the scan position, read and resolved; false after a report.
+bool Read_item_operand(Compiler& c);
+// The bit number of the operand last resolved.
+std::uint8_t Item_bit(const Compiler& c);
+// After an item of a comma list: true while the list goes on.
+bool Next_item(Compiler& c);
+// STR and CSTR items (byte-array text) have no code: true after the report.
+bool Refuse_string_item(Compiler& c);
+// A quoted string item sent by "Print" (0) or "Rsout" (1); false after a report (no closing
+// quote). The scan position is left after the closing quote.
+bool Compile_string_item(Compiler& c, std::uint8_t routine);
 // True when a closing double quote lies at or after `pos` in the line; else "End Quote
 // Expected" is reported.
 bool Closing_quote_follows(Compiler& c, std::int32_t pos);

@@ -97,19 +97,6 @@ void Timeout_branch(Compiler& c, std::uint8_t timeout_flag, const std::string& t
   if (timeout_flag) Emit_bit_test_branch(c, 0, "STATUS", 0, timeout_label);
 }
 
-// The operand at the scan position, read and resolved; false after a report.
-bool Read_item_operand(Compiler& c) {
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
-}
-
-std::uint8_t Item_bit(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
-
 bool Is_function_word(Compiler& c, const std::string& word) {
   if (word.empty()) return false;
   return Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction;
@@ -423,6 +410,40 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   Emit_call(c, routine);
   Timeout_branch(c, flag, label);
   return 1;
+}
+
+bool Read_item_operand(Compiler& c) {
+  Read_operand(c);
+  const std::string token = c.scan.token;
+  if (token.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
+}
+
+std::uint8_t Item_bit(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
+
+bool Next_item(Compiler& c) {
+  const char next = Peek_nonblank_char(c);
+  if (!Expect_comma_or_end(c)) return false;
+  if (next == '\0' || Is_statement_end_char(next) || c.scan.line_pos >= c.scan.line_length) return false;
+  return true;
+}
+
+bool Refuse_string_item(Compiler& c) {
+  Peek_alpha_word(c);
+  if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
+  Report_not_supported(c, c.scan.token + " items");
+  return true;
+}
+
+bool Compile_string_item(Compiler& c, std::uint8_t routine) {
+  const std::int32_t errors = c.driver.error_count;
+  Emit_quoted_string_print(c, routine);
+  if (c.driver.error_count != errors) return false;
+  if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
+  return true;
 }
 
 bool Closing_quote_follows(Compiler& c, std::int32_t pos) {

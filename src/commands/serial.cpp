@@ -27,35 +27,6 @@ void Declare(Compiler& c, std::initializer_list<const char*> names) {
   for (const char* name : names) Use_system_variable(c, name);
 }
 
-// The operand at the scan position, read and resolved; false after a report.
-bool Read_resolved(Compiler& c) {
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
-}
-
-std::uint8_t Bit_of(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
-
-// After an item: true while the list goes on.
-bool Next_item(Compiler& c) {
-  const char next = Peek_nonblank_char(c);
-  if (!Expect_comma_or_end(c)) return false;
-  if (next == '\0' || Is_statement_end_char(next) || c.scan.line_pos >= c.scan.line_length) return false;
-  return true;
-}
-
-// STR and CSTR items (byte-array text) have no code here.
-bool Refuse_string_item(Compiler& c) {
-  Peek_alpha_word(c);
-  if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
-  Report_not_supported(c, c.scan.token + " items");
-  return true;
-}
-
 // RSOUT (x): one character; a ')' must close it. A list may follow after a comma.
 // Returns false when the statement is done.
 bool Single_character_form(Compiler& c) {
@@ -66,13 +37,13 @@ bool Single_character_form(Compiler& c) {
     c.scan.line_pos = open;   // an expression in parentheses: an ordinary item
     return true;
   }
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
     case stByte:
     case stWord: Load_byte_to_w(c, v); break;
-    case stBit: Load_bit_to_w(c, v, Bit_of(c)); break;
+    case stBit: Load_bit_to_w(c, v, Item_bit(c)); break;
     default: Report_not_supported(c, c.labels.command_word + " items of this type (DWORD, FLOAT, arrays)"); return false;
   }
   if (Peek_nonblank_char(c) != ')') {
@@ -88,15 +59,6 @@ bool Single_character_form(Compiler& c) {
   }
   Check_end_of_command(c);
   return false;
-}
-
-// A quoted string item sent through rsout; false after a report (no closing quote).
-bool String_item(Compiler& c) {
-  const std::int32_t errors = c.driver.error_count;
-  Emit_quoted_string_print(c, 1);
-  if (c.driver.error_count != errors) return false;
-  if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
-  return true;
 }
 
 bool Nothing_follows(Compiler& c) {
@@ -184,7 +146,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     }
     c.scan.line_pos = pos + 1;
   } else {
-    if (!Read_resolved(c)) return false;
+    if (!Read_item_operand(c)) return false;
     const std::string v = c.operand.operand_text;
     const std::int32_t type = c.operand.operand_type;
     if (type == stByteArray || type == stWordArray) {
@@ -214,11 +176,11 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
         break;
       case stBit:
         if (core12) {
-          Load_bit_to_w(c, v, Bit_of(c));
+          Load_bit_to_w(c, v, Item_bit(c));
           Emit_subwf_to_w(c, "PP1");
         } else {
           // The received byte must equal the bit's value (0 or 1).
-          Emit_btfsc_banked(c, v, Bit_of(c));
+          Emit_btfsc_banked(c, v, Item_bit(c));
           Emit_sublw(c, "1");
           Emit_iorlw(c, "0");
         }
@@ -244,13 +206,13 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
   if (Count_expression_terms(c) > 1) {
     Compile_expression_to(c, stByte, "GEN4H", 0);
   } else {
-    if (!Read_resolved(c)) return false;
+    if (!Read_item_operand(c)) return false;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
       case stByte:
       case stWord: Copy_byte(c, v, "GEN4H"); break;
-      case stBit: Copy_bit_to_byte(c, v, Bit_of(c), "GEN4H"); break;
+      case stBit: Copy_bit_to_byte(c, v, Item_bit(c), "GEN4H"); break;
       default: Report_not_supported(c, "SKIP with this type of value"); return false;
     }
   }
@@ -263,14 +225,14 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
 // A received byte into the target that follows.
 bool Compile_receive_target(Compiler& c, const Receiver& r) {
   Receive(c, r);
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   if (!Is_12bit(c)) return Store_received_byte(c, "");
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stByte:
     case stConstant: Copy_byte(c, "PP1", v); return true;
     case stWord: Copy_byte_to_word(c, "PP1", v); return true;
-    case stBit: Copy_byte_to_bit(c, "PP1", v, Bit_of(c)); return true;
+    case stBit: Copy_byte_to_bit(c, "PP1", v, Item_bit(c)); return true;
     default: Report_not_supported(c, "RSIN into this type of variable"); return false;
   }
 }
@@ -429,7 +391,7 @@ void Compile_rsout(Compiler& c) {
       Read_word(c);
       ok = Compile_lcd_at_item(c, "curs@") ? 1 : 0;
     } else if (first == '"') {
-      ok = String_item(c) ? 1 : 0;
+      ok = Compile_string_item(c, 1) ? 1 : 0;
     } else {
       const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
       if (number < 0) {
@@ -472,7 +434,7 @@ void Compile_rsout_12bit(Compiler& c) {
       Report_error(c, ecNot12Bit, "AT modifier");
       return;
     } else if (first == '"') {
-      ok = String_item(c);
+      ok = Compile_string_item(c, 1);
     } else if (word == "DEC") {
       ok = Compile_dec_item_12bit(c, kRsoutRoutines12, true);
     } else if (first == '@' || first == '#') {
@@ -511,7 +473,7 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
     Report_error_code(c, ecPinExpression);
     return false;
   }
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   const std::int32_t type = c.operand.operand_type;
   if (type == stByteArray || type == stWordArray) {
@@ -544,13 +506,13 @@ bool Compile_word_operand(Compiler& c, const std::string& target) {
     Compile_expression_to(c, stWord, target, 0);
     return true;
   }
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_word(c, std::to_string(Decimal_text_value(v) & 65535u), target); return true;
     case stByte: Copy_byte_to_word(c, v, target); return true;
     case stWord: Copy_word(c, v, target); return true;
-    case stBit: Copy_bit_to_word(c, v, Bit_of(c), target); return true;
+    case stBit: Copy_bit_to_word(c, v, Item_bit(c), target); return true;
     default: Report_not_supported(c, c.labels.command_word + " with this type of value"); return false;
   }
 }
