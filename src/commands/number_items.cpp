@@ -102,41 +102,32 @@ bool Is_function_word(Compiler& c, const std::string& word) {
   return Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction;
 }
 
+// The load a leading sign chooses: `negate` for '-', `complement` for '~', else `plain`.
+template <typename Load>
+Load By_sign(char sign, Load negate, Load complement, Load plain) {
+  return sign == '-' ? negate : sign == '~' ? complement : plain;
+}
+
+// W := a constant's low byte.
+void Load_constant_low_to_w(Compiler& c, const std::string& k) {
+  Load_constant_to_w(c, std::to_string(Decimal_text_value(k) & 255u));
+}
+
 // W := the byte value of the current operand (a constant, BYTE, WORD's low byte or BIT),
 // with a leading '-' or '~'. False for other types.
 bool Load_operand_byte_to_w(Compiler& c, char sign) {
   const std::string v = c.operand.operand_text;
   const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   switch (c.operand.operand_type) {
-    case stConstant: {
-      const std::string low = std::to_string(Decimal_text_value(v) & 255u);
-      if (sign == '-') {
-        Integer_negate_NM_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_NM_to_WR(c, v);
-      } else {
-        Load_constant_to_w(c, low);
-      }
+    case stConstant:
+      By_sign(sign, Integer_negate_NM_to_WR, Integer_complement_NM_to_WR, Load_constant_low_to_w)(c, v);
       return true;
-    }
     case stByte:
     case stWord:
-      if (sign == '-') {
-        Integer_negate_BT_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_BT_to_WR(c, v);
-      } else {
-        Load_byte_to_w(c, v);
-      }
+      By_sign(sign, Integer_negate_BT_to_WR, Integer_complement_BT_to_WR, Load_byte_to_w)(c, v);
       return true;
     case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_WR(c, v, bit);
-      } else if (sign == '~') {
-        Integer_complement_BI_to_WR(c, v, bit);
-      } else {
-        Load_bit_to_w(c, v, bit);
-      }
+      By_sign(sign, Integer_negate_BI_to_WR, Integer_complement_BI_to_WR, Load_bit_to_w)(c, v, bit);
       return true;
     default:
       return false;
@@ -233,21 +224,9 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   }
   Load_count(c, count);
   if (type == stConstant) {
-    if (sign == '-') {
-      Integer_negate_NM_to_WD(c, v, "PP2");
-    } else if (sign == '~') {
-      Integer_complement_NM_to_WD(c, v, "PP2");
-    } else {
-      Load_constant_to_word(c, v, "PP2");
-    }
+    By_sign(sign, Integer_negate_NM_to_WD, Integer_complement_NM_to_WD, Load_constant_to_word)(c, v, "PP2");
   } else if (type == stWord) {
-    if (sign == '-') {
-      Integer_negate_WD_to_WD(c, v, "PP2");
-    } else if (sign == '~') {
-      Integer_complement_WD_to_WD(c, v, "PP2");
-    } else {
-      Copy_word(c, v, "PP2");
-    }
+    By_sign(sign, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, v, "PP2");
   } else {
     Load_label_address_to_word(c, v, "PP2");
     Apply_word_sign(c, sign);
@@ -610,13 +589,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
     case stWord: Word_sign(c, sign, v); word_call(); return true;
     case stLabel: Load_label_address_to_word(c, v, "PP2"); word_call(); return true;
     case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_BT(c, v, Item_bit(c), "PP2");
-      } else if (sign == '~') {
-        Integer_complement_BI_to_BT(c, v, Item_bit(c), "PP2");
-      } else {
-        Copy_bit_to_byte(c, v, Item_bit(c), "PP2");
-      }
+      By_sign(sign, Integer_negate_BI_to_BT, Integer_complement_BI_to_BT, Copy_bit_to_byte)(c, v, Item_bit(c), "PP2");
       call(false);
       return true;
     default:
@@ -645,40 +618,12 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant:
-      if (sign == '-') {
-        Integer_negate_NM_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_NM_to_WR(c, v);
-      } else {
-        Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
-      }
+      By_sign(sign, Integer_negate_NM_to_WR, Integer_complement_NM_to_WR, Load_constant_low_to_w)(c, v);
       break;
-    case stByte:
-      if (sign == '-') {
-        Integer_negate_BT_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_BT_to_WR(c, v);
-      } else {
-        Load_byte_to_w(c, v);
-      }
-      break;
-    case stWord:
-      if (sign == '-') {
-        Integer_negate_WD_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_WD_to_WR(c, v);
-      } else {
-        Load_word_to_w(c, v);
-      }
-      break;
+    case stByte: By_sign(sign, Integer_negate_BT_to_WR, Integer_complement_BT_to_WR, Load_byte_to_w)(c, v); break;
+    case stWord: By_sign(sign, Integer_negate_WD_to_WR, Integer_complement_WD_to_WR, Load_word_to_w)(c, v); break;
     case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_WR(c, v, Item_bit(c));
-      } else if (sign == '~') {
-        Integer_complement_BI_to_WR(c, v, Item_bit(c));
-      } else {
-        Load_bit_to_w(c, v, Item_bit(c));
-      }
+      By_sign(sign, Integer_negate_BI_to_WR, Integer_complement_BI_to_WR, Load_bit_to_w)(c, v, Item_bit(c));
       break;
     default:
       Refuse_item_type(c);
