@@ -78,9 +78,14 @@ struct Receiver {
   std::string parity_label = "NO_LABEL";
 };
 
-void Receive(Compiler& c, const Receiver& r) {
+// Marks RSIN's library routine when the receiver calls one (SERIN marks its own entries).
+void Request_receiver(Compiler& c, const Receiver& r) {
   if (r.routine == "Rsin2") c.requests.need_rsin2 = 1;
   if (r.routine == "Rsin") c.requests.need_rsin = 1;
+}
+
+void Receive(Compiler& c, const Receiver& r) {
+  Request_receiver(c, r);
   Emit_call(c, r.routine);
   if (r.timeout) Emit_bit_test_branch(c, 0, "STATUS", 0, r.timeout_label);
   if (r.parity) Emit_bit_test_branch(c, 1, "PP4", 0, r.parity_label);
@@ -216,8 +221,7 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
       default: Report_not_supported(c, "SKIP with this type of value"); return false;
     }
   }
-  if (r.routine == "Rsin2") c.requests.need_rsin2 = 1;
-  if (r.routine == "Rsin") c.requests.need_rsin = 1;
+  Request_receiver(c, r);
   Emit_skip_loop(c, r.routine, r.timeout, r.timeout_label, r.parity, r.parity_label);
   return true;
 }
@@ -235,6 +239,27 @@ bool Compile_receive_target(Compiler& c, const Receiver& r) {
     case stBit: Copy_byte_to_bit(c, "PP1", v, Item_bit(c)); return true;
     default: Report_not_supported(c, "RSIN into this type of variable"); return false;
   }
+}
+
+// One item of RSIN or SERIN: SKIP, WAIT, a HEX, DEC or BIN number where `numbers` allows
+// them (the first of them loads `routing` into RPFH), or a variable that receives a byte.
+bool Compile_receive_item(Compiler& c, const Receiver& r, bool numbers, const std::string& routing, bool& routed) {
+  const char first = Peek_nonblank_char(c);
+  Peek_alpha_word(c);
+  const std::string word = c.scan.token;
+  if (first == 'S' && word == "SKIP") return Compile_skip(c, r);
+  if (first == 'W' && word == "WAIT") return Compile_wait(c, r);
+  if (!numbers || (word != "HEX" && word != "DEC" && word != "BIN")) return Compile_receive_target(c, r);
+  Request_receiver(c, r);
+  if (!routed) {
+    Declare(c, {"RPFH"});
+    Load_constant_to_byte(c, routing, "RPFH");
+    routed = true;
+  }
+  const auto modifier = word == "HEX"   ? Compile_hex_input_modifier
+                        : word == "DEC" ? Compile_dec_input_modifier
+                                        : Compile_bin_input_modifier;
+  return modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label) != 0;
 }
 
 void Compile_rsin_statement(Compiler& c) {
@@ -259,30 +284,7 @@ void Compile_rsin_statement(Compiler& c) {
   bool routed = false;
   while (true) {
     if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    Peek_alpha_word(c);
-    const std::string word = c.scan.token;
-    bool ok = true;
-    if (first == 'S' && word == "SKIP") {
-      ok = Compile_skip(c, r);
-    } else if (first == 'W' && word == "WAIT") {
-      ok = Compile_wait(c, r);
-    } else if (!core12 && (word == "HEX" || word == "DEC" || word == "BIN")) {
-      c.requests.*(r.timeout ? &TLibraryRequests::need_rsin2 : &TLibraryRequests::need_rsin) = 1;
-      if (!routed) {
-        Declare(c, {"RPFH"});
-        Load_constant_to_byte(c, r.timeout ? "64" : "128", "RPFH");
-        routed = true;
-      }
-      std::uint8_t result = 0;
-      if (word == "HEX") result = Compile_hex_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
-      if (word == "DEC") result = Compile_dec_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
-      if (word == "BIN") result = Compile_bin_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
-      ok = result != 0;
-    } else {
-      ok = Compile_receive_target(c, r);
-    }
-    if (!ok || !Next_item(c)) return;
+    if (!Compile_receive_item(c, r, !core12, r.timeout ? "64" : "128", routed) || !Next_item(c)) return;
   }
 }
 
@@ -633,30 +635,8 @@ void Compile_serin(Compiler& c) {
   bool routed = false;
   while (true) {
     if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    Peek_alpha_word(c);
-    const std::string word = c.scan.token;
-    bool ok = true;
-    if (first == 'S' && word == "SKIP") {
-      ok = Compile_skip(c, r);
-    } else if (first == 'W' && word == "WAIT") {
-      ok = Compile_wait(c, r);
-    } else if (word == "HEX" || word == "DEC" || word == "BIN") {
-      if (!routed) {
-        Declare(c, {"RPFH"});
-        Load_constant_to_byte(c, routing, "RPFH");
-        routed = true;
-      }
-      std::uint8_t result = 0;
-      if (word == "HEX") result = Compile_hex_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
-      if (word == "DEC") result = Compile_dec_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
-      if (word == "BIN") result = Compile_bin_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
-      ok = result != 0;
-    } else {
-      ok = Compile_receive_target(c, r);
-    }
     bool done = false;
-    if (!ok || !Next_bracket_item(c, done) || done) return;
+    if (!Compile_receive_item(c, r, true, routing, routed) || !Next_bracket_item(c, done) || done) return;
   }
 }
 
