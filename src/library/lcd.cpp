@@ -105,6 +105,21 @@ void Initialise(LibraryWriter& w, std::int32_t power_on_us, const std::string& s
   w.Code("bsf " + w.Reg("BPF") + ",1");
 }
 
+// The byte (PP3H) into PP3 at `stored`; on the first call (BPF bit 1 clear) the display is
+// initialised before it, and the byte is taken as a command at `command`.
+void Initialise_once(LibraryWriter& w, std::int32_t power_on_us, const std::string& loop, const std::string& command,
+                     const std::string& stored) {
+  const std::string pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF");
+  w.Code("movfw " + pp3h);
+  w.Code("btfsc " + bpf + ",1");
+  w.Code("goto " + stored);
+  Initialise(w, power_on_us, loop, command);
+  w.Code("movfw " + pp3h);
+  w.Code("goto " + stored);
+  w.Code_at(command, "bsf " + bpf + ",0");
+  w.Code_at(stored, "movwf " + w.Reg("PP3"));
+}
+
 // One byte in PP3 to the data pins, EN pulsed; 4-bit: high nibble first while BPF bit 0 is
 // set at `loop` + 1, a single nibble from `loop`. `pad`: an extra cycle of EN high.
 void Transfer(LibraryWriter& w, const std::string& loop, bool pad) {
@@ -137,7 +152,7 @@ void Transfer(LibraryWriter& w, const std::string& loop, bool pad) {
 
 void Write_print_14(LibraryWriter& w) {
   const LcdPins p = Pins_of(w);
-  const std::string pp3 = w.Reg("PP3"), pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
+  const std::string pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
   Check_pins(w);
   Lcd_equates(w);
   w.Code_at("print", "movwf " + pp3h);
@@ -153,14 +168,7 @@ void Write_print_14(LibraryWriter& w) {
     w.Code("andwf " + p.data_port + ",f");
   }
   w.Code("bcf " + status + ",5");
-  w.Code("movfw " + pp3h);
-  w.Code("btfsc " + bpf + ",1");
-  w.Code("goto prt@1");
-  Initialise(w, 16000, "pr@lp", "prt@c");
-  w.Code("movfw " + pp3h);
-  w.Code("goto prt@1");
-  w.Code_at("prt@c", "bsf " + bpf + ",0");
-  w.Code_at("prt@1", "movwf " + pp3);
+  Initialise_once(w, 16000, "pr@lp", "prt@c", "prt@1");
   w.Code("btfss " + bpf + ",0");
   w.Code("goto prt@ch");
   // A command: clear and home (0 to 3) take the long wait.
@@ -193,7 +201,7 @@ void Write_print_14(LibraryWriter& w) {
 // command 2 ms; after a character 50 us, then pr@dec's next digit when GPR bit 5 is set.
 void Write_print_12(LibraryWriter& w) {
   const LcdPins p = Pins_of(w);
-  const std::string pp3 = w.Reg("PP3"), pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
+  const std::string pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
   const bool decimal = w.r.need_pr_dec != 0;
   Check_pins(w);
   Lcd_equates(w);
@@ -214,14 +222,7 @@ void Write_print_12(LibraryWriter& w) {
     w.Code(p.low_half ? "andlw 240" : "andlw 15");
     w.Code_words("\ttris_wreg_byte " + p.data_port, 2);
   }
-  w.Code("movfw " + pp3h);
-  w.Code("btfsc " + bpf + ",1");
-  w.Code("goto lcd@1");
-  Initialise(w, 15000, "lcd@l", "lcd@cm");
-  w.Code("movfw " + pp3h);
-  w.Code("goto lcd@1");
-  w.Code_at("lcd@cm", "bsf " + bpf + ",0");
-  w.Code_at("lcd@1", "movwf " + pp3);
+  Initialise_once(w, 15000, "lcd@l", "lcd@cm", "lcd@1");
   w.Code("bcf " + p.rs);
   w.Code("btfsc " + bpf + ",0");
   w.Code("goto lcd@tx");
