@@ -149,6 +149,19 @@ void Emit_quoted_string_print(Compiler& c, std::uint8_t routine);
 // runs first (the statement's routing load). -1 when the item is none of them.
 std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>& route, std::uint8_t flag,
                                        const std::string& label);
+// The 14-bit text statements (PRINT, RSOUT) differ only in their channel and routines;
+// PRINT's list (lcd) also refuses an empty item and the items of a graphic display.
+struct TextRoutines14 {
+  const char* channel;           // BPFH before the first routed item
+  const char* at_entry;          // AT with a constant position
+  std::uint8_t string_routine;   // quoted strings: 0 "Print", 1 "Rsout"
+  const char* char_routine;
+  bool lcd;
+};
+inline const TextRoutines14 kPrintRoutines14 = {"128", "LCD@crs", 0, "Print", true};
+inline const TextRoutines14 kRsoutRoutines14 = {"64", "curs@", 1, "Rsout", false};
+// The item list of a 14-bit PRINT or RSOUT from the scan position on (lcd.cpp).
+void Compile_text_items_14(Compiler& c, const TextRoutines14& r);
 // The 12-bit text statements (RSOUT, PRINT) differ only in their routines.
 struct TextRoutines12 {
   const char* decimal_word;                   // a 16-bit value in PP2:PP2H in decimal

@@ -189,47 +189,50 @@ bool Compile_lcd_at_item(Compiler& c, const std::string& constant_entry) {
   return true;
 }
 
-void Compile_print(Compiler& c) {
-  Emit_line_marker(c);
-  if (!Lcd_usable(c)) return;
-  Declare(c, {"BPF", "BPFH", "PP0", "PP0H", "PP3", "PP3H", "PP4"});
-  c.requests.need_print = 1;
+void Compile_text_items_14(Compiler& c, const TextRoutines14& r) {
   c.scan.separator_count = 0;
   bool routed = false;
   auto route = [&] {
     if (routed) return;
-    Load_constant_to_byte(c, "128", "BPFH");
+    Load_constant_to_byte(c, r.channel, "BPFH");
     routed = true;
   };
   while (true) {
     if (Refuse_string_item(c)) return;
     const char first = Peek_nonblank_char(c);
-    if (first == '\0' || Is_statement_end_char(first)) {
+    if (r.lcd && (first == '\0' || Is_statement_end_char(first))) {
       Report_error_code(c, ecSyntax);
       return;
     }
     Peek_operand(c);
-    const std::string operand = c.scan.token;
     bool ok = true;
-    if (first == 'C' && operand == "CLS") {
+    if (first == 'C' && c.scan.token == "CLS") {
       route();
       Read_word(c);
       c.requests.need_lcd_cls = 1;
       Emit_call(c, "Cls");
-    } else if (Refuse_graphic_item(c, first)) {
+    } else if (r.lcd && Refuse_graphic_item(c, first)) {
       return;
     } else if (first == 'A' && (Peek_alpha_word(c), c.scan.token == "AT")) {
       route();
       Read_word(c);
-      ok = Compile_lcd_at_item(c, "LCD@crs");
+      ok = Compile_lcd_at_item(c, r.at_entry);
     } else if (first == '"') {
-      ok = Compile_string_item(c, 0);
+      ok = Compile_string_item(c, r.string_routine);
     } else {
       const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
-      ok = number < 0 ? Compile_char_output_item(c, 0, "NO_LABEL", "Print") != 0 : number != 0;
+      ok = number < 0 ? Compile_char_output_item(c, 0, "NO_LABEL", r.char_routine) != 0 : number != 0;
     }
     if (!ok || !Next_item(c)) return;
   }
+}
+
+void Compile_print(Compiler& c) {
+  Emit_line_marker(c);
+  if (!Lcd_usable(c)) return;
+  Declare(c, {"BPF", "BPFH", "PP0", "PP0H", "PP3", "PP3H", "PP4"});
+  c.requests.need_print = 1;
+  Compile_text_items_14(c, kPrintRoutines14);
 }
 
 void Compile_print_12bit(Compiler& c) {

@@ -371,39 +371,7 @@ void Compile_rsout(Compiler& c) {
   c.requests.need_rsout = 1;
   if (Nothing_follows(c)) return;
   if (!Single_character_form(c)) return;
-  c.scan.separator_count = 0;
-  bool routed = false;
-  auto route = [&] {
-    if (routed) return;
-    Load_constant_to_byte(c, "64", "BPFH");
-    routed = true;
-  };
-  while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    std::uint8_t ok = 1;
-    Peek_operand(c);
-    if (first == 'C' && c.scan.token == "CLS") {
-      route();
-      Read_word(c);
-      c.requests.need_lcd_cls = 1;
-      Emit_call(c, "Cls");
-    } else if (first == 'A' && (Peek_alpha_word(c), c.scan.token == "AT")) {
-      route();
-      Read_word(c);
-      ok = Compile_lcd_at_item(c, "curs@") ? 1 : 0;
-    } else if (first == '"') {
-      ok = Compile_string_item(c, 1) ? 1 : 0;
-    } else {
-      const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
-      if (number < 0) {
-        ok = Compile_char_output_item(c, 0, "NO_LABEL", "Rsout");
-      } else {
-        ok = static_cast<std::uint8_t>(number);
-      }
-    }
-    if (!ok || !Next_item(c)) return;
-  }
+  Compile_text_items_14(c, kRsoutRoutines14);
 }
 
 void Compile_rsout_12bit(Compiler& c) {
