@@ -171,11 +171,20 @@ struct TextRoutines12 {
   const char* char_register;                  // where char_from_register takes its character
   const char* char_from_register;
   const char* char_from_w;
+  std::uint8_t string_routine;                // quoted strings: 0 "Print", 1 "Rsout"
+  const char* cls_routine;                    // CLS sends 254, 1 through it
+  std::uint8_t TLibraryRequests::*cls_flag;   // what CLS needs besides the wait
+  const char* at_refusal;                     // the AT item's report
+  bool lcd;                                   // PRINT: empty and graphic items refused
 };
 inline const TextRoutines12 kRsoutRoutines12 = {"r@dec", &TLibraryRequests::need_r_dec, "r@dec2b",
-                                                &TLibraryRequests::need_r_dec2b, "PP1", "rsoutb", "rsout"};
+                                                &TLibraryRequests::need_r_dec2b, "PP1", "rsoutb", "rsout",
+                                                1, "Rsout", &TLibraryRequests::need_dl_ms, "AT modifier", false};
 inline const TextRoutines12 kPrintRoutines12 = {"pr@dec", &TLibraryRequests::need_pr_dec, "pr@dec2b",
-                                                &TLibraryRequests::need_pr_dec2b, "PP3H", "printb", "print"};
+                                                &TLibraryRequests::need_pr_dec2b, "PP3H", "printb", "print",
+                                                0, "Print", &TLibraryRequests::need_print, "AT", true};
+// The item list of a 12-bit PRINT or RSOUT from the scan position on (lcd.cpp).
+void Compile_text_items_12(Compiler& c, const TextRoutines12& r);
 // 12-bit DEC, DEC3 (read_count) and '@'/'#' items: the value in decimal; DEC3 of a wider
 // value shows its lowest three digits. False after a report.
 bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_count);

@@ -136,14 +136,14 @@ bool Refuse_graphic_item(Compiler& c, char first) {
   return false;
 }
 
-// 12-bit CLS: 254 and 1 through print, then 30 ms.
-void Emit_cls_12bit(Compiler& c) {
-  c.requests.need_print = 1;
+// 12-bit CLS: 254 and 1 through the statement's routine, then 30 ms.
+void Emit_cls_12bit(Compiler& c, const TextRoutines12& r) {
+  c.requests.*(r.cls_flag) = 1;
   c.requests.need_dl_us = 1;
   Load_constant_to_w(c, "254");
-  Emit_call(c, "Print");
+  Emit_call(c, r.cls_routine);
   Load_constant_to_w(c, "1");
-  Emit_call(c, "Print");
+  Emit_call(c, r.cls_routine);
   Load_constant_to_byte(c, "117", "PP0H");
   Load_constant_to_w(c, "48");
   Emit_call(c, "Dlus@w");
@@ -235,18 +235,14 @@ void Compile_print(Compiler& c) {
   Compile_text_items_14(c, kPrintRoutines14);
 }
 
-void Compile_print_12bit(Compiler& c) {
-  Emit_line_marker(c);
-  if (!Lcd_usable(c)) return;
-  Declare(c, {"GPR", "BPF", "PP0", "PP0H", "PP3", "PP3H"});
-  c.requests.need_print = 1;
+void Compile_text_items_12(Compiler& c, const TextRoutines12& r) {
   c.scan.separator_count = 0;
   static const char* const kRefused[] = {"SDEC", "SBIN", "SHEX", "IBIN", "ISBIN", "IHEX",
                                          "ISHEX", "IDEC", "ISDEC", "HEX", "BIN", "REP"};
   while (true) {
     if (Refuse_string_item(c)) return;
     const char first = Peek_nonblank_char(c);
-    if (first == '\0' || Is_statement_end_char(first)) {
+    if (r.lcd && (first == '\0' || Is_statement_end_char(first))) {
       Report_error_code(c, ecSyntax);
       return;
     }
@@ -257,28 +253,36 @@ void Compile_print_12bit(Compiler& c) {
     bool ok = true;
     if (first == 'C' && operand == "CLS") {
       Read_word(c);
-      Emit_cls_12bit(c);
-    } else if (Refuse_graphic_item(c, first)) {
+      Emit_cls_12bit(c, r);
+    } else if (r.lcd && Refuse_graphic_item(c, first)) {
       return;
     } else if (first == 'A' && word == "AT") {
       Read_word(c);
-      Report_error(c, ecNot12Bit, "AT");
+      Report_error(c, ecNot12Bit, r.at_refusal);
       return;
     } else if (first == '"') {
-      ok = Compile_string_item(c, 0);
+      ok = Compile_string_item(c, r.string_routine);
     } else if (first == 'D' && word == "DEC") {
-      ok = Compile_dec_item_12bit(c, kPrintRoutines12, true);
+      ok = Compile_dec_item_12bit(c, r, true);
     } else if (first == '@' || first == '#') {
       c.scan.line_pos += 1;
-      ok = Compile_dec_item_12bit(c, kPrintRoutines12, false);
+      ok = Compile_dec_item_12bit(c, r, false);
     } else if (std::find(std::begin(kRefused), std::end(kRefused), word) != std::end(kRefused)) {
       Report_error(c, ecNot12Bit, word + " modifier");
       return;
     } else {
-      ok = Compile_char_item_12bit(c, kPrintRoutines12);
+      ok = Compile_char_item_12bit(c, r);
     }
     if (!ok || !Next_item(c)) return;
   }
+}
+
+void Compile_print_12bit(Compiler& c) {
+  Emit_line_marker(c);
+  if (!Lcd_usable(c)) return;
+  Declare(c, {"GPR", "BPF", "PP0", "PP0H", "PP3", "PP3H"});
+  c.requests.need_print = 1;
+  Compile_text_items_12(c, kPrintRoutines12);
 }
 
 void Compile_cls(Compiler& c) {
@@ -287,7 +291,7 @@ void Compile_cls(Compiler& c) {
   Declare(c, {"BPF", "BPFH", "PP0", "PP0H", "PP3", "PP3H"});
   c.requests.need_print = 1;
   if (Is_12bit(c)) {
-    Emit_cls_12bit(c);
+    Emit_cls_12bit(c, kPrintRoutines12);
   } else {
     c.requests.need_lcd_cls = 1;
     Emit_call(c, "Lcd@Cls");

@@ -380,46 +380,7 @@ void Compile_rsout_12bit(Compiler& c) {
   c.requests.need_rsout = 1;
   if (Nothing_follows(c)) return;
   if (!Single_character_form(c)) return;
-  c.scan.separator_count = 0;
-  while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    Peek_operand(c);
-    const std::string operand = c.scan.token;
-    Peek_alpha_word(c);
-    const std::string word = c.scan.token;
-    bool ok = true;
-    if (first == 'C' && operand == "CLS") {
-      Read_word(c);
-      c.requests.need_dl_ms = 1;
-      c.requests.need_dl_us = 1;
-      Load_constant_to_w(c, "254");
-      Emit_call(c, "Rsout");
-      Load_constant_to_w(c, "1");
-      Emit_call(c, "Rsout");
-      Load_constant_to_byte(c, "117", "PP0H");
-      Load_constant_to_w(c, "48");
-      Emit_call(c, "Dlus@w");
-    } else if (first == 'A' && word == "AT") {
-      Report_error(c, ecNot12Bit, "AT modifier");
-      return;
-    } else if (first == '"') {
-      ok = Compile_string_item(c, 1);
-    } else if (word == "DEC") {
-      ok = Compile_dec_item_12bit(c, kRsoutRoutines12, true);
-    } else if (first == '@' || first == '#') {
-      c.scan.line_pos += 1;
-      ok = Compile_dec_item_12bit(c, kRsoutRoutines12, false);
-    } else if (word == "SDEC" || word == "SBIN" || word == "SHEX" || word == "IBIN" || word == "ISBIN" ||
-               word == "IHEX" || word == "ISHEX" || word == "IDEC" || word == "ISDEC" || word == "HEX" ||
-               word == "BIN" || word == "REP") {
-      Report_error(c, ecNot12Bit, word + " modifier");
-      return;
-    } else {
-      ok = Compile_char_item_12bit(c, kRsoutRoutines12);
-    }
-    if (!ok || !Next_item(c)) return;
-  }
+  Compile_text_items_12(c, kRsoutRoutines12);
 }
 
 void Compile_rsin(Compiler& c) { Compile_rsin_statement(c); }
