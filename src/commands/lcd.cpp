@@ -189,6 +189,22 @@ bool Compile_lcd_at_item(Compiler& c, const std::string& constant_entry) {
   return true;
 }
 
+namespace {
+
+// The first character of the next item in `first`; false after a report: a STR or CSTR
+// item, or on an LCD (lcd) no item where one belongs.
+bool Start_item(Compiler& c, bool lcd, char& first) {
+  if (Refuse_string_item(c)) return false;
+  first = Peek_nonblank_char(c);
+  if (lcd && (first == '\0' || Is_statement_end_char(first))) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void Compile_text_items_14(Compiler& c, const TextRoutines14& r) {
   c.scan.separator_count = 0;
   bool routed = false;
@@ -198,12 +214,8 @@ void Compile_text_items_14(Compiler& c, const TextRoutines14& r) {
     routed = true;
   };
   while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    if (r.lcd && (first == '\0' || Is_statement_end_char(first))) {
-      Report_error_code(c, ecSyntax);
-      return;
-    }
+    char first = '\0';
+    if (!Start_item(c, r.lcd, first)) return;
     Peek_operand(c);
     bool ok = true;
     if (first == 'C' && c.scan.token == "CLS") {
@@ -240,12 +252,8 @@ void Compile_text_items_12(Compiler& c, const TextRoutines12& r) {
   static const char* const kRefused[] = {"SDEC", "SBIN", "SHEX", "IBIN", "ISBIN", "IHEX",
                                          "ISHEX", "IDEC", "ISDEC", "HEX", "BIN", "REP"};
   while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    if (r.lcd && (first == '\0' || Is_statement_end_char(first))) {
-      Report_error_code(c, ecSyntax);
-      return;
-    }
+    char first = '\0';
+    if (!Start_item(c, r.lcd, first)) return;
     Peek_operand(c);
     const std::string operand = c.scan.token;
     Peek_alpha_word(c);
