@@ -275,16 +275,36 @@ void Write_lcd_cls(LibraryWriter& w) {
   w.Request(&R::need_dl_us);
 }
 
+namespace {
+
+// `select` selects the LCD (BPFH bit 7 alone) and runs on into `entry`, which keeps W in PP5.
+void Select_lcd_into(LibraryWriter& w, const std::string& select, const std::string& entry) {
+  const std::string bpfh = w.Reg("BPFH");
+  w.Code_at(select, "clrf " + bpfh);
+  w.Code("bsf " + bpfh + ",7");
+  w.Code_at(entry, "movwf " + w.Reg("PP5"));
+}
+
+// The cursor command through ch@snd: 254, then the display address in PP5.
+void Send_cursor_address(LibraryWriter& w) {
+  w.Code("movlw 254");
+  w.Code("call ch@snd");
+  w.Code("movfw " + w.Reg("PP5"));
+  w.Code("goto ch@snd");
+  w.bpf_clear_needed = true;
+  w.Request(&R::need_ch_snd);
+}
+
+}  // namespace
+
 // lcd@cur selects the LCD; cursor: GEN = the line (1 to LCD_LINES), W = the column (1 up;
 // 0 counts as 1). A line outside the display sends nothing. Line bases: 128 and 192, and
 // on a 4-line display 128 and 192 plus its width for lines 3 and 4. The address keeps
 // bit 7 set, so whatever the column it stays a cursor command.
 void Write_lcd_cur(LibraryWriter& w) {
-  const std::string bpfh = w.Reg("BPFH"), gen = w.Reg("GEN"), pp5 = w.Reg("PP5");
+  const std::string gen = w.Reg("GEN"), pp5 = w.Reg("PP5");
   const Settings& s = w.c.settings;
-  w.Code_at("lcd@cur", "clrf " + bpfh);
-  w.Code("bsf " + bpfh + ",7");
-  w.Code_at("cursor", "movwf " + pp5);
+  Select_lcd_into(w, "lcd@cur", "cursor");
   w.Code("movf " + pp5 + ",f");
   w.Code("skpz");
   w.Code("decf " + pp5 + ",f");
@@ -304,25 +324,12 @@ void Write_lcd_cur(LibraryWriter& w) {
   }
   w.Code("addwf " + pp5 + ",f");
   w.Code("bsf " + pp5 + ",7");
-  w.Code("movlw 254");
-  w.Code("call ch@snd");
-  w.Code("movfw " + pp5);
-  w.Code("goto ch@snd");
-  w.bpf_clear_needed = true;
-  w.Request(&R::need_ch_snd);
+  Send_cursor_address(w);
   w.Request(&R::need_i_nt);
 }
 
 // lcd@crs selects the LCD; curs@: W = a display address, sent after 254.
 void Write_lcd_crs(LibraryWriter& w) {
-  const std::string bpfh = w.Reg("BPFH"), pp5 = w.Reg("PP5");
-  w.Code_at("lcd@crs", "clrf " + bpfh);
-  w.Code("bsf " + bpfh + ",7");
-  w.Code_at("curs@", "movwf " + pp5);
-  w.Code("movlw 254");
-  w.Code("call ch@snd");
-  w.Code("movfw " + pp5);
-  w.Code("goto ch@snd");
-  w.bpf_clear_needed = true;
-  w.Request(&R::need_ch_snd);
+  Select_lcd_into(w, "lcd@crs", "curs@");
+  Send_cursor_address(w);
 }
