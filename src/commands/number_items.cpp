@@ -488,23 +488,16 @@ std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>&
 
 namespace {
 
+// PP2 := the source with its sign applied; an unsigned PP2 stays where it is.
 void Word_sign(Compiler& c, char sign, const std::string& source) {
-  if (sign == '-') {
-    Integer_negate_WD_to_WD(c, source, "PP2");
-  } else if (sign == '~') {
-    Integer_complement_WD_to_WD(c, source, "PP2");
-  } else if (source != "PP2") {
-    Copy_word(c, source, "PP2");
+  if (sign == '-' || sign == '~' || source != "PP2") {
+    By_sign(sign, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, source, "PP2");
   }
 }
 
 void Byte_sign(Compiler& c, char sign, const std::string& source) {
-  if (sign == '-') {
-    Integer_negate_BT_to_BT(c, source, "PP2");
-  } else if (sign == '~') {
-    Integer_complement_BT_to_BT(c, source, "PP2");
-  } else if (source != "PP2") {
-    Copy_byte(c, source, "PP2");
+  if (sign == '-' || sign == '~' || source != "PP2") {
+    By_sign(sign, Integer_negate_BT_to_BT, Integer_complement_BT_to_BT, Copy_byte)(c, source, "PP2");
   }
 }
 
