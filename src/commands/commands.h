@@ -127,6 +127,17 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
 // One item sent as a character by `routine` ("Rsout", "Print", a SEROUT entry).
 std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std::string& label,
                                       const std::string& routine);
+// The operand at the scan position, read and resolved; false after a report.
+bool Read_item_operand(Compiler& c);
+// The bit number of the operand last resolved.
+std::uint8_t Item_bit(const Compiler& c);
+// After an item of a comma list: true while the list goes on.
+bool Next_item(Compiler& c);
+// STR and CSTR items (byte-array text) have no code: true after the report.
+bool Refuse_string_item(Compiler& c);
+// A quoted string item sent by "Print" (0) or "Rsout" (1); false after a report (no closing
+// quote). The scan position is left after the closing quote.
+bool Compile_string_item(Compiler& c, std::uint8_t routine);
 // True when a closing double quote lies at or after `pos` in the line; else "End Quote
 // Expected" is reported.
 bool Closing_quote_follows(Compiler& c, std::int32_t pos);
@@ -138,6 +149,19 @@ void Emit_quoted_string_print(Compiler& c, std::uint8_t routine);
 // runs first (the statement's routing load). -1 when the item is none of them.
 std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>& route, std::uint8_t flag,
                                        const std::string& label);
+// The 14-bit text statements (PRINT, RSOUT) differ only in their channel and routines;
+// PRINT's list (lcd) also refuses an empty item and the items of a graphic display.
+struct TextRoutines14 {
+  const char* channel;           // BPFH before the first routed item
+  const char* at_entry;          // AT with a constant position
+  std::uint8_t string_routine;   // quoted strings: 0 "Print", 1 "Rsout"
+  const char* char_routine;
+  bool lcd;
+};
+inline const TextRoutines14 kPrintRoutines14 = {"128", "LCD@crs", 0, "Print", true};
+inline const TextRoutines14 kRsoutRoutines14 = {"64", "curs@", 1, "Rsout", false};
+// The item list of a 14-bit PRINT or RSOUT from the scan position on (lcd.cpp).
+void Compile_text_items_14(Compiler& c, const TextRoutines14& r);
 // The 12-bit text statements (RSOUT, PRINT) differ only in their routines.
 struct TextRoutines12 {
   const char* decimal_word;                   // a 16-bit value in PP2:PP2H in decimal
@@ -147,11 +171,20 @@ struct TextRoutines12 {
   const char* char_register;                  // where char_from_register takes its character
   const char* char_from_register;
   const char* char_from_w;
+  std::uint8_t string_routine;                // quoted strings: 0 "Print", 1 "Rsout"
+  const char* cls_routine;                    // CLS sends 254, 1 through it
+  std::uint8_t TLibraryRequests::*cls_flag;   // what CLS needs besides the wait
+  const char* at_refusal;                     // the AT item's report
+  bool lcd;                                   // PRINT: empty and graphic items refused
 };
 inline const TextRoutines12 kRsoutRoutines12 = {"r@dec", &TLibraryRequests::need_r_dec, "r@dec2b",
-                                                &TLibraryRequests::need_r_dec2b, "PP1", "rsoutb", "rsout"};
+                                                &TLibraryRequests::need_r_dec2b, "PP1", "rsoutb", "rsout",
+                                                1, "Rsout", &TLibraryRequests::need_dl_ms, "AT modifier", false};
 inline const TextRoutines12 kPrintRoutines12 = {"pr@dec", &TLibraryRequests::need_pr_dec, "pr@dec2b",
-                                                &TLibraryRequests::need_pr_dec2b, "PP3H", "printb", "print"};
+                                                &TLibraryRequests::need_pr_dec2b, "PP3H", "printb", "print",
+                                                0, "Print", &TLibraryRequests::need_print, "AT", true};
+// The item list of a 12-bit PRINT or RSOUT from the scan position on (lcd.cpp).
+void Compile_text_items_12(Compiler& c, const TextRoutines12& r);
 // 12-bit DEC, DEC3 (read_count) and '@'/'#' items: the value in decimal; DEC3 of a wider
 // value shows its lowest three digits. False after a report.
 bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_count);

@@ -29,19 +29,6 @@ void Declare(Compiler& c, std::initializer_list<const char*> names) {
 
 bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
 
-std::uint8_t Bit_of(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
-
-// The operand at the scan position, read and resolved; false after a report.
-bool Read_resolved(Compiler& c) {
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
-}
-
 // An LCD needs a data port and a port for RS and EN; a graphic display is not served.
 bool Lcd_usable(Compiler& c) {
   if (c.device.port_count < 2) {
@@ -81,7 +68,7 @@ bool Item_ends_here(Compiler& c) {
 
 // GEN := the line (not an expression); false after a report.
 bool Line_to_gen(Compiler& c) {
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: {
@@ -92,7 +79,7 @@ bool Line_to_gen(Compiler& c) {
     }
     case stByte:
     case stWord: Copy_byte(c, v, "GEN"); return true;
-    case stBit: Copy_bit_to_byte(c, v, Bit_of(c), "GEN"); return true;
+    case stBit: Copy_bit_to_byte(c, v, Item_bit(c), "GEN"); return true;
     default: Report_not_supported(c, "An LCD line of this type (DWORD, FLOAT, arrays)"); return false;
   }
 }
@@ -103,13 +90,13 @@ bool Column_to_w(Compiler& c) {
     Compile_expression_to(c, stWreg, "NONE", 0);
     return true;
   }
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); return true;
     case stByte:
     case stWord: Load_byte_to_w(c, v); return true;
-    case stBit: Load_bit_to_w(c, v, Bit_of(c)); return true;
+    case stBit: Load_bit_to_w(c, v, Item_bit(c)); return true;
     default: Report_not_supported(c, "An LCD column of this type (DWORD, FLOAT, arrays)"); return false;
   }
 }
@@ -136,14 +123,6 @@ void Declare_cursor_registers(Compiler& c) {
   if (c.settings.lcd_lines <= 2) Declare(c, {"PP6H"});
 }
 
-// After an item: true while the list goes on.
-bool Next_item(Compiler& c) {
-  const char next = Peek_nonblank_char(c);
-  if (!Expect_comma_or_end(c)) return false;
-  if (next == '\0' || Is_statement_end_char(next) || c.scan.line_pos >= c.scan.line_length) return false;
-  return true;
-}
-
 // Items of a graphic display, refused on a character LCD.
 bool Refuse_graphic_item(Compiler& c, char first) {
   static const char* const kWords[] = {"INVERSE", "FONT", "XOR", "OR"};
@@ -157,31 +136,14 @@ bool Refuse_graphic_item(Compiler& c, char first) {
   return false;
 }
 
-// STR and CSTR items (byte-array text) have no code here.
-bool Refuse_string_item(Compiler& c) {
-  Peek_alpha_word(c);
-  if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
-  Report_not_supported(c, c.scan.token + " items");
-  return true;
-}
-
-// A quoted string item; false after a report (no closing quote).
-bool String_item(Compiler& c) {
-  const std::int32_t errors = c.driver.error_count;
-  Emit_quoted_string_print(c, 0);
-  if (c.driver.error_count != errors) return false;
-  if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
-  return true;
-}
-
-// 12-bit CLS: 254 and 1 through print, then 30 ms.
-void Emit_cls_12bit(Compiler& c) {
-  c.requests.need_print = 1;
+// 12-bit CLS: 254 and 1 through the statement's routine, then 30 ms.
+void Emit_cls_12bit(Compiler& c, const TextRoutines12& r) {
+  c.requests.*(r.cls_flag) = 1;
   c.requests.need_dl_us = 1;
   Load_constant_to_w(c, "254");
-  Emit_call(c, "Print");
+  Emit_call(c, r.cls_routine);
   Load_constant_to_w(c, "1");
-  Emit_call(c, "Print");
+  Emit_call(c, r.cls_routine);
   Load_constant_to_byte(c, "117", "PP0H");
   Load_constant_to_w(c, "48");
   Emit_call(c, "Dlus@w");
@@ -191,7 +153,7 @@ void Emit_cls_12bit(Compiler& c) {
 
 std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   const std::int32_t start = c.scan.line_pos;
-  if (!Read_resolved(c)) return 1;
+  if (!Read_item_operand(c)) return 1;
   const bool line_constant = c.operand.operand_type == stConstant;
   const std::uint32_t line = line_constant ? Decimal_text_value(c.operand.operand_text) : 0;
   if (!Expect_comma(c)) return 1;
@@ -200,7 +162,7 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   std::uint32_t column = 0;
   if (Count_expression_terms(c) <= 1) {
     c.scan.line_pos = column_start;
-    if (!Read_resolved(c)) return 1;
+    if (!Read_item_operand(c)) return 1;
     column_constant = c.operand.operand_type == stConstant && Item_ends_here(c);
     column = column_constant ? Decimal_text_value(c.operand.operand_text) : 0;
   }
@@ -227,44 +189,97 @@ bool Compile_lcd_at_item(Compiler& c, const std::string& constant_entry) {
   return true;
 }
 
+namespace {
+
+// The first character of the next item in `first`; false after a report: a STR or CSTR
+// item, or on an LCD (lcd) no item where one belongs.
+bool Start_item(Compiler& c, bool lcd, char& first) {
+  if (Refuse_string_item(c)) return false;
+  first = Peek_nonblank_char(c);
+  if (lcd && (first == '\0' || Is_statement_end_char(first))) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void Compile_text_items_14(Compiler& c, const TextRoutines14& r) {
+  c.scan.separator_count = 0;
+  bool routed = false;
+  auto route = [&] {
+    if (routed) return;
+    Load_constant_to_byte(c, r.channel, "BPFH");
+    routed = true;
+  };
+  while (true) {
+    char first = '\0';
+    if (!Start_item(c, r.lcd, first)) return;
+    Peek_operand(c);
+    bool ok = true;
+    if (first == 'C' && c.scan.token == "CLS") {
+      route();
+      Read_word(c);
+      c.requests.need_lcd_cls = 1;
+      Emit_call(c, "Cls");
+    } else if (r.lcd && Refuse_graphic_item(c, first)) {
+      return;
+    } else if (first == 'A' && (Peek_alpha_word(c), c.scan.token == "AT")) {
+      route();
+      Read_word(c);
+      ok = Compile_lcd_at_item(c, r.at_entry);
+    } else if (first == '"') {
+      ok = Compile_string_item(c, r.string_routine);
+    } else {
+      const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
+      ok = number < 0 ? Compile_char_output_item(c, 0, "NO_LABEL", r.char_routine) != 0 : number != 0;
+    }
+    if (!ok || !Next_item(c)) return;
+  }
+}
+
 void Compile_print(Compiler& c) {
   Emit_line_marker(c);
   if (!Lcd_usable(c)) return;
   Declare(c, {"BPF", "BPFH", "PP0", "PP0H", "PP3", "PP3H", "PP4"});
   c.requests.need_print = 1;
+  Compile_text_items_14(c, kPrintRoutines14);
+}
+
+void Compile_text_items_12(Compiler& c, const TextRoutines12& r) {
   c.scan.separator_count = 0;
-  bool routed = false;
-  auto route = [&] {
-    if (routed) return;
-    Load_constant_to_byte(c, "128", "BPFH");
-    routed = true;
-  };
+  static const char* const kRefused[] = {"SDEC", "SBIN", "SHEX", "IBIN", "ISBIN", "IHEX",
+                                         "ISHEX", "IDEC", "ISDEC", "HEX", "BIN", "REP"};
   while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    if (first == '\0' || Is_statement_end_char(first)) {
-      Report_error_code(c, ecSyntax);
-      return;
-    }
+    char first = '\0';
+    if (!Start_item(c, r.lcd, first)) return;
     Peek_operand(c);
     const std::string operand = c.scan.token;
+    Peek_alpha_word(c);
+    const std::string word = c.scan.token;
     bool ok = true;
     if (first == 'C' && operand == "CLS") {
-      route();
       Read_word(c);
-      c.requests.need_lcd_cls = 1;
-      Emit_call(c, "Cls");
-    } else if (Refuse_graphic_item(c, first)) {
+      Emit_cls_12bit(c, r);
+    } else if (r.lcd && Refuse_graphic_item(c, first)) {
       return;
-    } else if (first == 'A' && (Peek_alpha_word(c), c.scan.token == "AT")) {
-      route();
+    } else if (first == 'A' && word == "AT") {
       Read_word(c);
-      ok = Compile_lcd_at_item(c, "LCD@crs");
+      Report_error(c, ecNot12Bit, r.at_refusal);
+      return;
     } else if (first == '"') {
-      ok = String_item(c);
+      ok = Compile_string_item(c, r.string_routine);
+    } else if (first == 'D' && word == "DEC") {
+      ok = Compile_dec_item_12bit(c, r, true);
+    } else if (first == '@' || first == '#') {
+      c.scan.line_pos += 1;
+      ok = Compile_dec_item_12bit(c, r, false);
+    } else if (std::find(std::begin(kRefused), std::end(kRefused), word) != std::end(kRefused)) {
+      Report_error(c, ecNot12Bit, word + " modifier");
+      return;
     } else {
-      const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
-      ok = number < 0 ? Compile_char_output_item(c, 0, "NO_LABEL", "Print") != 0 : number != 0;
+      ok = Compile_char_item_12bit(c, r);
     }
     if (!ok || !Next_item(c)) return;
   }
@@ -275,45 +290,7 @@ void Compile_print_12bit(Compiler& c) {
   if (!Lcd_usable(c)) return;
   Declare(c, {"GPR", "BPF", "PP0", "PP0H", "PP3", "PP3H"});
   c.requests.need_print = 1;
-  c.scan.separator_count = 0;
-  static const char* const kRefused[] = {"SDEC", "SBIN", "SHEX", "IBIN", "ISBIN", "IHEX",
-                                         "ISHEX", "IDEC", "ISDEC", "HEX", "BIN", "REP"};
-  while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    if (first == '\0' || Is_statement_end_char(first)) {
-      Report_error_code(c, ecSyntax);
-      return;
-    }
-    Peek_operand(c);
-    const std::string operand = c.scan.token;
-    Peek_alpha_word(c);
-    const std::string word = c.scan.token;
-    bool ok = true;
-    if (first == 'C' && operand == "CLS") {
-      Read_word(c);
-      Emit_cls_12bit(c);
-    } else if (Refuse_graphic_item(c, first)) {
-      return;
-    } else if (first == 'A' && word == "AT") {
-      Read_word(c);
-      Report_error(c, ecNot12Bit, "AT");
-      return;
-    } else if (first == '"') {
-      ok = String_item(c);
-    } else if (first == 'D' && word == "DEC") {
-      ok = Compile_dec_item_12bit(c, kPrintRoutines12, true);
-    } else if (first == '@' || first == '#') {
-      c.scan.line_pos += 1;
-      ok = Compile_dec_item_12bit(c, kPrintRoutines12, false);
-    } else if (std::find(std::begin(kRefused), std::end(kRefused), word) != std::end(kRefused)) {
-      Report_error(c, ecNot12Bit, word + " modifier");
-      return;
-    } else {
-      ok = Compile_char_item_12bit(c, kPrintRoutines12);
-    }
-    if (!ok || !Next_item(c)) return;
-  }
+  Compile_text_items_12(c, kPrintRoutines12);
 }
 
 void Compile_cls(Compiler& c) {
@@ -322,7 +299,7 @@ void Compile_cls(Compiler& c) {
   Declare(c, {"BPF", "BPFH", "PP0", "PP0H", "PP3", "PP3H"});
   c.requests.need_print = 1;
   if (Is_12bit(c)) {
-    Emit_cls_12bit(c);
+    Emit_cls_12bit(c, kPrintRoutines12);
   } else {
     c.requests.need_lcd_cls = 1;
     Emit_call(c, "Lcd@Cls");

@@ -97,22 +97,20 @@ void Timeout_branch(Compiler& c, std::uint8_t timeout_flag, const std::string& t
   if (timeout_flag) Emit_bit_test_branch(c, 0, "STATUS", 0, timeout_label);
 }
 
-// The operand at the scan position, read and resolved; false after a report.
-bool Read_item_operand(Compiler& c) {
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
-}
-
-std::uint8_t Item_bit(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
-
 bool Is_function_word(Compiler& c, const std::string& word) {
   if (word.empty()) return false;
   return Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction;
+}
+
+// The load a leading sign chooses: `negate` for '-', `complement` for '~', else `plain`.
+template <typename Load>
+Load By_sign(char sign, Load negate, Load complement, Load plain) {
+  return sign == '-' ? negate : sign == '~' ? complement : plain;
+}
+
+// W := a constant's low byte.
+void Load_constant_low_to_w(Compiler& c, const std::string& k) {
+  Load_constant_to_w(c, std::to_string(Decimal_text_value(k) & 255u));
 }
 
 // W := the byte value of the current operand (a constant, BYTE, WORD's low byte or BIT),
@@ -121,35 +119,15 @@ bool Load_operand_byte_to_w(Compiler& c, char sign) {
   const std::string v = c.operand.operand_text;
   const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   switch (c.operand.operand_type) {
-    case stConstant: {
-      const std::string low = std::to_string(Decimal_text_value(v) & 255u);
-      if (sign == '-') {
-        Integer_negate_NM_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_NM_to_WR(c, v);
-      } else {
-        Load_constant_to_w(c, low);
-      }
+    case stConstant:
+      By_sign(sign, Integer_negate_NM_to_WR, Integer_complement_NM_to_WR, Load_constant_low_to_w)(c, v);
       return true;
-    }
     case stByte:
     case stWord:
-      if (sign == '-') {
-        Integer_negate_BT_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_BT_to_WR(c, v);
-      } else {
-        Load_byte_to_w(c, v);
-      }
+      By_sign(sign, Integer_negate_BT_to_WR, Integer_complement_BT_to_WR, Load_byte_to_w)(c, v);
       return true;
     case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_WR(c, v, bit);
-      } else if (sign == '~') {
-        Integer_complement_BI_to_WR(c, v, bit);
-      } else {
-        Load_bit_to_w(c, v, bit);
-      }
+      By_sign(sign, Integer_negate_BI_to_WR, Integer_complement_BI_to_WR, Load_bit_to_w)(c, v, bit);
       return true;
     default:
       return false;
@@ -246,21 +224,9 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   }
   Load_count(c, count);
   if (type == stConstant) {
-    if (sign == '-') {
-      Integer_negate_NM_to_WD(c, v, "PP2");
-    } else if (sign == '~') {
-      Integer_complement_NM_to_WD(c, v, "PP2");
-    } else {
-      Load_constant_to_word(c, v, "PP2");
-    }
+    By_sign(sign, Integer_negate_NM_to_WD, Integer_complement_NM_to_WD, Load_constant_to_word)(c, v, "PP2");
   } else if (type == stWord) {
-    if (sign == '-') {
-      Integer_negate_WD_to_WD(c, v, "PP2");
-    } else if (sign == '~') {
-      Integer_complement_WD_to_WD(c, v, "PP2");
-    } else {
-      Copy_word(c, v, "PP2");
-    }
+    By_sign(sign, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, v, "PP2");
   } else {
     Load_label_address_to_word(c, v, "PP2");
     Apply_word_sign(c, sign);
@@ -425,6 +391,40 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   return 1;
 }
 
+bool Read_item_operand(Compiler& c) {
+  Read_operand(c);
+  const std::string token = c.scan.token;
+  if (token.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
+}
+
+std::uint8_t Item_bit(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
+
+bool Next_item(Compiler& c) {
+  const char next = Peek_nonblank_char(c);
+  if (!Expect_comma_or_end(c)) return false;
+  if (next == '\0' || Is_statement_end_char(next) || c.scan.line_pos >= c.scan.line_length) return false;
+  return true;
+}
+
+bool Refuse_string_item(Compiler& c) {
+  Peek_alpha_word(c);
+  if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
+  Report_not_supported(c, c.scan.token + " items");
+  return true;
+}
+
+bool Compile_string_item(Compiler& c, std::uint8_t routine) {
+  const std::int32_t errors = c.driver.error_count;
+  Emit_quoted_string_print(c, routine);
+  if (c.driver.error_count != errors) return false;
+  if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
+  return true;
+}
+
 bool Closing_quote_follows(Compiler& c, std::int32_t pos) {
   while (pos < c.scan.line_length && Char_at(c.scan.line_text, pos) != '"') ++pos;
   if (pos < c.scan.line_length) return true;
@@ -488,23 +488,16 @@ std::int8_t Compile_routed_number_item(Compiler& c, const std::function<void()>&
 
 namespace {
 
+// PP2 := the source with its sign applied; an unsigned PP2 stays where it is.
 void Word_sign(Compiler& c, char sign, const std::string& source) {
-  if (sign == '-') {
-    Integer_negate_WD_to_WD(c, source, "PP2");
-  } else if (sign == '~') {
-    Integer_complement_WD_to_WD(c, source, "PP2");
-  } else if (source != "PP2") {
-    Copy_word(c, source, "PP2");
+  if (sign == '-' || sign == '~' || source != "PP2") {
+    By_sign(sign, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, source, "PP2");
   }
 }
 
 void Byte_sign(Compiler& c, char sign, const std::string& source) {
-  if (sign == '-') {
-    Integer_negate_BT_to_BT(c, source, "PP2");
-  } else if (sign == '~') {
-    Integer_complement_BT_to_BT(c, source, "PP2");
-  } else if (source != "PP2") {
-    Copy_byte(c, source, "PP2");
+  if (sign == '-' || sign == '~' || source != "PP2") {
+    By_sign(sign, Integer_negate_BT_to_BT, Integer_complement_BT_to_BT, Copy_byte)(c, source, "PP2");
   }
 }
 
@@ -589,13 +582,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
     case stWord: Word_sign(c, sign, v); word_call(); return true;
     case stLabel: Load_label_address_to_word(c, v, "PP2"); word_call(); return true;
     case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_BT(c, v, Item_bit(c), "PP2");
-      } else if (sign == '~') {
-        Integer_complement_BI_to_BT(c, v, Item_bit(c), "PP2");
-      } else {
-        Copy_bit_to_byte(c, v, Item_bit(c), "PP2");
-      }
+      By_sign(sign, Integer_negate_BI_to_BT, Integer_complement_BI_to_BT, Copy_bit_to_byte)(c, v, Item_bit(c), "PP2");
       call(false);
       return true;
     default:
@@ -624,40 +611,12 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant:
-      if (sign == '-') {
-        Integer_negate_NM_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_NM_to_WR(c, v);
-      } else {
-        Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
-      }
+      By_sign(sign, Integer_negate_NM_to_WR, Integer_complement_NM_to_WR, Load_constant_low_to_w)(c, v);
       break;
-    case stByte:
-      if (sign == '-') {
-        Integer_negate_BT_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_BT_to_WR(c, v);
-      } else {
-        Load_byte_to_w(c, v);
-      }
-      break;
-    case stWord:
-      if (sign == '-') {
-        Integer_negate_WD_to_WR(c, v);
-      } else if (sign == '~') {
-        Integer_complement_WD_to_WR(c, v);
-      } else {
-        Load_word_to_w(c, v);
-      }
-      break;
+    case stByte: By_sign(sign, Integer_negate_BT_to_WR, Integer_complement_BT_to_WR, Load_byte_to_w)(c, v); break;
+    case stWord: By_sign(sign, Integer_negate_WD_to_WR, Integer_complement_WD_to_WR, Load_word_to_w)(c, v); break;
     case stBit:
-      if (sign == '-') {
-        Integer_negate_BI_to_WR(c, v, Item_bit(c));
-      } else if (sign == '~') {
-        Integer_complement_BI_to_WR(c, v, Item_bit(c));
-      } else {
-        Load_bit_to_w(c, v, Item_bit(c));
-      }
+      By_sign(sign, Integer_negate_BI_to_WR, Integer_complement_BI_to_WR, Load_bit_to_w)(c, v, Item_bit(c));
       break;
     default:
       Refuse_item_type(c);

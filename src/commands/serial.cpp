@@ -27,35 +27,6 @@ void Declare(Compiler& c, std::initializer_list<const char*> names) {
   for (const char* name : names) Use_system_variable(c, name);
 }
 
-// The operand at the scan position, read and resolved; false after a report.
-bool Read_resolved(Compiler& c) {
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
-}
-
-std::uint8_t Bit_of(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
-
-// After an item: true while the list goes on.
-bool Next_item(Compiler& c) {
-  const char next = Peek_nonblank_char(c);
-  if (!Expect_comma_or_end(c)) return false;
-  if (next == '\0' || Is_statement_end_char(next) || c.scan.line_pos >= c.scan.line_length) return false;
-  return true;
-}
-
-// STR and CSTR items (byte-array text) have no code here.
-bool Refuse_string_item(Compiler& c) {
-  Peek_alpha_word(c);
-  if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
-  Report_not_supported(c, c.scan.token + " items");
-  return true;
-}
-
 // RSOUT (x): one character; a ')' must close it. A list may follow after a comma.
 // Returns false when the statement is done.
 bool Single_character_form(Compiler& c) {
@@ -66,13 +37,13 @@ bool Single_character_form(Compiler& c) {
     c.scan.line_pos = open;   // an expression in parentheses: an ordinary item
     return true;
   }
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
     case stByte:
     case stWord: Load_byte_to_w(c, v); break;
-    case stBit: Load_bit_to_w(c, v, Bit_of(c)); break;
+    case stBit: Load_bit_to_w(c, v, Item_bit(c)); break;
     default: Report_not_supported(c, c.labels.command_word + " items of this type (DWORD, FLOAT, arrays)"); return false;
   }
   if (Peek_nonblank_char(c) != ')') {
@@ -88,15 +59,6 @@ bool Single_character_form(Compiler& c) {
   }
   Check_end_of_command(c);
   return false;
-}
-
-// A quoted string item sent through rsout; false after a report (no closing quote).
-bool String_item(Compiler& c) {
-  const std::int32_t errors = c.driver.error_count;
-  Emit_quoted_string_print(c, 1);
-  if (c.driver.error_count != errors) return false;
-  if (Char_at(c.scan.line_text, c.scan.line_pos) == '"') c.scan.line_pos += 1;
-  return true;
 }
 
 bool Nothing_follows(Compiler& c) {
@@ -116,9 +78,14 @@ struct Receiver {
   std::string parity_label = "NO_LABEL";
 };
 
-void Receive(Compiler& c, const Receiver& r) {
+// Marks RSIN's library routine when the receiver calls one (SERIN marks its own entries).
+void Request_receiver(Compiler& c, const Receiver& r) {
   if (r.routine == "Rsin2") c.requests.need_rsin2 = 1;
   if (r.routine == "Rsin") c.requests.need_rsin = 1;
+}
+
+void Receive(Compiler& c, const Receiver& r) {
+  Request_receiver(c, r);
   Emit_call(c, r.routine);
   if (r.timeout) Emit_bit_test_branch(c, 0, "STATUS", 0, r.timeout_label);
   if (r.parity) Emit_bit_test_branch(c, 1, "PP4", 0, r.parity_label);
@@ -184,7 +151,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     }
     c.scan.line_pos = pos + 1;
   } else {
-    if (!Read_resolved(c)) return false;
+    if (!Read_item_operand(c)) return false;
     const std::string v = c.operand.operand_text;
     const std::int32_t type = c.operand.operand_type;
     if (type == stByteArray || type == stWordArray) {
@@ -214,11 +181,11 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
         break;
       case stBit:
         if (core12) {
-          Load_bit_to_w(c, v, Bit_of(c));
+          Load_bit_to_w(c, v, Item_bit(c));
           Emit_subwf_to_w(c, "PP1");
         } else {
           // The received byte must equal the bit's value (0 or 1).
-          Emit_btfsc_banked(c, v, Bit_of(c));
+          Emit_btfsc_banked(c, v, Item_bit(c));
           Emit_sublw(c, "1");
           Emit_iorlw(c, "0");
         }
@@ -244,18 +211,17 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
   if (Count_expression_terms(c) > 1) {
     Compile_expression_to(c, stByte, "GEN4H", 0);
   } else {
-    if (!Read_resolved(c)) return false;
+    if (!Read_item_operand(c)) return false;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
       case stByte:
       case stWord: Copy_byte(c, v, "GEN4H"); break;
-      case stBit: Copy_bit_to_byte(c, v, Bit_of(c), "GEN4H"); break;
+      case stBit: Copy_bit_to_byte(c, v, Item_bit(c), "GEN4H"); break;
       default: Report_not_supported(c, "SKIP with this type of value"); return false;
     }
   }
-  if (r.routine == "Rsin2") c.requests.need_rsin2 = 1;
-  if (r.routine == "Rsin") c.requests.need_rsin = 1;
+  Request_receiver(c, r);
   Emit_skip_loop(c, r.routine, r.timeout, r.timeout_label, r.parity, r.parity_label);
   return true;
 }
@@ -263,16 +229,37 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
 // A received byte into the target that follows.
 bool Compile_receive_target(Compiler& c, const Receiver& r) {
   Receive(c, r);
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   if (!Is_12bit(c)) return Store_received_byte(c, "");
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stByte:
     case stConstant: Copy_byte(c, "PP1", v); return true;
     case stWord: Copy_byte_to_word(c, "PP1", v); return true;
-    case stBit: Copy_byte_to_bit(c, "PP1", v, Bit_of(c)); return true;
+    case stBit: Copy_byte_to_bit(c, "PP1", v, Item_bit(c)); return true;
     default: Report_not_supported(c, "RSIN into this type of variable"); return false;
   }
+}
+
+// One item of RSIN or SERIN: SKIP, WAIT, a HEX, DEC or BIN number where `numbers` allows
+// them (the first of them loads `routing` into RPFH), or a variable that receives a byte.
+bool Compile_receive_item(Compiler& c, const Receiver& r, bool numbers, const std::string& routing, bool& routed) {
+  const char first = Peek_nonblank_char(c);
+  Peek_alpha_word(c);
+  const std::string word = c.scan.token;
+  if (first == 'S' && word == "SKIP") return Compile_skip(c, r);
+  if (first == 'W' && word == "WAIT") return Compile_wait(c, r);
+  if (!numbers || (word != "HEX" && word != "DEC" && word != "BIN")) return Compile_receive_target(c, r);
+  Request_receiver(c, r);
+  if (!routed) {
+    Declare(c, {"RPFH"});
+    Load_constant_to_byte(c, routing, "RPFH");
+    routed = true;
+  }
+  const auto modifier = word == "HEX"   ? Compile_hex_input_modifier
+                        : word == "DEC" ? Compile_dec_input_modifier
+                                        : Compile_bin_input_modifier;
+  return modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label) != 0;
 }
 
 void Compile_rsin_statement(Compiler& c) {
@@ -297,30 +284,7 @@ void Compile_rsin_statement(Compiler& c) {
   bool routed = false;
   while (true) {
     if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    Peek_alpha_word(c);
-    const std::string word = c.scan.token;
-    bool ok = true;
-    if (first == 'S' && word == "SKIP") {
-      ok = Compile_skip(c, r);
-    } else if (first == 'W' && word == "WAIT") {
-      ok = Compile_wait(c, r);
-    } else if (!core12 && (word == "HEX" || word == "DEC" || word == "BIN")) {
-      c.requests.*(r.timeout ? &TLibraryRequests::need_rsin2 : &TLibraryRequests::need_rsin) = 1;
-      if (!routed) {
-        Declare(c, {"RPFH"});
-        Load_constant_to_byte(c, r.timeout ? "64" : "128", "RPFH");
-        routed = true;
-      }
-      std::uint8_t result = 0;
-      if (word == "HEX") result = Compile_hex_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
-      if (word == "DEC") result = Compile_dec_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
-      if (word == "BIN") result = Compile_bin_input_modifier(c, r.timeout, r.timeout_label, 0, "NO_LABEL");
-      ok = result != 0;
-    } else {
-      ok = Compile_receive_target(c, r);
-    }
-    if (!ok || !Next_item(c)) return;
+    if (!Compile_receive_item(c, r, !core12, r.timeout ? "64" : "128", routed) || !Next_item(c)) return;
   }
 }
 
@@ -407,39 +371,7 @@ void Compile_rsout(Compiler& c) {
   c.requests.need_rsout = 1;
   if (Nothing_follows(c)) return;
   if (!Single_character_form(c)) return;
-  c.scan.separator_count = 0;
-  bool routed = false;
-  auto route = [&] {
-    if (routed) return;
-    Load_constant_to_byte(c, "64", "BPFH");
-    routed = true;
-  };
-  while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    std::uint8_t ok = 1;
-    Peek_operand(c);
-    if (first == 'C' && c.scan.token == "CLS") {
-      route();
-      Read_word(c);
-      c.requests.need_lcd_cls = 1;
-      Emit_call(c, "Cls");
-    } else if (first == 'A' && (Peek_alpha_word(c), c.scan.token == "AT")) {
-      route();
-      Read_word(c);
-      ok = Compile_lcd_at_item(c, "curs@") ? 1 : 0;
-    } else if (first == '"') {
-      ok = String_item(c) ? 1 : 0;
-    } else {
-      const std::int8_t number = Compile_routed_number_item(c, route, 0, "NO_LABEL");
-      if (number < 0) {
-        ok = Compile_char_output_item(c, 0, "NO_LABEL", "Rsout");
-      } else {
-        ok = static_cast<std::uint8_t>(number);
-      }
-    }
-    if (!ok || !Next_item(c)) return;
-  }
+  Compile_text_items_14(c, kRsoutRoutines14);
 }
 
 void Compile_rsout_12bit(Compiler& c) {
@@ -448,46 +380,7 @@ void Compile_rsout_12bit(Compiler& c) {
   c.requests.need_rsout = 1;
   if (Nothing_follows(c)) return;
   if (!Single_character_form(c)) return;
-  c.scan.separator_count = 0;
-  while (true) {
-    if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    Peek_operand(c);
-    const std::string operand = c.scan.token;
-    Peek_alpha_word(c);
-    const std::string word = c.scan.token;
-    bool ok = true;
-    if (first == 'C' && operand == "CLS") {
-      Read_word(c);
-      c.requests.need_dl_ms = 1;
-      c.requests.need_dl_us = 1;
-      Load_constant_to_w(c, "254");
-      Emit_call(c, "Rsout");
-      Load_constant_to_w(c, "1");
-      Emit_call(c, "Rsout");
-      Load_constant_to_byte(c, "117", "PP0H");
-      Load_constant_to_w(c, "48");
-      Emit_call(c, "Dlus@w");
-    } else if (first == 'A' && word == "AT") {
-      Report_error(c, ecNot12Bit, "AT modifier");
-      return;
-    } else if (first == '"') {
-      ok = String_item(c);
-    } else if (word == "DEC") {
-      ok = Compile_dec_item_12bit(c, kRsoutRoutines12, true);
-    } else if (first == '@' || first == '#') {
-      c.scan.line_pos += 1;
-      ok = Compile_dec_item_12bit(c, kRsoutRoutines12, false);
-    } else if (word == "SDEC" || word == "SBIN" || word == "SHEX" || word == "IBIN" || word == "ISBIN" ||
-               word == "IHEX" || word == "ISHEX" || word == "IDEC" || word == "ISDEC" || word == "HEX" ||
-               word == "BIN" || word == "REP") {
-      Report_error(c, ecNot12Bit, word + " modifier");
-      return;
-    } else {
-      ok = Compile_char_item_12bit(c, kRsoutRoutines12);
-    }
-    if (!ok || !Next_item(c)) return;
-  }
+  Compile_text_items_12(c, kRsoutRoutines12);
 }
 
 void Compile_rsin(Compiler& c) { Compile_rsin_statement(c); }
@@ -511,7 +404,7 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
     Report_error_code(c, ecPinExpression);
     return false;
   }
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   const std::int32_t type = c.operand.operand_type;
   if (type == stByteArray || type == stWordArray) {
@@ -544,13 +437,13 @@ bool Compile_word_operand(Compiler& c, const std::string& target) {
     Compile_expression_to(c, stWord, target, 0);
     return true;
   }
-  if (!Read_resolved(c)) return false;
+  if (!Read_item_operand(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_word(c, std::to_string(Decimal_text_value(v) & 65535u), target); return true;
     case stByte: Copy_byte_to_word(c, v, target); return true;
     case stWord: Copy_word(c, v, target); return true;
-    case stBit: Copy_bit_to_word(c, v, Bit_of(c), target); return true;
+    case stBit: Copy_bit_to_word(c, v, Item_bit(c), target); return true;
     default: Report_not_supported(c, c.labels.command_word + " with this type of value"); return false;
   }
 }
@@ -671,30 +564,8 @@ void Compile_serin(Compiler& c) {
   bool routed = false;
   while (true) {
     if (Refuse_string_item(c)) return;
-    const char first = Peek_nonblank_char(c);
-    Peek_alpha_word(c);
-    const std::string word = c.scan.token;
-    bool ok = true;
-    if (first == 'S' && word == "SKIP") {
-      ok = Compile_skip(c, r);
-    } else if (first == 'W' && word == "WAIT") {
-      ok = Compile_wait(c, r);
-    } else if (word == "HEX" || word == "DEC" || word == "BIN") {
-      if (!routed) {
-        Declare(c, {"RPFH"});
-        Load_constant_to_byte(c, routing, "RPFH");
-        routed = true;
-      }
-      std::uint8_t result = 0;
-      if (word == "HEX") result = Compile_hex_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
-      if (word == "DEC") result = Compile_dec_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
-      if (word == "BIN") result = Compile_bin_input_modifier(c, r.timeout, r.timeout_label, r.parity, r.parity_label);
-      ok = result != 0;
-    } else {
-      ok = Compile_receive_target(c, r);
-    }
     bool done = false;
-    if (!ok || !Next_bracket_item(c, done) || done) return;
+    if (!Compile_receive_item(c, r, true, routing, routed) || !Next_bracket_item(c, done) || done) return;
   }
 }
 

@@ -105,6 +105,21 @@ void Initialise(LibraryWriter& w, std::int32_t power_on_us, const std::string& s
   w.Code("bsf " + w.Reg("BPF") + ",1");
 }
 
+// The byte (PP3H) into PP3 at `stored`; on the first call (BPF bit 1 clear) the display is
+// initialised before it, and the byte is taken as a command at `command`.
+void Initialise_once(LibraryWriter& w, std::int32_t power_on_us, const std::string& loop, const std::string& command,
+                     const std::string& stored) {
+  const std::string pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF");
+  w.Code("movfw " + pp3h);
+  w.Code("btfsc " + bpf + ",1");
+  w.Code("goto " + stored);
+  Initialise(w, power_on_us, loop, command);
+  w.Code("movfw " + pp3h);
+  w.Code("goto " + stored);
+  w.Code_at(command, "bsf " + bpf + ",0");
+  w.Code_at(stored, "movwf " + w.Reg("PP3"));
+}
+
 // One byte in PP3 to the data pins, EN pulsed; 4-bit: high nibble first while BPF bit 0 is
 // set at `loop` + 1, a single nibble from `loop`. `pad`: an extra cycle of EN high.
 void Transfer(LibraryWriter& w, const std::string& loop, bool pad) {
@@ -137,7 +152,7 @@ void Transfer(LibraryWriter& w, const std::string& loop, bool pad) {
 
 void Write_print_14(LibraryWriter& w) {
   const LcdPins p = Pins_of(w);
-  const std::string pp3 = w.Reg("PP3"), pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
+  const std::string pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
   Check_pins(w);
   Lcd_equates(w);
   w.Code_at("print", "movwf " + pp3h);
@@ -153,14 +168,7 @@ void Write_print_14(LibraryWriter& w) {
     w.Code("andwf " + p.data_port + ",f");
   }
   w.Code("bcf " + status + ",5");
-  w.Code("movfw " + pp3h);
-  w.Code("btfsc " + bpf + ",1");
-  w.Code("goto prt@1");
-  Initialise(w, 16000, "pr@lp", "prt@c");
-  w.Code("movfw " + pp3h);
-  w.Code("goto prt@1");
-  w.Code_at("prt@c", "bsf " + bpf + ",0");
-  w.Code_at("prt@1", "movwf " + pp3);
+  Initialise_once(w, 16000, "pr@lp", "prt@c", "prt@1");
   w.Code("btfss " + bpf + ",0");
   w.Code("goto prt@ch");
   // A command: clear and home (0 to 3) take the long wait.
@@ -193,7 +201,7 @@ void Write_print_14(LibraryWriter& w) {
 // command 2 ms; after a character 50 us, then pr@dec's next digit when GPR bit 5 is set.
 void Write_print_12(LibraryWriter& w) {
   const LcdPins p = Pins_of(w);
-  const std::string pp3 = w.Reg("PP3"), pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
+  const std::string pp3h = w.Reg("PP3H"), bpf = w.Reg("BPF"), status = w.Reg("STATUS");
   const bool decimal = w.r.need_pr_dec != 0;
   Check_pins(w);
   Lcd_equates(w);
@@ -214,14 +222,7 @@ void Write_print_12(LibraryWriter& w) {
     w.Code(p.low_half ? "andlw 240" : "andlw 15");
     w.Code_words("\ttris_wreg_byte " + p.data_port, 2);
   }
-  w.Code("movfw " + pp3h);
-  w.Code("btfsc " + bpf + ",1");
-  w.Code("goto lcd@1");
-  Initialise(w, 15000, "lcd@l", "lcd@cm");
-  w.Code("movfw " + pp3h);
-  w.Code("goto lcd@1");
-  w.Code_at("lcd@cm", "bsf " + bpf + ",0");
-  w.Code_at("lcd@1", "movwf " + pp3);
+  Initialise_once(w, 15000, "lcd@l", "lcd@cm", "lcd@1");
   w.Code("bcf " + p.rs);
   w.Code("btfsc " + bpf + ",0");
   w.Code("goto lcd@tx");
@@ -274,16 +275,36 @@ void Write_lcd_cls(LibraryWriter& w) {
   w.Request(&R::need_dl_us);
 }
 
+namespace {
+
+// `select` selects the LCD (BPFH bit 7 alone) and runs on into `entry`, which keeps W in PP5.
+void Select_lcd_into(LibraryWriter& w, const std::string& select, const std::string& entry) {
+  const std::string bpfh = w.Reg("BPFH");
+  w.Code_at(select, "clrf " + bpfh);
+  w.Code("bsf " + bpfh + ",7");
+  w.Code_at(entry, "movwf " + w.Reg("PP5"));
+}
+
+// The cursor command through ch@snd: 254, then the display address in PP5.
+void Send_cursor_address(LibraryWriter& w) {
+  w.Code("movlw 254");
+  w.Code("call ch@snd");
+  w.Code("movfw " + w.Reg("PP5"));
+  w.Code("goto ch@snd");
+  w.bpf_clear_needed = true;
+  w.Request(&R::need_ch_snd);
+}
+
+}  // namespace
+
 // lcd@cur selects the LCD; cursor: GEN = the line (1 to LCD_LINES), W = the column (1 up;
 // 0 counts as 1). A line outside the display sends nothing. Line bases: 128 and 192, and
 // on a 4-line display 128 and 192 plus its width for lines 3 and 4. The address keeps
 // bit 7 set, so whatever the column it stays a cursor command.
 void Write_lcd_cur(LibraryWriter& w) {
-  const std::string bpfh = w.Reg("BPFH"), gen = w.Reg("GEN"), pp5 = w.Reg("PP5");
+  const std::string gen = w.Reg("GEN"), pp5 = w.Reg("PP5");
   const Settings& s = w.c.settings;
-  w.Code_at("lcd@cur", "clrf " + bpfh);
-  w.Code("bsf " + bpfh + ",7");
-  w.Code_at("cursor", "movwf " + pp5);
+  Select_lcd_into(w, "lcd@cur", "cursor");
   w.Code("movf " + pp5 + ",f");
   w.Code("skpz");
   w.Code("decf " + pp5 + ",f");
@@ -303,25 +324,12 @@ void Write_lcd_cur(LibraryWriter& w) {
   }
   w.Code("addwf " + pp5 + ",f");
   w.Code("bsf " + pp5 + ",7");
-  w.Code("movlw 254");
-  w.Code("call ch@snd");
-  w.Code("movfw " + pp5);
-  w.Code("goto ch@snd");
-  w.bpf_clear_needed = true;
-  w.Request(&R::need_ch_snd);
+  Send_cursor_address(w);
   w.Request(&R::need_i_nt);
 }
 
 // lcd@crs selects the LCD; curs@: W = a display address, sent after 254.
 void Write_lcd_crs(LibraryWriter& w) {
-  const std::string bpfh = w.Reg("BPFH"), pp5 = w.Reg("PP5");
-  w.Code_at("lcd@crs", "clrf " + bpfh);
-  w.Code("bsf " + bpfh + ",7");
-  w.Code_at("curs@", "movwf " + pp5);
-  w.Code("movlw 254");
-  w.Code("call ch@snd");
-  w.Code("movfw " + pp5);
-  w.Code("goto ch@snd");
-  w.bpf_clear_needed = true;
-  w.Request(&R::need_ch_snd);
+  Select_lcd_into(w, "lcd@crs", "curs@");
+  Send_cursor_address(w);
 }

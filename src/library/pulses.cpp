@@ -18,7 +18,6 @@ namespace {
 
 using R = TLibraryRequests;
 
-const char* Pad(LibraryWriter& w) { return w.c.directives.watchdog_enabled ? "clrwdt" : "nop"; }
 const char* Return(LibraryWriter& w) { return w.core12 ? "retlw 0" : "return"; }
 
 // The register that holds the pin's mask while the routine runs.

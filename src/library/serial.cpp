@@ -17,8 +17,6 @@ namespace {
 
 using R = TLibraryRequests;
 
-const char* Pad(LibraryWriter& w) { return w.c.directives.watchdog_enabled ? "clrwdt" : "nop"; }
-
 // The cycles dlus@w takes beyond N * XTAL / 4, from the caller's load of the low count
 // byte to its return (measured per core; the 10 MHz loop is within a cycle of this).
 double Dlus_correction(const LibraryWriter& w) {

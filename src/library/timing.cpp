@@ -20,8 +20,6 @@ struct MicroLoop {
   bool pad_in_inner;     // a watchdog pad opens the inner pass
 };
 
-const char* Pad(LibraryWriter& w) { return w.c.directives.watchdog_enabled ? "clrwdt" : "nop"; }
-
 // The cycle-exact remainder of the 4 MHz loop: one more cycle for PP0 bit 0, two more for
 // bit 1 (a base of five cycles).
 void Fine_adjust_4(LibraryWriter& w, const std::string& pp0) {

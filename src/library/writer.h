@@ -76,6 +76,9 @@ struct LibraryWriter {
   void Request(std::uint8_t TLibraryRequests::*flag) { r.*flag = 1; }
 };
 
+// A one-cycle filler in a timed loop: clrwdt while the watchdog runs, else nop.
+inline const char* Pad(const LibraryWriter& w) { return w.c.directives.watchdog_enabled ? "clrwdt" : "nop"; }
+
 // The system variables the library may use; a dry run declares those that a block needs.
 bool Is_library_system_variable(const std::string& name);
 

@@ -16,6 +16,16 @@ struct Cell {
   int expected;
 };
 
+// Runs the program to Done and expects each cell's value in RAM.
+void Expect_cells(SimProgram& p, const std::vector<Cell>& cells) {
+  std::vector<int> addresses;
+  for (const auto& cell : cells) addresses.push_back(cell.address);
+  SimResult s = p.Run_to("Done", addresses);
+  ASSERT_TRUE(s.ok);
+  ASSERT_EQ(s.ram.size(), cells.size());
+  for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(s.ram[i], cells[i].expected) << cells[i].what;
+}
+
 // $40 holds 7 and $41 holds 5; I = 1, K = 1, C = 20.
 const char* const kSource =
     "DEVICE 16F877A\n"
@@ -89,12 +99,7 @@ TEST(FunctionKeywordSim, ValuesWhereverAnOperandStands) {
       {"POKE $43, LOOKUP I, [5, 6, 7]", 0x43, 6},
       {"R7 = PEEK $43", 0x5A, 6},
   };
-  std::vector<int> addresses;
-  for (const auto& cell : cells) addresses.push_back(cell.address);
-  SimResult s = p.Run_to("Done", addresses);
-  ASSERT_TRUE(s.ok);
-  ASSERT_EQ(s.ram.size(), cells.size());
-  for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(s.ram[i], cells[i].expected) << cells[i].what;
+  ASSERT_NO_FATAL_FAILURE(Expect_cells(p, cells));
 
   // DELAYMS PEEK $41 at 4 MHz: 5 ms are 5000 cycles, plus the call and the loads.
   const long delay = p.Cycles_to("DelayEnd") - p.Cycles_to("DelayStart");
@@ -137,12 +142,7 @@ TEST(FunctionKeywordSim, TwelveBitCore) {
       {"FOR J = LOOKUP K, [2, 3, 4] TO 20 STEP PEEK $7F", 0x3A, 4},
       {"POKE $5F, LOOKUP I, [5, 6, 7] + 1", 0x5F, 7},
   };
-  std::vector<int> addresses;
-  for (const auto& cell : cells) addresses.push_back(cell.address);
-  SimResult s = p.Run_to("Done", addresses);
-  ASSERT_TRUE(s.ok);
-  ASSERT_EQ(s.ram.size(), cells.size());
-  for (std::size_t i = 0; i < cells.size(); ++i) EXPECT_EQ(s.ram[i], cells[i].expected) << cells[i].what;
+  ASSERT_NO_FATAL_FAILURE(Expect_cells(p, cells));
 }
 
 }  // namespace

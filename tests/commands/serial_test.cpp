@@ -6,20 +6,12 @@
 #include <string>
 #include <utility>
 
-#include "support/compile.h"
+#include "support/statement.h"
 
 namespace {
 
 const std::string kHead14 = "DEVICE 16F877A\nDIM B AS BYTE\nDIM W AS WORD\nLBL:\n";
 const std::string kHead12 = "DEVICE 12F509\nDIM B AS BYTE\nDIM W AS WORD\nLBL:\n";
-
-void Expect_refused(const std::string& head, const std::string& statement, const std::string& message) {
-  CompileRun run = Compile_text(head + statement + "\n");
-  std::string text;
-  for (const auto& line : run.result) text += line + "\n";
-  EXPECT_NE(run.exit_status, 0) << statement;
-  EXPECT_NE(text.find(message), std::string::npos) << statement << "\n" << text;
-}
 
 TEST(Serial, RefusedItems) {
   const std::pair<std::string, std::string> cases14[] = {
@@ -50,7 +42,7 @@ TEST(Serial, RefusedItems) {
       {"SEROUT PORTB.0, 32, [B]", "Mode 32 is too fast for XTAL = 4: the smallest bit time is mode 36"},
       {"SERIN PORTB.1, 16416, [B]", "Mode 32 is too fast for XTAL = 4"},
   };
-  for (const auto& [statement, message] : cases14) Expect_refused(kHead14, statement, message);
+  for (const auto& [statement, message] : cases14) Expect_refused(kHead14 + statement, message);
   const std::pair<std::string, std::string> cases12[] = {
       {"RSOUT HEX B", "HEX modifier not supported with 12-bit core devices"},
       {"RSOUT REP \"*\"\\3", "REP modifier not supported with 12-bit core devices"},
@@ -58,14 +50,14 @@ TEST(Serial, RefusedItems) {
       {"RSOUT AT 1, 1", "AT modifier not supported with 12-bit core devices"},
       {"SERIN PORTB.0, 84, [B]", "SERIN not supported with 12-bit core devices"},
   };
-  for (const auto& [statement, message] : cases12) Expect_refused(kHead12, statement, message);
+  for (const auto& [statement, message] : cases12) Expect_refused(kHead12 + statement, message);
 }
 
 // A rate whose bit time the crystal cannot meet within 2% names the fastest one it can.
 TEST(Serial, BaudBeyondTheCrystal) {
-  Expect_refused("DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 38400\n", "RSOUT 65",
+  Expect_refused("DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 38400\nRSOUT 65",
                  "SERIAL_BAUD 38400 cannot be served at XTAL = 4 within 2%: the fastest rate at this crystal is 19200");
-  Expect_refused("DEVICE 16F505\nXTAL = 20\nDECLARE SERIAL_BAUD 115200\nDIM B AS BYTE\n", "RSIN B",
+  Expect_refused("DEVICE 16F505\nXTAL = 20\nDECLARE SERIAL_BAUD 115200\nDIM B AS BYTE\nRSIN B",
                  "the fastest rate at this crystal is 38400");
   CompileRun ok = Compile_text("DEVICE 16F877A\nXTAL = 20\nDECLARE SERIAL_BAUD 57600\nRSOUT 65\n");
   EXPECT_EQ(ok.exit_status, 0);
