@@ -55,7 +55,7 @@ bool Name_is_free(Compiler& c, std::string& name) {
     Report_error(c, ecProtectedKeyword, name);
     return false;
   }
-  return !Refuse_device_include_name(c, name) && !Refuse_library_file_name(c, name);
+  return !Refuse_generated_name(c, name);
 }
 
 // A WORD's high byte is the name with "H" appended, which must be free as well.
@@ -66,7 +66,7 @@ bool High_byte_name_is_free(Compiler& c, const std::string& name) {
     return false;
   }
   const std::string what = " (the high byte of '" + name + "')";
-  return !Refuse_device_include_name(c, high, what) && !Refuse_library_file_name(c, high, what);
+  return !Refuse_generated_name(c, high, what);
 }
 
 // NAME.PART after a variable's name: a part that begins with a letter is a cast (LOWBYTE,
@@ -407,7 +407,7 @@ void Compile_symbol(Compiler& c) {
     Report_error(c, ecText, "Duplicate Declaration '" + alias + "' ");
     return;
   }
-  if (Refuse_device_include_name(c, alias) || Refuse_library_file_name(c, alias)) return;
+  if (Refuse_generated_name(c, alias)) return;
   if (Peek_nonblank_char(c) == '=') Consume_char(c);
   const std::int32_t target_start = s.line_pos;
   const char first = Peek_nonblank_char(c);

@@ -2,7 +2,6 @@
 
 #include <string_view>
 
-#include "core/device.h"
 #include "core/emitter.h"
 #include "core/keywords.h"
 #include "core/reports.h"
@@ -106,7 +105,7 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
     return;
   }
   // Reported; the label still stands.
-  if (!Refuse_device_include_name(c, name, " (a label)")) Refuse_library_file_name(c, name, " (a label)");
+  Refuse_generated_name(c, name, " (a label)");
   bool keep_bank = false;
   if (Char_at(s.line_text, s.line_pos + 1) == '-') {
     ++s.line_pos;

@@ -7,6 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "core/device.h"
 #include "core/reports.h"
 #include "core/symbols.h"
 
@@ -321,4 +322,8 @@ bool Refuse_library_file_name(Compiler& c, const std::string& name, const std::s
   if (!Is_library_file_name(c, name)) return false;
   Report_error(c, ecText, "Name '" + name + "'" + what + " is defined by the library file: choose another name");
   return true;
+}
+
+bool Refuse_generated_name(Compiler& c, const std::string& name, const std::string& what) {
+  return Refuse_device_include_name(c, name, what) || Refuse_library_file_name(c, name, what);
 }

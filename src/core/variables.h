@@ -22,3 +22,6 @@ void Emit_variable_equates(Compiler& c);
 // itself: a SYSTEM variable, a shadow register or one of its assembler variables and
 // equates. `what` describes the name in the message (" (a label)").
 bool Refuse_library_file_name(Compiler& c, const std::string& name, const std::string& what = "");
+// Reports (and returns true) when a name the user declares is taken by a file the compile
+// writes or includes: the device include or the library file.
+bool Refuse_generated_name(Compiler& c, const std::string& name, const std::string& what = "");
