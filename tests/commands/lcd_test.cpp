@@ -9,19 +9,12 @@
 #include <vector>
 
 #include "support/compile.h"
+#include "support/statement.h"
 
 namespace {
 
-std::string Text(const CompileRun& run) {
-  std::string text;
-  for (const auto& line : run.result) text += line + "\n";
-  return text;
-}
-
 void Expect_refused(const std::string& head, const std::string& statement, const std::string& message) {
-  CompileRun run = Compile_text(head + statement + "\n");
-  EXPECT_NE(run.exit_status, 0) << head << statement;
-  EXPECT_NE(Text(run).find(message), std::string::npos) << head << statement << "\n" << Text(run);
+  ::Expect_refused(head + statement, message);
 }
 
 const std::string kHead14 = "DEVICE 16F877A\nDIM B AS BYTE\nDIM W AS WORD\n";
@@ -83,11 +76,11 @@ std::vector<std::string> Lines_from(const std::vector<std::string>& lines, const
 // printb takes the character.
 TEST(Lcd, CodeForms) {
   CompileRun run14 = Compile_text("DEVICE 16F84\nPRINT \"AAB\"\n");
-  ASSERT_EQ(run14.exit_status, 0) << Text(run14);
+  ASSERT_EQ(run14.exit_status, 0) << Result_text(run14);
   EXPECT_EQ(Lines_from(run14.assembly, "Movlw 'A'", 5),
             (std::vector<std::string>{"\tMovlw 'A'", "\tCall Print", "\tCall Print", "\tMovlw 'B'", "\tCall Print"}));
   CompileRun run12 = Compile_text("DEVICE 16F505\nDIM X AS BYTE\nPRINT \"AA\", X + 1\n");
-  ASSERT_EQ(run12.exit_status, 0) << Text(run12);
+  ASSERT_EQ(run12.exit_status, 0) << Result_text(run12);
   EXPECT_EQ(Lines_from(run12.assembly, "Movlw 'A'", 4),
             (std::vector<std::string>{"\tMovlw 'A'", "\tF@Call Print", "\tMovlw 'A'", "\tF@Call Print"}));
   const auto tail = Lines_from(run12.assembly, "F@Call printb", 1);

@@ -11,6 +11,7 @@
 #include "support/gpasm.h"
 #include "support/gpsim.h"
 #include "support/paths.h"
+#include "support/statement.h"
 
 struct SimProgram {
   bool ok = false;
@@ -48,12 +49,6 @@ struct SimProgram {
   // The cycles from reset to the label.
   long Cycles_to(const std::string& label) const { return Run_to(label).cycles; }
 };
-
-inline std::string Result_text(const CompileRun& run) {
-  std::string text;
-  for (const auto& line : run.result) text += line + "\n";
-  return text;
-}
 
 inline SimProgram Build_program(const std::string& processor, const std::string& source) {
   SimProgram p;

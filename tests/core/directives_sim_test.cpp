@@ -9,15 +9,10 @@
 #include "support/compile.h"
 #include "support/gpasm.h"
 #include "support/gpsim.h"
+#include "support/statement.h"
 #include "support/paths.h"
 
 namespace {
-
-std::string Result_text(const CompileRun& run) {
-  std::string text;
-  for (const auto& line : run.result) text += line + "\n";
-  return text;
-}
 
 // Whole programs around the fixtures: the compiler's own assembler run must succeed, and the
 // fuse line and a routine that only #ENABLE asks for must be in the library file.

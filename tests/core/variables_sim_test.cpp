@@ -7,14 +7,9 @@
 #include "support/compile.h"
 #include "support/gpasm.h"
 #include "support/gpsim.h"
+#include "support/statement.h"
 
 namespace {
-
-std::string Result_text(const CompileRun& run) {
-  std::string text;
-  for (const auto& line : run.result) text += line + "\n";
-  return text;
-}
 
 TEST(VariablesSimulate, AssignmentsThroughEveryBank) {
   struct Case {
