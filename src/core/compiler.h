@@ -328,8 +328,14 @@ struct SourceState {
   std::uint8_t current_file_number = 0;
   std::string current_file_name;
   std::int32_t current_line_number = 0;
-  // One flag per work-file line: 1 for the FILE_REF marker lines the loader wrote, so that
-  // a source line holding the same text is told apart from them.
+  // The file field of the last line fetched and the name it gave.
+  std::string fetched_file_field;
+  std::string fetched_file_name;
+  // One flag per work-file line: kMarkerLine for the FILE_REF marker lines the loader wrote,
+  // so that a source line holding the same text is told apart from them; kCommentLine for a
+  // line that holds only a comment, which the statement passes step over unread.
+  static constexpr std::uint8_t kMarkerLine = 1;
+  static constexpr std::uint8_t kCommentLine = 2;
   std::vector<std::uint8_t> marker_lines;
   std::uint8_t line_is_marker = 0;   // the current line is one of them
 };

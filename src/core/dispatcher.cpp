@@ -229,6 +229,7 @@ bool Is_dword_macro(const std::string& word) {
 
 // The table of statements; true when one of them took the head word.
 bool Compile_table_statement(Compiler& c, const std::string& word, TToken token) {
+  const std::string_view w = word;   // compared with the names below by length first
   const bool is12 = Is_12bit(c);
   const std::int32_t pass = c.driver.pass_number;
   auto refuse_12bit = [&](const std::string& text) { Report_error(c, ecNot12Bit, text); };
@@ -237,19 +238,20 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
     Report_error(c, ecText, statement + " not supported with 12-bit core devices. Use LOOKUP instead");
   };
 
-  if (word == "FILE_REF") { Emit_file_ref_label(c); return true; }
-  if (word == "SET_DEFAULTS") { Compile_set_defaults(c); return true; }
-  if (word == "DECLARE") { Compile_declare(c, 1); return true; }
+  if (token == tkRem) { Compile_rem(c); return true; }   // the commonest line of all
+  if (w == "FILE_REF") { Emit_file_ref_label(c); return true; }
+  if (w == "SET_DEFAULTS") { Compile_set_defaults(c); return true; }
+  if (w == "DECLARE") { Compile_declare(c, 1); return true; }
   if (Is_setting_word(word, token)) { Compile_declare(c, 0); return true; }
-  if (word == "TIMER") { Report_error(c, ecText, "TIMER command is no longer supported"); return true; }
-  if (word == "INIT") { Compile_init(c); return true; }
-  if (word == "MEMWRITE") {
+  if (w == "TIMER") { Report_error(c, ecText, "TIMER command is no longer supported"); return true; }
+  if (w == "INIT") { Compile_init(c); return true; }
+  if (w == "MEMWRITE") {
     Report_error(c, ecText, "MEMWRITE command is no longer supported. Use BUSIN or BUSOUT instead");
     return true;
   }
-  if (word == "OUTA") { Hook(c); Compile_outa(c); return true; }
-  if (word == "OUTB") { Hook(c); Compile_outb(c); return true; }
-  if (word == "OUTC") { Hook(c); Compile_outc(c); return true; }
+  if (w == "OUTA") { Hook(c); Compile_outa(c); return true; }
+  if (w == "OUTB") { Hook(c); Compile_outb(c); return true; }
+  if (w == "OUTC") { Hook(c); Compile_outc(c); return true; }
   if (token == tkLookup) { Hook(c); Compile_lookup(c, 0, 0, "", 0); return true; }
   if (token == tkLookupl) { Hook(c); Compile_lookupl(c, 0, 0, "", 0); return true; }
   if (token == tkLookdown) { Hook(c); Compile_lookdown(c, 0, 0, "", 0); return true; }
@@ -258,7 +260,7 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
   if (token == tkPulsin) { Hook(c); Compile_pulsin(c, 0, 0, "", 0); return true; }
   if (token == tkPot) { Hook(c); Compile_pot(c, 0, 0, "", 0); return true; }
   if (token == tkCounter) { Hook(c); Compile_count(c, 0, 0, "", 0); return true; }
-  if (word == "ASM" || word == "ASM-") {
+  if (w == "ASM" || w == "ASM-") {
     Hook(c);
     Compile_asm_block(c);
     c.labels.command_word = "NULL";
@@ -270,7 +272,7 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
   }
   if (token == tkPortbPullups) { Compile_portb_pullups(c); return true; }
   if (token == tkAllDigital) { Compile_all_digital(c); return true; }
-  if (word == "EXIT_DEBUG") { Compile_exit_debug(c); return true; }
+  if (w == "EXIT_DEBUG") { Compile_exit_debug(c); return true; }
   if (token == tkBstart || token == tkBrestart) {
     if (token == tkBstart) Hook(c);
     Compile_bus_condition(c, word, "bus@strt");
@@ -302,7 +304,7 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
     if (is12) { refuse_12bit("CONTEXT"); } else { Compile_context(c); }
     return true;
   }
-  if (word == "WRITECODE" || word == "READCODE" || word == "ERASECODE") {
+  if (w == "WRITECODE" || w == "READCODE" || w == "ERASECODE") {
     Report_error(c, ecText, word + " not supported");
     return true;
   }
@@ -314,14 +316,14 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
     if (is12) { refuse_12bit("EDATA"); } else { Compile_edata(c); }
     return true;
   }
-  if (word == "EEPROM") { Report_error(c, ecText, "EEPROM command not supported. Use EDATA instead"); return true; }
+  if (w == "EEPROM") { Report_error(c, ecText, "EEPROM command not supported. Use EDATA instead"); return true; }
   // Declarations act in passes 2 and 3; pass 4 steps over them to the next statement.
   if (token == tkDim) { (pass == 2 || pass == 3) ? Compile_dim(c) : Read_rest_of_statement(c); return true; }
   if (token == tkSymbol) { (pass == 2 || pass == 3) ? Compile_symbol(c) : Read_rest_of_statement(c); return true; }
   if (token == tkDefine) { Compile_define(c); return true; }
   if (token == tkDelayms) { Hook(c); Compile_delayms(c); return true; }
   if (token == tkDelayus) { Hook(c); Compile_delayus(c); return true; }
-  if (word == "WRITE") { Report_error(c, ecText, "WRITE command not supported. Use EWRITE instead"); return true; }
+  if (w == "WRITE") { Report_error(c, ecText, "WRITE command not supported. Use EWRITE instead"); return true; }
   if (token == tkEwrite) {
     if (is12) { refuse_12bit("EWRITE"); } else { Hook(c); Compile_ewrite(c); }
     return true;
@@ -348,7 +350,7 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
     Compile_let(c);
     return true;
   }
-  if (word == "MACRO_PARAMS") return true;
+  if (w == "MACRO_PARAMS") return true;
   if (token == tkNext) { Hook(c); return true; }
   if (token == tkOrg) { Hook_debug(c); Compile_org(c); return true; }
   if (token == tkOutput) { Hook(c); Compile_output(c); return true; }
@@ -359,7 +361,7 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
   if (token == tkPwm) { Hook(c); Compile_pwm(c); return true; }
   if (token == tkPulsout) { Hook(c); Compile_pulsout(c); return true; }
   if (token == tkPoke) { Hook(c); Compile_poke(c); return true; }
-  if (word == "POKECODE" || word == "PEEKCODE") {
+  if (w == "POKECODE" || w == "PEEKCODE") {
     Report_error(c, ecText, word + " command not supported");
     return true;
   }
@@ -373,7 +375,6 @@ bool Compile_table_statement(Compiler& c, const std::string& word, TToken token)
     if (is12) { refuse_12bit("RESTORE"); } else { Hook(c); Compile_restore(c); }
     return true;
   }
-  if (token == tkRem) { Compile_rem(c); return true; }
   if (token == tkRsout) {
     if (is12) { Hook_debug(c); Compile_rsout_12bit(c); } else { Hook(c); Compile_rsout(c); }
     return true;
@@ -418,24 +419,25 @@ void Close_data_table(Compiler& c) {
 void Compile_statement(Compiler& c) {
   auto& dir = c.directives;
   const std::string word = c.labels.command_word;
+  const std::string_view w = word;
   const std::int32_t pass = c.driver.pass_number;
 
-  if (word == "ON_INTERRUPT") { Compile_on_interrupt(c); return; }
-  if (word == "ON_LOW_INTERRUPT") { Compile_on_low_interrupt(c); return; }
-  if (word == "DEVICE") { Compile_device(c); return; }
+  if (w == "ON_INTERRUPT") { Compile_on_interrupt(c); return; }
+  if (w == "ON_LOW_INTERRUPT") { Compile_on_low_interrupt(c); return; }
+  if (w == "DEVICE") { Compile_device(c); return; }
 
   if (pass == 1) dir.soft_interrupt_hook_on = 0;
   if (pass <= 3) dir.debug_hook_on = 0;
   if (pass == 1) return;
 
-  if (word == "ON_SOFT_INTERRUPT") { Compile_on_soft_interrupt(c); return; }
-  if (word == "ON") { Compile_on(c); return; }
-  if (word == "ENABLE") { Compile_enable_disable(c, true); return; }
-  if (word == "DISABLE") { Compile_enable_disable(c, false); return; }
+  if (w == "ON_SOFT_INTERRUPT") { Compile_on_soft_interrupt(c); return; }
+  if (w == "ON") { Compile_on(c); return; }
+  if (w == "ENABLE") { Compile_enable_disable(c, true); return; }
+  if (w == "DISABLE") { Compile_enable_disable(c, false); return; }
 
   const TToken token = Lookup_keyword(c, word);
   if (token == tkResume) { Compile_resume(c); return; }
-  if (word != "DATA") Close_data_table(c);
+  if (w != "DATA") Close_data_table(c);
   if (token == tkElse || token == tkEndif) return;
   if (Compile_table_statement(c, word, token)) return;
   if (Is_macro_statement_word(word)) {

@@ -1,10 +1,12 @@
 #include "core/source.h"
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -27,8 +29,40 @@ char Ansi_upper(char ch) {
   return ch;
 }
 
-std::string Prefix(const std::string& number, const std::string& name, std::size_t line) {
-  return "[" + number + "][" + name + "][" + std::to_string(line) + "]";
+// The flag of a source line: kCommentLine when it holds a comment alone (' or ;) that
+// a fetch would take whole, with no control character and within the line length.
+std::uint8_t Source_line_flag(const std::string& text) {
+  if (text.size() > static_cast<std::size_t>(Scanner::kMaxLineLength)) return 0;
+  std::size_t first = 0;
+  while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
+  if (first >= text.size() || (text[first] != '\'' && text[first] != ';')) return 0;
+  static const auto kControl = [] {
+    std::array<bool, 256> table{};
+    for (int u = 0; u < ' '; ++u) table[static_cast<std::size_t>(u)] = u != '\t';
+    table[0x7F] = true;
+    return table;
+  }();
+  for (char ch : text) {
+    if (kControl[static_cast<unsigned char>(ch)]) return 0;
+  }
+  return SourceState::kCommentLine;
+}
+
+// The work-file line: "[number][name][line]" and the source text.
+std::string Prefixed(const std::string& number, const std::string& name, std::size_t line,
+                     std::string_view text = {}) {
+  const std::string digits = std::to_string(line);
+  std::string out;
+  out.reserve(number.size() + name.size() + digits.size() + 6 + text.size());
+  out += '[';
+  out += number;
+  out += "][";
+  out += name;
+  out += "][";
+  out += digits;
+  out += ']';
+  out += text;
+  return out;
 }
 
 // Reads a source file through the scratch list loadfile, dropping a UTF-8 byte-order mark.
@@ -36,8 +70,7 @@ bool Read_source_lines(Compiler& c, const std::string& path, std::vector<std::st
   LineList& scratch = c.lists.loadfile;
   scratch.Clear();
   bool read = File_exists(path) && scratch.Load_from_file(path);
-  lines = scratch.Lines();
-  scratch.Clear();
+  lines = scratch.Take_lines();
   if (!lines.empty() && lines.front().compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
     lines.front().erase(0, kByteOrderMark.size());
   }
@@ -89,14 +122,15 @@ std::string Find_include_file(const Compiler& c, const std::string& name) {
 // When `line` is an INCLUDE directive: true, with the name written between the quotes
 // (upper case) or with `quoted` false when no quote follows the word.
 bool Parse_include_line(const std::string& line, std::string& name, bool& quoted) {
-  std::string text = Upper_case(line);
   std::size_t pos = 0;
   for (int field = 0; field < 3; ++field) {
-    std::size_t close = text.find(']', pos);
-    pos = close == std::string::npos ? text.size() : close + 1;
+    std::size_t close = line.find(']', pos);
+    pos = close == std::string::npos ? line.size() : close + 1;
   }
+  while (pos < line.size() && Is_blank_char(line[pos])) ++pos;
+  if (pos >= line.size() || (line[pos] != 'I' && line[pos] != 'i')) return false;   // most lines
+  const std::string text = Upper_case(line);
   auto at = [&](std::size_t p) { return Char_at(text, static_cast<std::int32_t>(p)); };
-  while (Is_blank_char(at(pos))) ++pos;
   std::size_t word_start = pos;
   // '_' continues the word, so INCLUDE_COUNT is an ordinary name.
   while (Is_name_start_char(at(pos)) || (at(pos) >= '0' && at(pos) <= '9')) ++pos;
@@ -194,15 +228,18 @@ bool Load_and_merge_source(Compiler& c) {
   LineList& work = c.lists.workfile;
   auto& markers = src.marker_lines;
   markers.clear();
-  work.Append(Prefix("", "", 0) + "FILE_REF S 1," + main_name);
-  for (std::size_t i = 0; i < lines.size(); ++i) work.Append(Prefix("", "", i) + lines[i]);
-  work.Append(Prefix("", "", lines.size()));   // the closing line, never compiled
-  markers.assign(work.Count(), 0);
-  markers.front() = 1;
+  work.Append(Prefixed("", "", 0, "FILE_REF S 1," + main_name));
+  markers.push_back(SourceState::kMarkerLine);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    work.Append(Prefixed("", "", i, lines[i]));
+    markers.push_back(Source_line_flag(lines[i]));
+  }
+  work.Append(Prefixed("", "", lines.size()));   // the closing line, never compiled
+  markers.push_back(0);
 
   bool merged = Merge_include_files(c);
-  work.Append(Prefix("", "", 0) + "FILE_REF E 1," + main_name);
-  markers.push_back(1);
+  work.Append(Prefixed("", "", 0, "FILE_REF E 1," + main_name));
+  markers.push_back(SourceState::kMarkerLine);
   return merged;
 }
 
@@ -236,12 +273,13 @@ void Insert_include_file(Compiler& c, std::size_t index, const std::string& path
   const std::string label = std::to_string(k + 1) + "," + name;
   std::vector<std::string> block;
   block.reserve(lines.size() + 2);
-  block.push_back(Prefix(number, name, 0) + "FILE_REF S " + label);
-  for (std::size_t j = 0; j < lines.size(); ++j) block.push_back(Prefix(number, name, j) + lines[j]);
-  block.push_back(Prefix(number, name, lines.size()) + "FILE_REF E " + label);
+  block.push_back(Prefixed(number, name, 0, "FILE_REF S " + label));
+  for (std::size_t j = 0; j < lines.size(); ++j) block.push_back(Prefixed(number, name, j, lines[j]));
+  block.push_back(Prefixed(number, name, lines.size(), "FILE_REF E " + label));
   std::vector<std::uint8_t> flags(block.size(), 0);
-  flags.front() = 1;
-  flags.back() = 1;
+  flags.front() = SourceState::kMarkerLine;
+  flags.back() = SourceState::kMarkerLine;
+  for (std::size_t j = 0; j < lines.size(); ++j) flags[j + 1] = Source_line_flag(lines[j]);
   auto& markers = src.marker_lines;
   if (markers.size() < c.lists.workfile.Count()) markers.resize(c.lists.workfile.Count(), 0);
   markers.insert(markers.begin() + static_cast<std::ptrdiff_t>(std::min(index, markers.size())), flags.begin(),
@@ -280,19 +318,25 @@ bool Fetch_source_line(Compiler& c) {
     pos = std::min(close + 1, line.size());
   }
   src.current_file_number = static_cast<std::uint8_t>(Decimal_field(line, field_start[0], field_end[0]));
-  std::string name = line.substr(field_start[1], field_end[1] - field_start[1]);
-  src.current_file_name = Extract_file_name(name.empty() ? c.paths.source_file_path : name);
+  // The file's name changes only where the lines of another file begin.
+  const std::string_view name(line.data() + field_start[1], field_end[1] - field_start[1]);
+  if (name != src.fetched_file_field || src.fetched_file_name.empty()) {
+    src.fetched_file_field.assign(name);
+    src.fetched_file_name = Extract_file_name(name.empty() ? c.paths.source_file_path : src.fetched_file_field);
+  }
+  src.current_file_name = src.fetched_file_name;
   src.current_line_number = static_cast<std::int32_t>(Decimal_field(line, field_start[2], field_end[2]));
   const auto index = static_cast<std::size_t>(d.line_index);
-  src.line_is_marker = index < src.marker_lines.size() ? src.marker_lines[index] : 0;
+  src.line_is_marker = index < src.marker_lines.size() && src.marker_lines[index] == SourceState::kMarkerLine;
 
   // The raw line keeps its indentation: inline assembly is copied as the source has it.
-  s.raw_line_text = line.substr(pos);
+  s.raw_line_text.assign(line, pos);
   std::size_t first = pos;
   while (first < line.size() && Is_blank_or_control(line[first])) ++first;
   std::size_t last = line.size();
   while (last > first && Is_blank_or_control(line[last - 1])) --last;
-  std::string text = line.substr(first, last - first);
+  std::string& text = s.line_original;
+  text.assign(line, first, last - first);
 
   if (text.size() > static_cast<std::size_t>(Scanner::kMaxLineLength)) {
     text.resize(Scanner::kMaxLineLength);
@@ -302,17 +346,23 @@ bool Fetch_source_line(Compiler& c) {
   if (text.empty()) return false;
   // A control character inside the line reads as a blank, and the line's statements
   // report it; it must not end a statement early without a word.
-  for (char& ch : text) {
+  s.line_text.resize(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char& ch = text[i];
     const auto u = static_cast<unsigned char>(ch);
     if ((u < ' ' && ch != '\t') || u == 0x7F) {
       if (s.control_char_code < 0) s.control_char_code = u;
       ch = ' ';
     }
+    s.line_text[i] = Ansi_upper(ch);
   }
-  s.line_original = text;
-  s.line_text = text;
-  for (char& ch : s.line_text) ch = Ansi_upper(ch);
   return true;
+}
+
+bool Is_comment_only_line(const Compiler& c, std::int32_t index) {
+  const auto& flags = c.source.marker_lines;
+  return index >= 0 && static_cast<std::size_t>(index) < flags.size() &&
+         flags[static_cast<std::size_t>(index)] == SourceState::kCommentLine;
 }
 
 char Next_statement_separator(Compiler& c) {

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -68,6 +69,8 @@ ProcessOutcome Run_program(const std::vector<std::string>& arguments, const std:
   outcome.started = true;
 
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(time_limit_seconds);
+  // Short polls first: a quick run is seen to end at once, a long one costs few wake-ups.
+  auto pause = std::chrono::microseconds(100);
   for (;;) {
     int status = 0;
     pid_t done = waitpid(pid, &status, WNOHANG);
@@ -86,6 +89,7 @@ ProcessOutcome Run_program(const std::vector<std::string>& arguments, const std:
       outcome.timed_out = true;
       return outcome;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(pause);
+    pause = std::min<std::chrono::microseconds>(pause * 2, std::chrono::milliseconds(5));
   }
 }

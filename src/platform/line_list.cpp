@@ -1,6 +1,7 @@
 #include "platform/line_list.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -25,21 +26,23 @@ const std::string& LineList::Line(std::size_t index) const {
 
 std::vector<std::string> Split_text_lines(const std::string& text) {
   std::vector<std::string> lines;
-  std::string current;
-  bool pending = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      lines.push_back(current);
-      current.clear();
-      pending = false;
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      current += c;
-      pending = true;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    // The line ends at the first CR or LF: LF found first, then a CR looked for before it.
+    const char* from = text.data() + start;
+    const std::size_t rest = text.size() - start;
+    const auto* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
+    const std::size_t span = lf ? static_cast<std::size_t>(lf - from) : rest;
+    const auto* cr = static_cast<const char*>(std::memchr(from, '\r', span));
+    const std::size_t end = start + (cr ? static_cast<std::size_t>(cr - from) : span);
+    if (end == text.size()) {
+      lines.emplace_back(text, start);   // a last line without its line end
+      break;
     }
+    lines.emplace_back(text, start, end - start);
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
   }
-  if (pending) lines.push_back(current);
   return lines;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 class LineList {
@@ -17,6 +18,8 @@ class LineList {
   std::size_t Count() const { return lines_.size(); }
   bool Empty() const { return lines_.empty(); }
   const std::vector<std::string>& Lines() const { return lines_; }
+  // Hands the lines over and leaves the list empty.
+  std::vector<std::string> Take_lines() { return std::exchange(lines_, {}); }
 
   // Replaces the contents with the file's lines (CR LF, LF or CR ends).
   // Returns false when the file cannot be read; the list is then empty.

@@ -19,6 +19,7 @@ TEST(LineList, LoadSaveInsert) {
   list.Insert(99, "end");
   ASSERT_TRUE(list.Save_to_file(dir + "/b.txt"));
   EXPECT_EQ(Read_file(dir + "/b.txt"), "zero\r\none\r\ntwo\r\nthree\r\n\r\nlast\r\nend\r\n");
+  EXPECT_EQ(Split_text_lines("a\r\rb\n\nc\r"), (std::vector<std::string>{"a", "", "b", "", "c"}));
   EXPECT_FALSE(list.Load_from_file(dir + "/missing.txt"));
   EXPECT_EQ(list.Count(), 0u);
 }
