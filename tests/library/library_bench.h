@@ -8,6 +8,7 @@
 #include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/device.h"
@@ -127,6 +128,14 @@ inline std::string Dec(int value) { return std::to_string(value); }
 
 // One call of a routine with its inputs and the values it must leave.
 struct Probe {
+  Probe() = default;
+  Probe(std::string what_, Lines code_, std::vector<std::string> outputs_, std::vector<int> expected_,
+        std::vector<int> masks_ = {})
+      : what(std::move(what_)),
+        code(std::move(code_)),
+        outputs(std::move(outputs_)),
+        expected(std::move(expected_)),
+        masks(std::move(masks_)) {}
   std::string what;
   Lines code;                         // loads the inputs and calls the routine
   // In this order: "W", "Z" (bit 2 of STATUS), then register names of the symbol table or

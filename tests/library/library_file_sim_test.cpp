@@ -149,7 +149,9 @@ TEST(LibraryFile, WordCountMatchesTheAssembledAddresses) {
     long expected = a.Symbol("Start@");
     if (b.c.device.core_type == 14 && a.Symbol("i@nt") >= 0) expected = a.Symbol("i@nt") + 5;
     EXPECT_EQ(words, expected);
-    if (k.words >= 0) EXPECT_EQ(words, k.words);
+    if (k.words >= 0) {
+      EXPECT_EQ(words, k.words);
+    }
   }
 }
 
