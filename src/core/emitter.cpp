@@ -46,10 +46,21 @@ void Emit_bank_bits(Compiler& c, std::int32_t from, std::int32_t to) {
   }
 }
 
+// An instruction's bookkeeping in every pass; its text is made only where the assembly is
+// written (`text` is called in the last pass alone).
+template <class MakeText>
+void Emit_made_instruction(Compiler& c, MakeText text, bool skip) {
+  if (c.driver.pass_number == 4) {
+    Emit_instruction(c, text(), skip);
+  } else {
+    Count_instruction(c, skip);
+  }
+}
+
 void Register_form(Compiler& c, const char* mnemonic, const std::string& name, const char* suffix,
                    bool skip = false) {
   Select_ram_bank(c, name);
-  Emit_instruction(c, std::string("\t") + mnemonic + " " + name + suffix, skip);
+  Emit_made_instruction(c, [&] { return std::string("\t") + mnemonic + " " + name + suffix; }, skip);
 }
 
 void Register_form_dest(Compiler& c, const char* mnemonic, const std::string& name, std::uint8_t to_f,
@@ -58,11 +69,12 @@ void Register_form_dest(Compiler& c, const char* mnemonic, const std::string& na
 }
 
 void Literal_form(Compiler& c, const char* mnemonic, const std::string& text) {
-  Emit_instruction(c, std::string("\t") + mnemonic + " " + text);
+  Emit_made_instruction(c, [&] { return std::string("\t") + mnemonic + " " + text; }, false);
 }
 
 void Bit_form(Compiler& c, const char* mnemonic, const std::string& name, std::uint8_t bit, bool skip) {
-  Emit_instruction(c, std::string("\t") + mnemonic + " " + name + "," + std::to_string(bit), skip);
+  Emit_made_instruction(c, [&] { return std::string("\t") + mnemonic + " " + name + "," + std::to_string(bit); },
+                        skip);
 }
 
 enum class FlagOp { kClear, kSet, kSkipIfSet, kSkipIfClear };
@@ -97,10 +109,14 @@ bool Is_unbanked_at(const Compiler& c, const std::string& name, std::uint32_t ad
 
 void Refuse_16bit_form(Compiler& c) { Report_not_supported(c, "16-bit core code for this statement"); }
 
-void Emit_instruction(Compiler& c, const std::string& text, bool skip) {
-  Emit_asm_line(c, text);
+void Count_instruction(Compiler& c, bool skip) {
   c.emitter.skip_pending = skip ? 1 : 0;
   if (c.emitter.conditional_depth == 0) c.emitter.code_words += 1;
+}
+
+void Emit_instruction(Compiler& c, const std::string& text, bool skip) {
+  Emit_asm_line(c, text);
+  Count_instruction(c, skip);
 }
 
 void Emit_macro_line(Compiler& c, const std::string& text, std::int32_t min_words) {

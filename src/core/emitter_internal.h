@@ -10,6 +10,8 @@
 // after which no bank selection may follow.
 // Counts as one program word (Emitter::code_words).
 void Emit_instruction(Compiler& c, const std::string& text, bool skip = false);
+// What Emit_instruction does besides writing the line (the passes that write no assembly).
+void Count_instruction(Compiler& c, bool skip = false);
 // A line invoking a library macro, counted at `min_words`, its shortest expansion.
 void Emit_macro_line(Compiler& c, const std::string& text, std::int32_t min_words);
 // A line of the user's own assembly text, as written: it counts no words, and one that

@@ -102,6 +102,10 @@ void Emit_asm_line(Compiler& c, const std::string& text) {
 void Emit_line_marker(Compiler& c) {
   auto& d = c.driver;
   if (!d.source_remarks_enabled || !d.line_remark_pending) return;
+  if (d.pass_number != 4) {   // only the last pass writes the assembly
+    d.line_remark_pending = 0;
+    return;
+  }
   std::string remark = c.scan.line_original;
   if (c.labels.line_has_label) {
     auto colon = remark.find(':');

@@ -121,8 +121,8 @@ void Add_symbol_raw(Compiler& c, const std::string& name, std::uint8_t kind) {
 
 std::int32_t Find_variable(Compiler& c, std::uint8_t report, std::string& name) {
   c.operand.operand_name.clear();
-  const std::string as_given = name;
-  Mangle_short_name(c, name);
+  const std::size_t given_size = name.size();
+  Mangle_short_name(c, name);   // at most a prefix put in front
   const std::size_t at =
       c.symbols.index.Find(c.symbols.entries, name, [](const TSymbolEntry& e) -> const std::string& { return e.name; });
   if (at != NameIndex::npos) {
@@ -137,6 +137,7 @@ std::int32_t Find_variable(Compiler& c, std::uint8_t report, std::string& name) 
     return 1;
   }
   if (report == 1) {
+    const std::string as_given = name.substr(name.size() - given_size);
     // A function keyword where only a variable can stand (a POKE register, a SWAP operand ...).
     const TTokenClass saved_class = c.scan.token_class;
     const bool function = Lookup_keyword(c, as_given) >= 0 && c.scan.token_class == tcFunction;
