@@ -6,7 +6,6 @@
 // before each statement; gpsim runs them and the RAM is compared with a reference model.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -20,7 +19,11 @@
 
 namespace {
 
-enum class Kind { kByte, kWord, kBit, kConst };
+using family_sim::Kind;
+using family_sim::Kind_code;
+using family_sim::Mask;
+using family_sim::Program;
+using family_sim::Slot;
 
 struct Term {
   Kind kind = Kind::kByte;
@@ -35,8 +38,6 @@ struct Case {
 };
 
 // ---- The reference model ---------------------------------------------------------------------
-
-std::uint32_t Mask(Kind dest) { return dest == Kind::kWord ? 65535 : dest == Kind::kByte ? 255 : 1; }
 
 std::uint64_t Operand(const Term& t) {
   switch (t.kind) {
@@ -152,16 +153,6 @@ std::vector<Case> Cases(const std::string& op, const ValueSets& values) {
   return cases;
 }
 
-const char* Kind_code(Kind k) {
-  switch (k) {
-    case Kind::kByte: return "BT";
-    case Kind::kWord: return "WD";
-    case Kind::kBit: return "BI";
-    case Kind::kConst: return "NM";
-  }
-  return "?";
-}
-
 std::string Describe(const Case& k) {
   auto term = [](const Term& t) { return std::string(Kind_code(t.kind)) + "(" + std::to_string(t.value) + ")"; };
   std::string s = term(k.a) + " " + k.op + " " + term(k.b) + " -> " + Kind_code(k.dest);
@@ -172,144 +163,42 @@ std::string Describe(const Case& k) {
 
 // ---- Programs -------------------------------------------------------------------------------------
 
-struct Result {
-  Case k;
-  int address = 0;
-  int bit = 0;
-};
-
-struct Program {
-  std::string source;
-  std::vector<Result> results;
-  std::vector<int> own_addresses;
-};
-
-Program Build_program(const Device& device, int number, std::size_t max_cases, const std::vector<Case>& cases,
-                      std::size_t first, std::size_t& next) {
-  Ram ram(device);
-  const int banks = ram.Banks();
-  Program p;
-  std::string dims;
-  std::string code;
-  auto place = [&](const std::string& name, const char* type, int address) {
-    dims += "DIM " + name + " AS " + type + " AT " + Hex(address) + "\r\n";
-    p.own_addresses.push_back(address);
-    if (std::string(type) == "WORD") p.own_addresses.push_back(address + 1);
-  };
-  auto place_operand = [&](const std::string& name, const char* type, int bank) {
-    place(name, type, ram.Take(bank % banks, std::string(type) == "WORD" ? 2 : 1));
-  };
-  place_operand("QA_BT", "BYTE", number);
-  place_operand("QB_BT", "BYTE", number + 1);
-  place_operand("QA_WD", "WORD", number + 2);
-  place_operand("QB_WD", "WORD", number + 3);
-  place_operand("QA_BITS", "BYTE", number + 1);
-  place_operand("QB_BITS", "BYTE", number + 2);
-  dims += "DIM QA_BI AS QA_BITS." + std::to_string(number % 8) + "\r\n";
-  dims += "DIM QB_BI AS QB_BITS." + std::to_string((number + 3) % 8) + "\r\n";
-  for (int b = 0; b < banks; ++b) place("QSEL" + std::to_string(b), "BYTE", ram.Take(b, 1));
-
-  std::map<std::string, std::uint32_t> known;
-  auto load = [&](const std::string& name, std::uint32_t value) {
-    auto it = known.find(name);
-    if (it != known.end() && it->second == value) return;
-    known[name] = value;
-    code += name + " = " + std::to_string(value) + "\r\n";
-  };
-  auto operand = [](Kind kind, bool second) {
-    switch (kind) {
-      case Kind::kByte: return std::string(second ? "QB_BT" : "QA_BT");
-      case Kind::kWord: return std::string(second ? "QB_WD" : "QA_WD");
-      case Kind::kBit: return std::string(second ? "QB_BI" : "QA_BI");
-      case Kind::kConst: return std::string();
-    }
-    return std::string();
-  };
-
-  int bit_container = -1;
-  int bits_used = 8;
-  int containers = 0;
+Program<Case> Build_program(const Device& device, int number, std::size_t max_cases,
+                            const std::vector<Case>& cases, std::size_t first, std::size_t& next) {
+  family_sim::ProgramWriter w(device, number);
+  Program<Case> p;
   std::size_t i = first;
-  for (; i < cases.size() && p.results.size() < max_cases; ++i) {
+  for (; i < cases.size() && p.cases.size() < max_cases; ++i) {
     const Case& k = cases[i];
-    Result r{k, 0, 0};
-    std::string dest = "QR" + std::to_string(p.results.size());
-    if (k.dest == Kind::kBit) {
-      if (bits_used == 8) {
-        int address = ram.Take_round(1);
-        if (address < 0) break;
-        bit_container = address;
-        bits_used = 0;
-        place("QC" + std::to_string(++containers), "BYTE", address);
-      }
-      r.address = bit_container;
-      r.bit = bits_used++;
-      dims += "DIM " + dest + " AS QC" + std::to_string(containers) + "." + std::to_string(r.bit) + "\r\n";
-    } else {
-      const bool word = k.dest == Kind::kWord;
-      const int address = ram.Take_round(word ? 2 : 1);
-      if (address < 0) break;
-      r.address = address;
-      place(dest, word ? "WORD" : "BYTE", address);
-    }
+    const std::string dest = "QR" + std::to_string(p.cases.size());
+    // In place the other operand is a constant: every result goes in the next bank with room.
+    const Slot slot = w.Result(dest, k.dest);
+    if (slot.address < 0) break;
     auto text = [&](const Term& t, bool second) {
       if ((k.in_place == 1 && !second) || (k.in_place == 2 && second)) return dest;
       if (t.kind == Kind::kConst) return std::to_string(t.value);
-      load(operand(t.kind, second), t.value);
-      return operand(t.kind, second);
+      return w.Load(t.kind, second, t.value);
     };
     const std::string a = text(k.a, false);
     const std::string b = text(k.b, true);
-    if (k.in_place != 0) {
-      code += dest + " = " + std::to_string((k.in_place == 1 ? k.a : k.b).value) + "\r\n";
-    } else {
-      code += dest + " = " + std::to_string((Expected(k) ^ 0xA5A5) & Mask(k.dest)) + "\r\n";
-    }
-    code += "QSEL" + std::to_string(p.results.size() % static_cast<std::size_t>(banks)) + " = 0\r\n";
-    code += dest + " = " + a + " " + k.op + " " + b + "\r\n";
-    p.results.push_back(r);
+    // In place the operand's value, else a value the result must overwrite.
+    const std::uint32_t before =
+        k.in_place != 0 ? (k.in_place == 1 ? k.a : k.b).value : (Expected(k) ^ 0xA5A5) & Mask(k.dest);
+    w.Statement(dest, before, a + " " + k.op + " " + b);
+    p.cases.push_back(k);
+    p.slots.push_back(slot);
   }
   next = i;
-  p.source = "DEVICE " + device.name + "\r\n" + dims + code + "Done:\r\n@ goto Done\r\n";
+  p.source = w.Source();
+  p.own_addresses = w.Own_addresses();
   return p;
 }
 
-// Compiles and runs one program (see family_sim::Run_program).
-SimResult Run_program(const Device& device, const std::string& source, const std::vector<int>& addresses,
-                      const std::vector<int>& own = {}) {
-  return family_sim::Run_program(device, source, addresses, own, {20000000, false});
-}
-
 void Run_cases(const Device& device, std::size_t max_cases, const std::vector<Case>& cases) {
-  std::size_t first = 0;
-  int number = 0;
-  while (first < cases.size()) {
-    std::size_t next = first;
-    Program p = Build_program(device, number, max_cases, cases, first, next);
-    ASSERT_GT(next, first) << "no case fits a program";
-    SCOPED_TRACE(device.name + " program " + std::to_string(number) + ", cases " + std::to_string(first) + " to " +
-                 std::to_string(next - 1));
-    std::vector<int> addresses;
-    for (const auto& r : p.results) {
-      addresses.push_back(r.address);
-      if (r.k.dest == Kind::kWord) addresses.push_back(r.address + 1);
-    }
-    SimResult sim = Run_program(device, p.source, addresses, p.own_addresses);
-    ASSERT_TRUE(sim.ok);
-    std::size_t at = 0;
-    int wrong = 0;
-    for (const auto& r : p.results) {
-      std::uint32_t got = static_cast<std::uint32_t>(sim.ram[at++]);
-      if (r.k.dest == Kind::kWord) got |= static_cast<std::uint32_t>(sim.ram[at++]) << 8;
-      if (r.k.dest == Kind::kBit) got = (got >> r.bit) & 1;
-      if (got != Expected(r.k) && ++wrong <= 20) {
-        ADD_FAILURE() << Describe(r.k) << ": expected " << Expected(r.k) << ", got " << got;
-      }
-    }
-    EXPECT_EQ(wrong, 0) << "wrong values in\n" << p.source;
-    first = next;
-    ++number;
-  }
+  auto build = [&](int number, std::size_t first, std::size_t& next) {
+    return Build_program(device, number, max_cases, cases, first, next);
+  };
+  family_sim::Run_programs(device, cases, {20000000, false}, build, Expected, Describe);
 }
 
 class ArithmeticOnChip : public ::testing::TestWithParam<const char*> {};

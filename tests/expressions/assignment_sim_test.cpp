@@ -5,7 +5,6 @@
 // compared with a reference model.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -20,7 +19,11 @@
 
 namespace {
 
-enum class Kind { kByte, kWord, kBit, kConst };
+using family_sim::Kind;
+using family_sim::Kind_code;
+using family_sim::Mask;
+using family_sim::Program;
+using family_sim::Slot;
 
 struct Term {
   Kind kind = Kind::kByte;
@@ -51,8 +54,6 @@ std::uint64_t Contribution(const Term& t, const Term&) {
   }
   return 0;
 }
-
-std::uint32_t Mask(Kind dest) { return dest == Kind::kWord ? 65535 : dest == Kind::kByte ? 255 : 1; }
 
 std::uint32_t Expected(const Case& k) {
   if (k.op != '+') {
@@ -134,16 +135,6 @@ std::vector<Case> Unary_cases(const ValueSets& values) {
   return cases;
 }
 
-const char* Kind_code(Kind k) {
-  switch (k) {
-    case Kind::kByte: return "BT";
-    case Kind::kWord: return "WD";
-    case Kind::kBit: return "BI";
-    case Kind::kConst: return "NM";
-  }
-  return "?";
-}
-
 std::string Describe(const Case& k) {
   auto term = [](const Term& t) {
     std::string v = (t.negative ? "-" : "") + std::to_string(t.value);
@@ -159,174 +150,55 @@ std::string Describe(const Case& k) {
 
 // ---- The devices ----------------------------------------------------------------------------
 
-// Where a case's result is read.
-struct Result {
-  Case k;
-  int address = 0;
-  int bit = 0;
-};
-
-// One generated program and where its results lie.
-struct Program {
-  std::string source;
-  std::vector<Result> results;
-  std::vector<int> own_addresses;   // every RAM byte the program placed itself
-};
-
 // Builds one program from the cases starting at `first`; `next` receives the first case
 // that did not fit.
-Program Build_program(const Device& device, int number, const std::vector<Case>& cases, std::size_t first,
-                      std::size_t& next) {
-  Ram ram(device);
-  const int banks = ram.Banks();
-  Program p;
-  std::string dims;
-  std::string code;
-  auto place = [&](const std::string& name, const char* type, int address) {
-    dims += "DIM " + name + " AS " + type + " AT " + Hex(address) + "\r\n";
-    p.own_addresses.push_back(address);
-    if (std::string(type) == "WORD") p.own_addresses.push_back(address + 1);
-  };
-  // The operands, each program in other banks.
-  std::map<std::string, int> bank_of;
-  auto place_operand = [&](const std::string& name, const char* type, int bank) {
-    bank_of[name] = bank % banks;
-    place(name, type, ram.Take(bank % banks, std::string(type) == "WORD" ? 2 : 1));
-  };
-  place_operand("QA_BT", "BYTE", number);
-  place_operand("QB_BT", "BYTE", number + 1);
-  place_operand("QA_WD", "WORD", number + 2);
-  place_operand("QB_WD", "WORD", number + 3);
-  place_operand("QA_BITS", "BYTE", number + 1);
-  place_operand("QB_BITS", "BYTE", number + 2);
-  bank_of["QA_BI"] = bank_of["QA_BITS"];
-  bank_of["QB_BI"] = bank_of["QB_BITS"];
-  dims += "DIM QA_BI AS QA_BITS." + std::to_string(number % 8) + "\r\n";
-  dims += "DIM QB_BI AS QB_BITS." + std::to_string((number + 3) % 8) + "\r\n";
-  // A byte in every bank, written before each sum to leave that bank selected.
-  for (int b = 0; b < banks; ++b) place("QSEL" + std::to_string(b), "BYTE", ram.Take(b, 1));
-
-  std::map<std::string, std::uint32_t> known;   // operand values already loaded
-  auto load = [&](const std::string& name, std::uint32_t value) {
-    auto it = known.find(name);
-    if (it != known.end() && it->second == value) return;
-    known[name] = value;
-    code += name + " = " + std::to_string(value) + "\r\n";
-  };
-  auto operand = [](Kind kind, bool second) {
-    switch (kind) {
-      case Kind::kByte: return std::string(second ? "QB_BT" : "QA_BT");
-      case Kind::kWord: return std::string(second ? "QB_WD" : "QA_WD");
-      case Kind::kBit: return std::string(second ? "QB_BI" : "QA_BI");
-      case Kind::kConst: return std::string();
-    }
-    return std::string();
-  };
-
-  int apart_count = 0;
-  int bit_container = -1;
-  int bits_used = 8;
-  int containers = 0;
+Program<Case> Build_program(const Device& device, int number, const std::vector<Case>& cases, std::size_t first,
+                            std::size_t& next) {
+  family_sim::ProgramWriter w(device, number);
+  Program<Case> p;
   std::size_t i = first;
-  for (; i < cases.size() && p.results.size() < device.max_cases; ++i) {
+  for (; i < cases.size() && p.cases.size() < device.max_cases; ++i) {
     const Case& k = cases[i];
-    Result r{k, 0, 0};
-    std::string dest = "QR" + std::to_string(p.results.size());
-    if (k.dest == Kind::kBit) {
-      if (bits_used == 8) {
-        int address = ram.Take_round(1);
-        if (address < 0) break;
-        bit_container = address;
-        bits_used = 0;
-        place("QC" + std::to_string(++containers), "BYTE", address);
-      }
-      r.address = bit_container;
-      r.bit = bits_used++;
-      dims += "DIM " + dest + " AS QC" + std::to_string(containers) + "." + std::to_string(r.bit) + "\r\n";
-    } else {
-      const bool word = k.dest == Kind::kWord;
-      const int size = word ? 2 : 1;
-      int address = -1;
-      const Term& other = k.in_place == 1 ? k.b : k.a;
-      if (k.in_place != 0 && other.kind != Kind::kConst) {
-        // In the other operand's bank, or in one of the others by turns.
-        const int other_bank = bank_of[operand(other.kind, k.in_place == 1)];
-        if (!k.other_bank) {
-          address = ram.Take(other_bank, size);
-        } else {
-          for (int t = 0; t < banks - 1 && address < 0; ++t) {
-            address = ram.Take((other_bank + 1 + (apart_count + t) % (banks - 1)) % banks, size);
-          }
-          apart_count += 1;
-        }
-      } else {
-        address = ram.Take_round(size);
-      }
-      if (address < 0) break;
-      r.address = address;
-      place(dest, word ? "WORD" : "BYTE", address);
-    }
+    const std::string dest = "QR" + std::to_string(p.cases.size());
+    // In place, in the other operand's bank or in one of the others by turns.
+    const Term& other = k.in_place == 1 ? k.b : k.a;
+    const bool by_other = k.in_place != 0 && other.kind != Kind::kConst;
+    const Slot slot = w.Result(dest, k.dest, by_other ? w.Bank_of(other.kind, k.in_place == 1) : -1, k.other_bank);
+    if (slot.address < 0) break;
     auto text = [&](const Term& t, bool second) {
       if ((k.in_place == 1 && !second) || (k.in_place == 2 && second)) return dest;
       if (t.kind == Kind::kConst) return (t.negative ? "-" : "") + std::to_string(t.value);
-      load(operand(t.kind, second), t.value);
-      return operand(t.kind, second);
+      return w.Load(t.kind, second, t.value);
     };
     const std::string a = text(k.a, false);
     const std::string b = k.op == '+' ? text(k.b, true) : std::string();
-    const std::uint32_t expected = Expected(k);
-    if (k.in_place != 0) {
-      code += dest + " = " + std::to_string((k.in_place == 1 ? k.a : k.b).value) + "\r\n";
-    } else {
-      // A value the sum must overwrite.
-      code += dest + " = " + std::to_string((expected ^ 0xA5A5) & Mask(k.dest)) + "\r\n";
-    }
-    code += "QSEL" + std::to_string(p.results.size() % static_cast<std::size_t>(banks)) + " = 0\r\n";
-    code += dest + " = " + (k.op == '+' ? a + " + " + b : std::string(1, k.op) + a) + "\r\n";
-    p.results.push_back(r);
+    // In place the operand's value, else a value the sum must overwrite.
+    const std::uint32_t before =
+        k.in_place != 0 ? (k.in_place == 1 ? k.a : k.b).value : (Expected(k) ^ 0xA5A5) & Mask(k.dest);
+    w.Statement(dest, before, k.op == '+' ? a + " + " + b : std::string(1, k.op) + a);
+    p.cases.push_back(k);
+    p.slots.push_back(slot);
   }
   next = i;
-  p.source = "DEVICE " + device.name + "\r\n" + dims + code + "Done:\r\n@ goto Done\r\n";
+  p.source = w.Source();
+  p.own_addresses = w.Own_addresses();
   return p;
 }
+
+const family_sim::RunLimits kLimits{5000000, true};
 
 // Compiles and runs one program (see family_sim::Run_program).
 SimResult Run_program(const Device& device, const std::string& source, const std::vector<int>& addresses,
                       const std::vector<int>& own = {}) {
-  return family_sim::Run_program(device, source, addresses, own, {5000000, true});
+  return family_sim::Run_program(device, source, addresses, own, kLimits);
 }
 
 // Compiles and runs every program of the cases on the device and reports each wrong value.
 void Run_cases(const Device& device, const std::vector<Case>& cases) {
-  std::size_t first = 0;
-  int number = 0;
-  while (first < cases.size()) {
-    std::size_t next = first;
-    Program p = Build_program(device, number, cases, first, next);
-    ASSERT_GT(next, first) << "no case fits a program";
-    SCOPED_TRACE(device.name + " program " + std::to_string(number) + ", cases " + std::to_string(first) + " to " +
-                 std::to_string(next - 1));
-    std::vector<int> addresses;
-    for (const auto& r : p.results) {
-      addresses.push_back(r.address);
-      if (r.k.dest == Kind::kWord) addresses.push_back(r.address + 1);
-    }
-    SimResult sim = Run_program(device, p.source, addresses, p.own_addresses);
-    ASSERT_TRUE(sim.ok);
-    std::size_t at = 0;
-    int wrong = 0;
-    for (const auto& r : p.results) {
-      std::uint32_t got = static_cast<std::uint32_t>(sim.ram[at++]);
-      if (r.k.dest == Kind::kWord) got |= static_cast<std::uint32_t>(sim.ram[at++]) << 8;
-      if (r.k.dest == Kind::kBit) got = (got >> r.bit) & 1;
-      if (got != Expected(r.k) && ++wrong <= 20) {
-        ADD_FAILURE() << Describe(r.k) << ": expected " << Expected(r.k) << ", got " << got;
-      }
-    }
-    EXPECT_EQ(wrong, 0) << "wrong values in\n" << p.source;
-    first = next;
-    ++number;
-  }
+  auto build = [&](int number, std::size_t first, std::size_t& next) {
+    return Build_program(device, number, cases, first, next);
+  };
+  family_sim::Run_programs(device, cases, kLimits, build, Expected, Describe);
 }
 
 std::vector<Case> Cases(const ValueSets& values) {

@@ -10,12 +10,15 @@
 
 #include "core/emitter.h"
 #include "expressions/expressions.h"
+#include "expressions/family_sim.h"
 #include "expressions/sim_ram.h"
 #include "support/fragment.h"
 #include "support/gpasm.h"
 #include "support/gpsim.h"
 
 namespace {
+
+using family_sim::Slot;
 
 // An operand by its code: BT, WD, BI, NM, SN (negated constant), NN (complemented
 // constant) or, as the source of a unary member, WR.
@@ -45,6 +48,11 @@ std::uint32_t Value(const Operand& o, const std::string&) {
 }
 
 std::uint32_t Mask(const std::string& dest) { return dest == "WD" ? 65535 : dest == "BI" ? 1 : 255; }
+
+// The kind of a destination code (W's value is stored in a BYTE).
+family_sim::Kind Result_kind(const std::string& dest) {
+  return dest == "WD" ? family_sim::Kind::kWord : dest == "BI" ? family_sim::Kind::kBit : family_sim::Kind::kByte;
+}
 
 std::uint32_t Expected(const Member& k) {
   const std::uint32_t sum = Value(k.a, k.b.code) + Value(k.b, k.a.code);
@@ -142,50 +150,16 @@ void Run_members(const Device& device) {
     SCOPED_TRACE(device.name + " fragment " + std::to_string(number));
     FragmentBench bench(device.name);
     Compiler& c = bench.c;
-    Ram ram(device);
+    family_sim::FragmentRam ram(bench, device, number);
     const int banks = ram.Banks();
-    auto place = [&](const std::string& name, int bank, std::int32_t type) {
-      const int address = ram.Take(bank % banks, type == stWord ? 2 : 1);
-      bench.Variable(name, address, type);
-      if (type == stWord) bench.Variable(name + "H", address + 1);
-    };
-    place("QA_BT", number, stByte);
-    place("QB_BT", number + 1, stByte);
-    place("QA_WD", number + 2, stWord);
-    place("QB_WD", number + 3, stWord);
-    place("QA_BITS", number + 1, stByte);
-    place("QB_BITS", number + 2, stByte);
-    place("PP4", number + 3, stByte);   // the 12-bit members' scratch register
-    for (int b = 0; b < banks; ++b) place("QSEL" + std::to_string(b), b, stByte);
-
-    struct Result {
-      Member k;
-      int address;
-      int bit;
-    };
-    std::vector<Result> results;
-    int bits_used = 8;
-    int container = -1;
+    std::vector<Member> done;
+    std::vector<Slot> slots;
     std::size_t i = first;
-    for (; i < members.size() && results.size() < 60; ++i) {
+    for (; i < members.size() && done.size() < 60; ++i) {
       const Member& k = members[i];
-      Result r{k, -1, 0};
-      std::string dest = "QR" + std::to_string(results.size());
-      if (k.dest == "BI") {
-        if (bits_used == 8) {
-          container = ram.Take_round(1);
-          if (container < 0) break;
-          bits_used = 0;
-        }
-        r.address = container;
-        r.bit = bits_used++;
-        bench.Variable(dest, container);
-      } else {
-        r.address = ram.Take_round(k.dest == "WD" ? 2 : 1);
-        if (r.address < 0) break;
-        bench.Variable(dest, r.address, k.dest == "WD" ? stWord : stByte);
-        if (k.dest == "WD") bench.Variable(dest + "H", r.address + 1);
-      }
+      const std::string dest = "QR" + std::to_string(done.size());
+      const Slot r = ram.Result(dest, Result_kind(k.dest));
+      if (r.address < 0) break;
       // The operands' values, a value the result must overwrite, another bank selected.
       for (const auto& [o, second] : {std::pair{k.a, false}, std::pair{k.b, true}}) {
         if (k.op != '+' && second) continue;
@@ -203,30 +177,16 @@ void Run_members(const Device& device) {
       if (k.dest == "BI") wrong ? Emit_bsf_banked(c, dest, static_cast<std::uint8_t>(r.bit))
                                 : Emit_bcf_banked(c, dest, static_cast<std::uint8_t>(r.bit));
       if (k.a.code == "WR") Load_constant_to_w(c, std::to_string(k.a.value));
-      Select_ram_bank(c, "QSEL" + std::to_string(results.size() % static_cast<std::size_t>(banks)));
+      Select_ram_bank(c, "QSEL" + std::to_string(done.size() % static_cast<std::size_t>(banks)));
       Emit_member(c, k, k.dest == "WR" ? std::string() : dest, static_cast<std::uint8_t>(r.bit));
       if (k.dest == "WR") Store_w_to_byte(c, dest);
-      results.push_back(r);
+      done.push_back(k);
+      slots.push_back(r);
     }
     ASSERT_GT(i, first);
-    const std::vector<std::string> lines = bench.Take_lines();
-    AssembleResult assembled = Assemble_fragment(bench.Gpasm_processor(), lines, bench.Equates());
-    ASSERT_TRUE(assembled.ok) << assembled.Diagnostics();
-    std::vector<int> addresses;
-    for (const auto& r : results) {
-      addresses.push_back(r.address);
-      if (r.k.dest == "WD") addresses.push_back(r.address + 1);
-    }
-    SimResult sim = Run_and_read_ram(bench.Gpsim_processor(), assembled.hex_path,
-                                     assembled.Symbol(kFragmentEndLabel), addresses);
-    ASSERT_TRUE(sim.ok && sim.stopped_at_address) << sim.error;
-    std::size_t at = 0;
-    for (const auto& r : results) {
-      std::uint32_t got = static_cast<std::uint32_t>(sim.ram[at++]);
-      if (r.k.dest == "WD") got |= static_cast<std::uint32_t>(sim.ram[at++]) << 8;
-      if (r.k.dest == "BI") got = (got >> r.bit) & 1;
-      EXPECT_EQ(got, Expected(r.k)) << Describe(r.k);
-    }
+    const std::vector<std::uint32_t> values = family_sim::Run_fragment(bench, slots);
+    ASSERT_EQ(values.size(), done.size());
+    for (std::size_t n = 0; n < done.size(); ++n) EXPECT_EQ(values[n], Expected(done[n])) << Describe(done[n]);
     first = i;
     ++number;
   }

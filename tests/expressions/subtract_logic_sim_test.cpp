@@ -6,7 +6,6 @@
 // through the operation dispatcher into fragments. Mixed expressions check the precedence.
 #include <gtest/gtest.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -26,7 +25,11 @@
 
 namespace {
 
-enum class Kind { kByte, kWord, kBit, kConst };
+using family_sim::Kind;
+using family_sim::Kind_code;
+using family_sim::Mask;
+using family_sim::Program;
+using family_sim::Slot;
 
 struct Term {
   Kind kind = Kind::kByte;
@@ -58,8 +61,6 @@ std::uint32_t Contribution(const Term& t, const Term&) {
   }
   return 0;
 }
-
-std::uint32_t Mask(Kind dest) { return dest == Kind::kWord ? 65535 : dest == Kind::kByte ? 255 : 1; }
 
 std::uint32_t Apply(char op, std::uint32_t a, std::uint32_t b) {
   switch (op) {
@@ -139,16 +140,6 @@ std::vector<Case> All_cases(char op, const ValueSets& values) {
   return cases;
 }
 
-const char* Kind_code(Kind k) {
-  switch (k) {
-    case Kind::kByte: return "BT";
-    case Kind::kWord: return "WD";
-    case Kind::kBit: return "BI";
-    case Kind::kConst: return "NM";
-  }
-  return "?";
-}
-
 std::string Constant_text(const Term& t) { return (t.sign != 0 ? std::string(1, t.sign) : "") + std::to_string(t.value); }
 
 std::string Describe(const Case& k) {
@@ -162,167 +153,55 @@ std::string Describe(const Case& k) {
 
 // ---- Programs -----------------------------------------------------------------------------------
 
-struct Result {
-  Case k;
-  int address = 0;
-  int bit = 0;
-};
-
-struct Program {
-  std::string source;
-  std::vector<Result> results;
-  std::vector<int> own_addresses;
-};
-
 // Builds one program from the cases starting at `first`; `next` receives the first case
 // that did not fit.
-Program Build_program(const Device& device, int number, const std::vector<Case>& cases, std::size_t first,
-                      std::size_t& next) {
-  Ram ram(device);
-  const int banks = ram.Banks();
-  Program p;
-  std::string dims;
-  std::string code;
-  auto place = [&](const std::string& name, const char* type, int address) {
-    dims += "DIM " + name + " AS " + type + " AT " + Hex(address) + "\r\n";
-    p.own_addresses.push_back(address);
-    if (std::string(type) == "WORD") p.own_addresses.push_back(address + 1);
-  };
-  std::map<std::string, int> bank_of;
-  auto place_operand = [&](const std::string& name, const char* type, int bank) {
-    bank_of[name] = bank % banks;
-    place(name, type, ram.Take(bank % banks, std::string(type) == "WORD" ? 2 : 1));
-  };
-  place_operand("QA_BT", "BYTE", number);
-  place_operand("QB_BT", "BYTE", number + 1);
-  place_operand("QA_WD", "WORD", number + 2);
-  place_operand("QB_WD", "WORD", number + 3);
-  place_operand("QA_BITS", "BYTE", number + 1);
-  place_operand("QB_BITS", "BYTE", number + 2);
-  bank_of["QA_BI"] = bank_of["QA_BITS"];
-  bank_of["QB_BI"] = bank_of["QB_BITS"];
-  dims += "DIM QA_BI AS QA_BITS." + std::to_string(number % 8) + "\r\n";
-  dims += "DIM QB_BI AS QB_BITS." + std::to_string((number + 3) % 8) + "\r\n";
-  for (int b = 0; b < banks; ++b) place("QSEL" + std::to_string(b), "BYTE", ram.Take(b, 1));
-
-  std::map<std::string, std::uint32_t> known;
-  auto load = [&](const std::string& name, std::uint32_t value) {
-    auto it = known.find(name);
-    if (it != known.end() && it->second == value) return;
-    known[name] = value;
-    code += name + " = " + std::to_string(value) + "\r\n";
-  };
-  auto operand = [](Kind kind, bool second) {
-    switch (kind) {
-      case Kind::kByte: return std::string(second ? "QB_BT" : "QA_BT");
-      case Kind::kWord: return std::string(second ? "QB_WD" : "QA_WD");
-      case Kind::kBit: return std::string(second ? "QB_BI" : "QA_BI");
-      case Kind::kConst: return std::string();
-    }
-    return std::string();
-  };
-
+Program<Case> Build_program(const Device& device, int number, const std::vector<Case>& cases, std::size_t first,
+                            std::size_t& next) {
+  family_sim::ProgramWriter w(device, number);
+  Program<Case> p;
   // The longer sequences of these families need fewer cases per 12-bit code page.
   const std::size_t max_cases = device.max_cases * 3 / 4;
-  int apart_count = 0;
-  int bits_used = 8;
-  int containers = 0;
-  int bit_container = -1;
   std::size_t i = first;
-  for (; i < cases.size() && p.results.size() < max_cases; ++i) {
+  for (; i < cases.size() && p.cases.size() < max_cases; ++i) {
     const Case& k = cases[i];
-    Result r{k, 0, 0};
-    const std::string dest = "QR" + std::to_string(p.results.size());
-    if (k.dest == Kind::kBit) {
-      if (bits_used == 8) {
-        const int address = ram.Take_round(1);
-        if (address < 0) break;
-        bit_container = address;
-        bits_used = 0;
-        place("QC" + std::to_string(++containers), "BYTE", address);
-      }
-      r.address = bit_container;
-      r.bit = bits_used++;
-      dims += "DIM " + dest + " AS QC" + std::to_string(containers) + "." + std::to_string(r.bit) + "\r\n";
-    } else {
-      const bool word = k.dest == Kind::kWord;
-      const int size = word ? 2 : 1;
-      int address = -1;
-      const Term& other = k.in_place == 1 ? k.b : k.a;
-      if (k.in_place != 0 && other.kind != Kind::kConst) {
-        const int other_bank = bank_of[operand(other.kind, k.in_place == 1)];
-        if (!k.other_bank) {
-          address = ram.Take(other_bank, size);
-        } else {
-          for (int t = 0; t < banks - 1 && address < 0; ++t) {
-            address = ram.Take((other_bank + 1 + (apart_count + t) % (banks - 1)) % banks, size);
-          }
-          apart_count += 1;
-        }
-      } else {
-        address = ram.Take_round(size);
-      }
-      if (address < 0) break;
-      r.address = address;
-      place(dest, word ? "WORD" : "BYTE", address);
-    }
+    const std::string dest = "QR" + std::to_string(p.cases.size());
+    const Term& other = k.in_place == 1 ? k.b : k.a;
+    const bool by_other = k.in_place != 0 && other.kind != Kind::kConst;
+    const Slot slot = w.Result(dest, k.dest, by_other ? w.Bank_of(other.kind, k.in_place == 1) : -1, k.other_bank);
+    if (slot.address < 0) break;
     auto text = [&](const Term& t, bool second) {
       if ((k.in_place == 1 && !second) || (k.in_place == 2 && second)) return dest;
       if (t.kind == Kind::kConst) return Constant_text(t);
-      load(operand(t.kind, second), t.value);
-      return operand(t.kind, second);
+      return w.Load(t.kind, second, t.value);
     };
     const std::string a = text(k.a, false);
     const std::string b = text(k.b, true);
-    if (k.in_place != 0) {
-      code += dest + " = " + std::to_string((k.in_place == 1 ? k.a : k.b).value) + "\r\n";
-    } else {
-      code += dest + " = " + std::to_string((Expected(k) ^ 0xA5A5) & Mask(k.dest)) + "\r\n";
-    }
-    code += "QSEL" + std::to_string(p.results.size() % static_cast<std::size_t>(banks)) + " = 0\r\n";
-    code += dest + " = " + a + " " + k.op + " " + b + "\r\n";
-    p.results.push_back(r);
+    // In place the operand's value, else a value the result must overwrite.
+    const std::uint32_t before =
+        k.in_place != 0 ? (k.in_place == 1 ? k.a : k.b).value : (Expected(k) ^ 0xA5A5) & Mask(k.dest);
+    w.Statement(dest, before, a + " " + k.op + " " + b);
+    p.cases.push_back(k);
+    p.slots.push_back(slot);
   }
   next = i;
-  p.source = "DEVICE " + device.name + "\r\n" + dims + code + "Done:\r\n@ goto Done\r\n";
+  p.source = w.Source();
+  p.own_addresses = w.Own_addresses();
   return p;
 }
+
+const family_sim::RunLimits kLimits{5000000, false};
 
 // Compiles and runs one program (see family_sim::Run_program).
 SimResult Run_program(const Device& device, const std::string& source, const std::vector<int>& addresses,
                       const std::vector<int>& own = {}) {
-  return family_sim::Run_program(device, source, addresses, own, {5000000, false});
+  return family_sim::Run_program(device, source, addresses, own, kLimits);
 }
 
 void Run_cases(const Device& device, const std::vector<Case>& cases) {
-  std::size_t first = 0;
-  int number = 0;
-  while (first < cases.size()) {
-    std::size_t next = first;
-    Program p = Build_program(device, number, cases, first, next);
-    ASSERT_GT(next, first) << "no case fits a program";
-    SCOPED_TRACE(device.name + " program " + std::to_string(number));
-    std::vector<int> addresses;
-    for (const auto& r : p.results) {
-      addresses.push_back(r.address);
-      if (r.k.dest == Kind::kWord) addresses.push_back(r.address + 1);
-    }
-    SimResult sim = Run_program(device, p.source, addresses, p.own_addresses);
-    ASSERT_TRUE(sim.ok);
-    std::size_t at = 0;
-    int wrong = 0;
-    for (const auto& r : p.results) {
-      std::uint32_t got = static_cast<std::uint32_t>(sim.ram[at++]);
-      if (r.k.dest == Kind::kWord) got |= static_cast<std::uint32_t>(sim.ram[at++]) << 8;
-      if (r.k.dest == Kind::kBit) got = (got >> r.bit) & 1;
-      if (got != Expected(r.k) && ++wrong <= 20) {
-        ADD_FAILURE() << Describe(r.k) << ": expected " << Expected(r.k) << ", got " << got;
-      }
-    }
-    EXPECT_EQ(wrong, 0) << "wrong values in\n" << p.source;
-    first = next;
-    ++number;
-  }
+  auto build = [&](int number, std::size_t first, std::size_t& next) {
+    return Build_program(device, number, cases, first, next);
+  };
+  family_sim::Run_programs(device, cases, kLimits, build, Expected, Describe);
 }
 
 class SubtractLogicFamilyOnChip : public ::testing::TestWithParam<std::tuple<char, Device>> {};
@@ -371,6 +250,11 @@ std::uint32_t Value(const Operand& o, const std::string&) {
 }
 
 std::uint32_t Mask(const std::string& dest) { return dest == "WD" ? 65535 : dest == "BI" ? 1 : 255; }
+
+// The kind of a destination code (W's value is stored in a BYTE).
+Kind Result_kind(const std::string& dest) {
+  return dest == "WD" ? Kind::kWord : dest == "BI" ? Kind::kBit : Kind::kByte;
+}
 
 std::uint32_t Expected(const Member& k) {
   const std::uint32_t v = Apply(k.op, Value(k.a, k.b.code), Value(k.b, k.a.code));
@@ -425,47 +309,17 @@ void Run_members(const Device& device, char op) {
     SCOPED_TRACE(device.name + " fragment " + std::to_string(number));
     FragmentBench bench(device.name);
     Compiler& c = bench.c;
-    Ram ram(device);
+    family_sim::FragmentRam ram(bench, device, number);
     const int banks = ram.Banks();
-    auto place = [&](const std::string& name, int bank, std::int32_t type) {
-      const int address = ram.Take(bank % banks, type == stWord ? 2 : 1);
-      bench.Variable(name, address, type);
-      if (type == stWord) bench.Variable(name + "H", address + 1);
-    };
-    place("QA_BT", number, stByte);
-    place("QB_BT", number + 1, stByte);
-    place("QA_WD", number + 2, stWord);
-    place("QB_WD", number + 3, stWord);
-    place("QA_BITS", number + 1, stByte);
-    place("QB_BITS", number + 2, stByte);
-    place("PP4", number + 3, stByte);   // the 12-bit members' scratch register
-    for (int b = 0; b < banks; ++b) place("QSEL" + std::to_string(b), b, stByte);
-
-    std::vector<Result> results;
     std::vector<Member> done;
-    int bits_used = 8;
-    int container = -1;
+    std::vector<Slot> slots;
     std::size_t i = first;
     for (; i < members.size() && done.size() < 40; ++i) {
       const Member& k = members[i];
-      int address = -1;
-      int bit = 0;
       const std::string dest = "QR" + std::to_string(done.size());
-      if (k.dest == "BI") {
-        if (bits_used == 8) {
-          container = ram.Take_round(1);
-          if (container < 0) break;
-          bits_used = 0;
-        }
-        address = container;
-        bit = bits_used++;
-        bench.Variable(dest, container);
-      } else {
-        address = ram.Take_round(k.dest == "WD" ? 2 : 1);
-        if (address < 0) break;
-        bench.Variable(dest, address, k.dest == "WD" ? stWord : stByte);
-        if (k.dest == "WD") bench.Variable(dest + "H", address + 1);
-      }
+      const Slot slot = ram.Result(dest, Result_kind(k.dest));
+      if (slot.address < 0) break;
+      const int bit = slot.bit;
       for (const auto& [o, second] : {std::pair{k.a, false}, std::pair{k.b, true}}) {
         const std::string reg = Register(o.code, second);
         if (o.code == "BT") Load_constant_to_byte(c, std::to_string(o.value), reg);
@@ -495,28 +349,13 @@ void Run_members(const Device& device, char op) {
       r.operation_signature = k.a.code + k.b.code + k.dest;
       Compile_binary_operation(c);
       if (k.dest == "WR") Store_w_to_byte(c, dest);
-      results.push_back({Case{}, address, bit});
+      slots.push_back(slot);
       done.push_back(k);
     }
     ASSERT_GT(i, first);
-    const std::vector<std::string> lines = bench.Take_lines();
-    AssembleResult assembled = Assemble_fragment(bench.Gpasm_processor(), lines, bench.Equates());
-    ASSERT_TRUE(assembled.ok) << assembled.Diagnostics();
-    std::vector<int> addresses;
-    for (std::size_t n = 0; n < done.size(); ++n) {
-      addresses.push_back(results[n].address);
-      if (done[n].dest == "WD") addresses.push_back(results[n].address + 1);
-    }
-    SimResult sim = Run_and_read_ram(bench.Gpsim_processor(), assembled.hex_path,
-                                     assembled.Symbol(kFragmentEndLabel), addresses);
-    ASSERT_TRUE(sim.ok && sim.stopped_at_address) << sim.error;
-    std::size_t at = 0;
-    for (std::size_t n = 0; n < done.size(); ++n) {
-      std::uint32_t got = static_cast<std::uint32_t>(sim.ram[at++]);
-      if (done[n].dest == "WD") got |= static_cast<std::uint32_t>(sim.ram[at++]) << 8;
-      if (done[n].dest == "BI") got = (got >> results[n].bit) & 1;
-      EXPECT_EQ(got, Expected(done[n])) << Describe(done[n]);
-    }
+    const std::vector<std::uint32_t> values = family_sim::Run_fragment(bench, slots);
+    ASSERT_EQ(values.size(), done.size());
+    for (std::size_t n = 0; n < done.size(); ++n) EXPECT_EQ(values[n], Expected(done[n])) << Describe(done[n]);
     first = i;
     ++number;
   }
