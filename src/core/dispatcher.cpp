@@ -437,7 +437,7 @@ void Compile_statement(Compiler& c) {
 
   const TToken token = Lookup_keyword(c, word);
   if (token == tkResume) { Compile_resume(c); return; }
-  if (w != "DATA") Close_data_table(c);
+  if (w != "DATA" && token != tkRem) Close_data_table(c);   // a comment leaves a table open
   if (token == tkElse || token == tkEndif) return;
   if (Compile_table_statement(c, word, token)) return;
   if (Is_macro_statement_word(word)) {

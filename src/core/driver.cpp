@@ -474,8 +474,7 @@ bool Compile_pass_lines(Compiler& c) {
   Set_gauge(c, 0, d.line_count);
   bool stopped_on_block_end = false;
   while (d.line_index < d.line_count) {
-    // A comment line is stepped over: it holds no statement, and a comment between DATA
-    // lines leaves their table open.
+    // A line holding only a comment is stepped over unread: nothing in it compiles.
     if (!Is_comment_only_line(c, d.line_index) && Fetch_source_line(c)) {
       d.line_remark_pending = 1;
       c.scan.line_pos = 0;

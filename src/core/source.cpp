@@ -21,6 +21,17 @@ const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
 bool Is_blank_or_control(char ch) { return static_cast<unsigned char>(ch) <= ' '; }
 
+// A control character inside a line (a tab is a blank): read as a blank and reported.
+bool Is_reported_control(char ch) {
+  static const auto kControl = [] {
+    std::array<bool, 256> table{};
+    for (int u = 0; u < ' '; ++u) table[static_cast<std::size_t>(u)] = u != '\t';
+    table[0x7F] = true;
+    return table;
+  }();
+  return kControl[static_cast<unsigned char>(ch)];
+}
+
 // Upper case of the Windows code page: ASCII letters and the accented small letters
 // 0xE0-0xFE (0xF7, the division sign, is no letter).
 char Ansi_upper(char ch) {
@@ -36,14 +47,8 @@ std::uint8_t Source_line_flag(const std::string& text) {
   std::size_t first = 0;
   while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
   if (first >= text.size() || (text[first] != '\'' && text[first] != ';')) return 0;
-  static const auto kControl = [] {
-    std::array<bool, 256> table{};
-    for (int u = 0; u < ' '; ++u) table[static_cast<std::size_t>(u)] = u != '\t';
-    table[0x7F] = true;
-    return table;
-  }();
   for (char ch : text) {
-    if (kControl[static_cast<unsigned char>(ch)]) return 0;
+    if (Is_reported_control(ch)) return 0;
   }
   return SourceState::kCommentLine;
 }
@@ -349,9 +354,8 @@ bool Fetch_source_line(Compiler& c) {
   s.line_text.resize(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char& ch = text[i];
-    const auto u = static_cast<unsigned char>(ch);
-    if ((u < ' ' && ch != '\t') || u == 0x7F) {
-      if (s.control_char_code < 0) s.control_char_code = u;
+    if (Is_reported_control(ch)) {
+      if (s.control_char_code < 0) s.control_char_code = static_cast<unsigned char>(ch);
       ch = ' ';
     }
     s.line_text[i] = Ansi_upper(ch);

@@ -73,6 +73,7 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
       "R4 = 1 + EREAD 0\nR5 = EREAD ADDR + 1\n"
       "DATA 10, 20, 300, \"xyz\"\n"
       "  ' a comment inside the table leaves it open\n"
+      "REM and so does a REM line\n"
       "DATA $10000, 7\n"
       "D1 = READ\nD2 = READ\nD3 = READ\nD4 = READ\n"
       "RESTORE 3\nREAD D5\nD6 = READ 5\nRESTORE\nD7 = READ\n"
