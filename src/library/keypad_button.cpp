@@ -18,6 +18,23 @@ Flags Flags_of(LibraryWriter& w) {
   return {"btfss " + status + ",2", "btfsc " + status + ",2", "bcf " + status + ",0", "bsf " + status + ",0"};
 }
 
+// 12-bit: waits W milliseconds (1 to 255), counting them in `counter`. The wait calls dl@us
+// itself, a quarter millisecond at a time, so that it nests only one routine below its caller.
+void Wait_ms_12(LibraryWriter& w, const std::string& label, const std::string& counter) {
+  w.Code("movwf " + counter);
+  for (int i = 0; i < 4; ++i) {
+    if (i == 0) {
+      w.Code_at(label, "movlw 250");
+    } else {
+      w.Code("movlw 250");
+    }
+    w.Code("call dl@us");
+  }
+  w.Code("decfsz " + counter + ",f");
+  w.Code("goto " + label);
+  w.Request(&R::need_dl_us);
+}
+
 }  // namespace
 
 // W = the workspace value, GEN/GENH = the pin, and the down state, delay, rate and target in
@@ -66,18 +83,7 @@ void Write_but_n(LibraryWriter& w) {
   if (debounce > 0) {
     w.Code("movlw " + std::to_string(debounce));
     if (core12) {
-      w.Code("movwf " + gen);
-      for (int i = 0; i < 4; ++i) {
-        if (i == 0) {
-          w.Code_at("bt@ms", "movlw 250");
-        } else {
-          w.Code("movlw 250");
-        }
-        w.Code("call dl@us");
-      }
-      w.Code("decfsz " + gen + ",f");
-      w.Code("goto bt@ms");
-      w.Request(&R::need_dl_us);
+      Wait_ms_12(w, "bt@ms", gen);
     } else {
       w.Code("call dl@ms");
       w.Request(&R::need_dl_ms);
@@ -114,61 +120,22 @@ void Write_but_n(LibraryWriter& w) {
   w.Request(&R::need_i_nt);
 }
 
-// 14-bit: the key number 0 to 15 (4 x row + column) in W and PP2, 16 for no key. The rows
-// are bits 0 to 3 of the keypad port, driven low one at a time; the columns are bits 4 to 7,
-// read as inputs with pull-ups. Each row settles for 10 microseconds before the columns are
-// read; a key counts only when a second scan 10 milliseconds later finds the same key.
-void Write_inkey(LibraryWriter& w) {
-  if (w.core12) {
-    if (!w.dry) w.faults.push_back("\tThe keypad routine (INKEY) is not supported on 12-bit core devices.");
-    return;
-  }
+namespace {
+
+// The row scan: W = the row pattern (the row driven low). Each row settles for 10
+// microseconds before the columns are read; the columns passed are added to `key`, and the
+// carry is set when a column reads low (a key), clear after the fourth column.
+void Write_scan_row(LibraryWriter& w, const std::string& label, const std::string& key) {
   const std::string& port = w.c.settings.keypad_port;
-  // The key counter PP2 keeps clear of the expression compiler's intermediates (PP7 on).
-  const std::string status = w.Reg("STATUS"), key = w.Reg("PP2"), gen = w.Reg("GEN"), genh = w.Reg("GENH");
-  const std::string bank1 = "bsf " + status + ",5", bank0 = "bcf " + status + ",5";
-  w.Code_at("inkey", bank1);
-  w.Code("movlw 240");
-  w.Code("movwf " + port);
-  if (port == "PORTB") w.Code("bcf " + std::to_string(w.Address_of("OPTION_REG") & 127) + ",7");
-  w.Code(bank0);
-  w.Code("call ik@scan");
-  w.Code("movlw 16");
-  w.Code("xorwf " + key + ",w");
-  w.Code("btfsc " + status + ",2");
-  w.Code("goto ik@end");
-  w.Code("movfw " + key);
-  w.Code("movwf " + genh);
-  w.Code("movlw 10");
-  w.Code("call dl@ms");
-  w.Code("call ik@scan");
-  w.Code("movfw " + genh);
-  w.Code("xorwf " + key + ",w");
-  w.Code("movlw 16");
-  w.Code("btfss " + status + ",2");
-  w.Code("movwf " + key);
-  w.Code_at("ik@end", "movfw " + key);
-  w.Code("goto i@nt");
-  // One scan of the four rows; the carry set when a key was found.
-  w.Code_at("ik@scan", "clrf " + key);
-  const char* rows[] = {"14", "13", "11", "7"};
-  for (int i = 0; i < 4; ++i) {
-    w.Code(std::string("movlw ") + rows[i]);
-    w.Code("call Scan@row");
-    if (i < 3) {
-      w.Code("btfsc " + status + ",0");
-      w.Code("return");
-    }
-  }
-  w.Code("return");
-  // W = the row pattern. Adds the columns passed to PP7; the carry set at a key.
+  const std::string status = w.Reg("STATUS"), gen = w.Reg("GEN");
+  const std::string done = w.core12 ? "retlw 0" : "return";
   const std::int32_t cycles = (10 * std::max<std::int32_t>(w.c.xtal_mhz, 1) + 3) / 4;
   const std::int32_t passes = std::max<std::int32_t>(1, std::min<std::int32_t>(255, cycles / 3));
   if (w.c.directives.watchdog_enabled) {
-    w.Code_at("Scan@row", "clrwdt");
+    w.Code_at(label, "clrwdt");
     w.Code("movwf " + port);
   } else {
-    w.Code_at("Scan@row", "movwf " + port);
+    w.Code_at(label, "movwf " + port);
   }
   w.Code("movlw " + std::to_string(passes));
   w.Code("movwf " + gen);
@@ -177,11 +144,117 @@ void Write_inkey(LibraryWriter& w) {
   w.Code("bsf " + status + ",0");
   for (int column = 4; column <= 7; ++column) {
     w.Code("btfss " + port + "," + std::to_string(column));
-    w.Code("return");
+    w.Code(done);
     w.Code("incf " + key + ",f");
   }
   w.Code("bcf " + status + ",0");
+  w.Code(done);
+}
+
+// The four rows in turn, bit 0 low first; `found` follows the row that finds a key, and
+// after the last row the carry tells.
+void Write_row_scans(LibraryWriter& w, const std::string& scan, const std::string& found) {
+  const char* rows[] = {"14", "13", "11", "7"};
+  for (int i = 0; i < 4; ++i) {
+    w.Code(std::string("movlw ") + rows[i]);
+    w.Code("call " + scan);
+    if (i < 3) {
+      w.Code("btfsc " + w.Reg("STATUS") + ",0");
+      w.Code(found);
+    }
+  }
+}
+
+// A line with a label of its own, or without one when `label` is empty.
+void Code_labelled(LibraryWriter& w, const std::string& label, const std::string& text) {
+  if (label.empty()) {
+    w.Code(text);
+  } else {
+    w.Code_at(label, text);
+  }
+}
+
+// After the first scan: no key (16 in `key`) goes to `no_key`.
+void Write_no_key_exit(LibraryWriter& w, const std::string& label, const std::string& key,
+                       const std::string& no_key) {
+  Code_labelled(w, label, "movlw 16");
+  w.Code("xorwf " + key + ",w");
+  w.Code("btfsc " + w.Reg("STATUS") + ",2");
+  w.Code("goto " + no_key);
+}
+
+// After the second scan: a key other than the first scan's (in `first`) becomes 16, a bounce.
+void Write_same_key_test(LibraryWriter& w, const std::string& label, const std::string& key,
+                         const std::string& first) {
+  Code_labelled(w, label, "movfw " + first);
+  w.Code("xorwf " + key + ",w");
+  w.Code("movlw 16");
+  w.Code("btfss " + w.Reg("STATUS") + ",2");
+  w.Code("movwf " + key);
+}
+
+// 12-bit: the key number in PP0. The stack keeps two return addresses, so that inkey calls
+// only routines that call nothing: the two scans are one loop in inkey itself, and the wait
+// between them calls dl@us directly. GENH holds the first scan's key (255 before it).
+void Write_inkey_12(LibraryWriter& w) {
+  const std::string& port = w.c.settings.keypad_port;
+  const std::string status = w.Reg("STATUS"), key = w.Reg("PP0"), gen = w.Reg("GEN"), genh = w.Reg("GENH");
+  w.Code_words("inkey\ttris_num_byte 240," + port, 3);
+  w.Code("movlw 255");
+  w.Code("movwf " + genh);
+  w.Code_at("ik@scan", "clrf " + key);
+  Write_row_scans(w, "scan@row", "goto ik@got");
+  // No key: 16 at once. A first key: kept, and scanned again 10 milliseconds later.
+  Write_no_key_exit(w, "ik@got", key, "i@nt");
+  w.Code("incf " + genh + ",w");
+  w.Code("btfss " + status + ",2");
+  w.Code("goto ik@chk");
+  w.Code("movfw " + key);
+  w.Code("movwf " + genh);
+  w.Code("movlw 10");
+  Wait_ms_12(w, "ik@ms", gen);
+  w.Code("goto ik@scan");
+  Write_same_key_test(w, "ik@chk", key, genh);
+  w.Code("goto i@nt");
+  Write_scan_row(w, "scan@row", key);
+  w.Request(&R::need_i_nt);
+}
+
+}  // namespace
+
+// 14-bit: the key number 0 to 15 (4 x row + column) in W and PP2, 16 for no key. The rows
+// are bits 0 to 3 of the keypad port, driven low one at a time; the columns are bits 4 to 7,
+// read as inputs with pull-ups. Each row settles for 10 microseconds before the columns are
+// read; a key counts only when a second scan 10 milliseconds later finds the same key.
+void Write_inkey(LibraryWriter& w) {
+  if (w.core12) {
+    Write_inkey_12(w);
+    return;
+  }
+  const std::string& port = w.c.settings.keypad_port;
+  // The key counter PP2 keeps clear of the expression compiler's intermediates (PP7 on).
+  const std::string status = w.Reg("STATUS"), key = w.Reg("PP2"), genh = w.Reg("GENH");
+  const std::string bank1 = "bsf " + status + ",5", bank0 = "bcf " + status + ",5";
+  w.Code_at("inkey", bank1);
+  w.Code("movlw 240");
+  w.Code("movwf " + port);
+  if (port == "PORTB") w.Code("bcf " + std::to_string(w.Address_of("OPTION_REG") & 127) + ",7");
+  w.Code(bank0);
+  w.Code("call ik@scan");
+  Write_no_key_exit(w, "", key, "ik@end");
+  w.Code("movfw " + key);
+  w.Code("movwf " + genh);
+  w.Code("movlw 10");
+  w.Code("call dl@ms");
+  w.Code("call ik@scan");
+  Write_same_key_test(w, "", key, genh);
+  w.Code_at("ik@end", "movfw " + key);
+  w.Code("goto i@nt");
+  // One scan of the four rows; the carry set when a key was found.
+  w.Code_at("ik@scan", "clrf " + key);
+  Write_row_scans(w, "Scan@row", "return");
   w.Code("return");
+  Write_scan_row(w, "Scan@row", key);
   for (int pin = 0; pin < 8; ++pin) Make_pin_digital(w, port, pin);
   w.Request(&R::need_dl_ms);
   w.Request(&R::need_i_nt);
