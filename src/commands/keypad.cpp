@@ -16,22 +16,24 @@ void Compile_inkey(Compiler& c, std::int32_t type, const std::string& name, std:
     Report_error(c, ecText, "Not Enough pins for a KEYPAD on this device");
     return;
   }
-  if (c.device.core_type == 12) {
-    Report_error(c, ecNot12Bit, "INKEY");
-    return;
-  }
-  if (c.device.core_type != 14) {
+  const bool core12 = c.device.core_type == 12;
+  if (!core12 && c.device.core_type != 14) {
     Report_not_supported(c, "INKEY on 16-bit core devices");
     return;
   }
-  Use_system_variable(c, "PP2");
+  // The 12-bit routine leaves the key in PP0 (it returns with W = 0); the 14-bit one gives
+  // it in W.
+  Use_system_variable(c, core12 ? "PP0" : "PP2");
   c.requests.need_inkey = 1;
   Emit_call(c, "Inkey");
+  const auto bit_number = static_cast<std::uint8_t>(bit & 0xFF);
   switch (type) {
-    case stByte: Store_w_to_byte(c, name); break;
-    case stWord: Store_w_to_word(c, name); break;
-    case stBit: Store_w_to_bit(c, name, static_cast<std::uint8_t>(bit & 0xFF)); break;
-    case stWreg: break;
+    case stByte: core12 ? Copy_byte(c, "PP0", name) : Store_w_to_byte(c, name); break;
+    case stWord: core12 ? Copy_byte_to_word(c, "PP0", name) : Store_w_to_word(c, name); break;
+    case stBit: core12 ? Copy_byte_to_bit(c, "PP0", name, bit_number) : Store_w_to_bit(c, name, bit_number); break;
+    case stWreg:
+      if (core12) Load_byte_to_w(c, "PP0");
+      break;
     default: Report_not_supported(c, "INKEY into this type of variable"); return;
   }
   c.operand.operand_type = saved_type;

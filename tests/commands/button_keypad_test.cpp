@@ -1,4 +1,5 @@
-// BUTTON's instruction lines on both cores, and the reports of BUTTON and INKEY.
+// BUTTON's instruction lines on both cores, INKEY's on the 12-bit core, and the reports of
+// BUTTON and INKEY.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -26,6 +27,19 @@ TEST(ButtonKeypad, ButtonLines) {
       << errors;
 }
 
+// The 12-bit routine leaves the key in PP0, whatever the destination's type.
+TEST(ButtonKeypad, InkeyLinesOn12Bit) {
+  const std::string head = "DEVICE 16F505\nDIM KK AS BYTE\nDIM KW AS WORD\nDIM KB AS BIT\n";
+  const std::pair<std::string, Lines> cases[] = {
+      {"KK = INKEY", {"\tF@Call Inkey", "\tMovfw PP0", "\tMovwf KK"}},
+      {"KW = INKEY", {"\tF@Call Inkey", "\tClrf KWH", "\tMovfw PP0", "\tMovwf KW"}},
+  };
+  for (const auto& [statement, lines] : cases) {
+    std::string errors;
+    EXPECT_EQ(Last_statement_lines(head + statement, &errors), lines) << statement << errors;
+  }
+}
+
 TEST(ButtonKeypad, Refusals) {
   const std::string head = "DEVICE 16F628A\nDIM BB AS BYTE\nDIM FL AS BIT\nDIM KK AS BYTE\nLBL:\n";
   const std::pair<std::string, std::string> cases[] = {
@@ -36,7 +50,6 @@ TEST(ButtonKeypad, Refusals) {
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1", "Comma missing"},
       {head + "DECLARE BUTTON_DELAY 300\nBUTTON PORTB.0, 0, 1, 1, BB, 1, LBL", "BUTTON_DELAY must be 0 to 255"},
       {"DEVICE 12F509\nDIM KK AS BYTE\nKK = INKEY", "Not Enough pins for a KEYPAD on this device"},
-      {"DEVICE 16F505\nDIM KK AS BYTE\nKK = INKEY", "INKEY not supported with 12-bit core devices"},
   };
   for (const auto& [program, message] : cases) {
     Expect_refused(program, message);
