@@ -412,14 +412,11 @@ void Timed_wait(LibraryWriter& w, const std::string& ready, const std::string& g
   w.Request(&R::need_i_nt);
 }
 
-// SERIAL_DATA: 4 to 8 data bits (0: 8). Nine do not fit the routines' byte.
-std::int32_t Data_bits(LibraryWriter& w) {
+// SERIAL_DATA: 4 to 9 data bits in a frame (0: 8), a parity bit the last of them. The
+// routines carry a byte: a ninth data bit is sent as 1 and dropped on receipt.
+std::int32_t Data_bits(const LibraryWriter& w) {
   const std::int32_t bits = w.c.settings.serial_data;
-  if (bits == 9 && !w.dry) {
-    const std::string fault = "\tSERIAL_DATA 9 is not supported by SERIN and SEROUT: use 4 to 8 data bits.";
-    if (std::find(w.faults.begin(), w.faults.end(), fault) == w.faults.end()) w.faults.push_back(fault);
-  }
-  return bits >= 4 && bits <= 8 ? bits : 8;
+  return bits >= 4 && bits <= 9 ? bits : 8;
 }
 
 // The flow-pin receive at `label`: signal ready on the flow pin, call `receive`, signal stop.
@@ -473,7 +470,9 @@ void Write_serin(LibraryWriter& w) {
 }
 
 // srin@s: half a bit after the start edge, then the data bits a bit apart, each sampled in
-// its middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed).
+// its middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed). The
+// last bit received (the parity bit in parity mode) ends in PP1 bit 7; with nine bits the
+// first eight are rotated back into PP1.
 void Write_srin_s(LibraryWriter& w) {
   const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
   const std::int32_t bits = Data_bits(w);
@@ -492,6 +491,7 @@ void Write_srin_s(LibraryWriter& w) {
   w.Code("goto $ - 8");
   w.Code("btfsc " + pp5h + ",5");
   w.Code("bcf " + pp1 + ",7");
+  if (bits == 9) w.Code("rlf " + pp1 + ",f");
   w.Code("call srin@d");   // the stop bit
   for (std::int32_t i = bits; i < 8; ++i) {
     w.Code("bcf " + w.Reg("STATUS") + ",0");
@@ -535,7 +535,9 @@ void Write_serout(LibraryWriter& w) {
 }
 
 // sro@x: the frame of PP3: start bit, data bits (in parity mode the last is the even
-// parity of the others), stop bit, then GEN3:GEN3H milliseconds of pace.
+// parity of the others), stop bit, then GEN3:GEN3H milliseconds of pace. Each rotation
+// moves the carry that the bit delay left into PP3 bit 7, so a ninth rotation brings out no
+// bit of the byte: the ninth data bit of a nine-bit frame without parity is set to 1.
 void Write_sro_x(LibraryWriter& w) {
   const std::string fsr = w.Reg("FSR"), indf = w.Reg("INDF"), gpr = w.Reg("GPR"), pp3 = w.Reg("PP3"),
                     pp3h = w.Reg("PP3H"), genh = w.Reg("GENH"), pp5h = w.Reg("PP5H");
@@ -549,7 +551,8 @@ void Write_sro_x(LibraryWriter& w) {
   w.Code("skpz");
   w.Code("call sx@idle");
   w.Code("clrf " + gpr);
-  w.Code("movlw " + std::to_string(Data_bits(w)));
+  const std::int32_t bits = Data_bits(w);
+  w.Code("movlw " + std::to_string(bits));
   w.Code("movwf " + pp3h);
   w.Code("clrc");
   w.Code("skpnc");   // 8 cycles from here to the next sro@b, as after the last two bits
@@ -558,7 +561,7 @@ void Write_sro_x(LibraryWriter& w) {
   w.Code("rrf " + pp3 + ",f");
   w.Code("decfsz " + pp3h + ",f");
   w.Code("goto $ - 5");
-  w.Code("nop");
+  w.Code(bits == 9 ? "setc" : "nop");
   w.Code("btfsc " + pp5h + ",5");
   w.Code("rrf " + gpr + ",w");
   w.Code("call sro@b");

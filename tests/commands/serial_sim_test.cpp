@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -151,12 +152,33 @@ struct Played {
   long end = 0;
 };
 
+// Frames of `data_bits` data bits, the low bits of each value.
+void Play(Played& p, const std::vector<int>& values, double bit, bool inverted, long start, long gap,
+          int data_bits = 8) {
+  const auto edges = Serial_edges(values, bit, inverted, start, gap, data_bits);
+  p.edges.insert(p.edges.end(), edges.begin(), edges.end());
+  p.end = start + static_cast<long>(values.size() * ((data_bits + 2) * bit + gap));
+}
+
 void Play(Played& p, const std::string& bytes, double bit, bool inverted, long start, long gap) {
   std::vector<int> values(bytes.begin(), bytes.end());
   for (int& v : values) v &= 255;
-  const auto edges = Serial_edges(values, bit, inverted, start, gap);
-  p.edges.insert(p.edges.end(), edges.begin(), edges.end());
-  p.end = start + static_cast<long>(values.size() * (10 * bit + gap));
+  Play(p, values, bit, inverted, start, gap);
+}
+
+// A run to DONE with the played frames on `pin` (idle level `idle`), at most `after` cycles
+// past their end, that reads the variables `names` there.
+SimRequest Played_run(const SimProgram& p, const Played& played, const std::string& pin, int idle, long after,
+                      std::initializer_list<const char*> names) {
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = played.end + after;
+  r.timeout_ms = 60000;
+  r.commands = Pin_stimulus("rx", pin, played.edges, idle);
+  for (const char* name : names) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+  return r;
 }
 
 struct RsinCase {
@@ -199,21 +221,10 @@ TEST(SerialSim, RsinItemsAndTimeOut) {
     // Nothing for the first time-out (5 ms), then 'T' inside the second one, then 'R'.
     Play(played, "T", bit, k.inverted, played.end - gap + 7 * ms, gap);
     Play(played, "R", bit, k.inverted, played.end + 2 * ms, gap);
-    SimRequest r;
-    r.processor = p.processor;
-    r.hex_path = p.assembled.hex_path;
-    r.stop_address = p.Address("DONE");
-    r.max_cycles = played.end + 20 * ms;
-    r.timeout_ms = 60000;
-    r.commands = Pin_stimulus("rx", k.pin, played.edges, k.inverted ? 0 : 1);
-    std::vector<int> ram;
-    for (const char* name : {"_B", "_C", "_D", "_M", "_N", "_H", "_X"}) {
-      ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
-    }
+    SimRequest r = Played_run(p, played, k.pin, k.inverted ? 0 : 1, 20 * ms, {"_B", "_C", "_D", "_M", "_N", "_H", "_X"});
     if (!k.core12) {
-      for (const char* name : {"_W", "_WH", "_V", "_VH", "_E"}) ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+      for (const char* name : {"_W", "_WH", "_V", "_VH", "_E"}) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
     }
-    r.ram = ram;
     const SimResult s = Simulate(r);
     ASSERT_TRUE(s.ok) << s.error << s.output;
     EXPECT_TRUE(s.stopped_at_address) << k.device << " " << k.xtal;
@@ -294,16 +305,7 @@ TEST(SerialSim, SerinItemsTimeOutAndParity) {
   Played played;
   Play(played, "Q1234,", bit, false, 2000, gap);
   Play(played, "A\xC1", bit, false, played.end - gap + 4000, gap);
-  SimRequest r;
-  r.processor = p.processor;
-  r.hex_path = p.assembled.hex_path;
-  r.stop_address = p.Address("DONE");
-  r.max_cycles = played.end + 20000;
-  r.timeout_ms = 60000;
-  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
-  for (const char* name : {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"}) {
-    r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
-  }
+  const SimRequest r = Played_run(p, played, "portb1", 1, 20000, {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"});
   const SimResult s = Simulate(r);
   ASSERT_TRUE(s.ok) << s.error;
   EXPECT_TRUE(s.stopped_at_address);
@@ -322,22 +324,87 @@ TEST(SerialSim, WaitForABitOutsideBankZero) {
   source += "DIM F AS BIT\nDIM K AS BYTE\nF = 1\nRSIN WAIT(F), K\nDONE:\nGOTO DONE\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
-  const int k = static_cast<int>(p.assembled.Symbol("_K"));
   ASSERT_GE(p.assembled.Symbol("_B#VR1"), 0xA0) << "F is meant to lie in bank 1";
   const double bit = 4000000.0 / 4 / 9600;
   Played played;
   Play(played, std::string("\x00\x01K", 3), bit, false, 2000, 40 * static_cast<long>(bit));
-  SimRequest r;
-  r.processor = p.processor;
-  r.hex_path = p.assembled.hex_path;
-  r.stop_address = p.Address("DONE");
-  r.max_cycles = played.end + 20000;
-  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
-  r.ram = {k};
+  const SimRequest r = Played_run(p, played, "portb1", 1, 20000, {"_K"});
   const SimResult s = Simulate(r);
   ASSERT_TRUE(s.ok) << s.error;
   EXPECT_TRUE(s.stopped_at_address);
   EXPECT_EQ(s.ram[0], 'K');
+}
+
+}  // namespace
+
+namespace {
+
+// The bit that makes the count of 1 bits even.
+int Even_parity(int value) {
+  int ones = 0;
+  for (; value != 0; value >>= 1) ones += value & 1;
+  return ones & 1;
+}
+
+// SERIAL_DATA 4 to 9 with and without parity (mode bit 13; even) at 9600 baud, and nine bits
+// at the fastest mode: SEROUT's frames decoded with that many data bits, the parity bit the
+// last of them; frames of that size played into SERIN, the last one with a wrong parity bit
+// in parity mode. Nine data bits without parity: SEROUT sends the byte with a ninth data bit
+// of 1, SERIN keeps the first eight.
+TEST(SerialSim, SerialDataBitsWithAndWithoutParity) {
+  struct Case {
+    int bits;
+    bool parity;
+    int bit_us;   // the mode's bit time, (mode & 8191) + 20
+  };
+  std::vector<Case> cases;
+  for (int bits = 4; bits <= 9; ++bits) {
+    for (bool parity : {false, true}) cases.push_back({bits, parity, 104});
+  }
+  cases.push_back({9, false, 56});
+  const std::vector<int> sent = {165, 90, 255, 129};
+  const std::vector<int> patterns = {0x1A5, 0x0F0, 0x1FF, 0x13C};
+  for (const Case& k : cases) {
+    const std::string mode = std::to_string(k.bit_us - 20 + (k.parity ? 8192 : 0));
+    const std::string where = std::to_string(k.bits) + " data bits, mode " + mode;
+    const std::string source =
+        "DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_DATA " + std::to_string(k.bits) +
+        "\nDIM A AS BYTE\nDIM B AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\nDIM P AS BYTE\nD = 0\nP = 0\n"
+        "SEROUT PORTB.0, " + mode + ", [165, 90, 255, 129]\n"
+        "SERIN PORTB.1, " + mode + ", PBAD, [A, B, C]\nSERIN PORTB.1, " + mode + ", PBAD, [D]\n"
+        "GOTO DONE\nPBAD:\nP = 1\nDONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok) << where;
+    const int data_bits = k.parity ? k.bits - 1 : std::min(k.bits, 8);
+    const int mask = (1 << data_bits) - 1;
+    // The bit after the data: the parity bit, or the ninth bit of a nine-bit frame (1).
+    auto frame = [&](int data, bool wrong_parity) {
+      if (k.parity) return data | ((Even_parity(data) ^ (wrong_parity ? 1 : 0)) << data_bits);
+      return k.bits == 9 ? data | 256 : data;
+    };
+    std::vector<int> frames_out;
+    for (int v : sent) frames_out.push_back(frame(v & mask, false));
+    std::vector<int> frames_in, expected;
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+      const int data = patterns[i] & (k.parity ? mask : (1 << k.bits) - 1);
+      frames_in.push_back(k.parity ? frame(data, i + 1 == patterns.size()) : data);
+      expected.push_back(data & mask);
+    }
+    if (k.parity) expected.back() = 0;           // not stored: the parity label is taken
+    expected.push_back(k.parity ? 1 : 0);        // P
+    Played played;
+    Play(played, frames_in, k.bit_us * 1.02, false, 20000, 20 * k.bit_us, k.bits);
+    const SimRequest r = Played_run(p, played, "portb1", 1, 20000, {"_A", "_B", "_C", "_D", "_P"});
+    std::vector<PortWrite> writes;
+    const SimResult s = Simulate_logged(r, {"portb", "trisb"}, writes);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(s.stopped_at_address) << where;
+    const SerialFrames out = Decode_serial(Pin_levels(writes, "portb", "trisb", 0, 0, 1, 1), k.bit_us, false, k.bits);
+    EXPECT_EQ(out.error, "") << where;
+    EXPECT_EQ(out.bytes, frames_out) << where;
+    EXPECT_LT(out.worst_bit_error, 0.02) << where;
+    EXPECT_EQ(s.ram, expected) << where;
+  }
 }
 
 }  // namespace

@@ -49,6 +49,7 @@ TEST(Serial, RefusedItems) {
       {"RSOUT DEC4 W", "Only DEC or DEC3 modifier supported with 12-bit devices"},
       {"RSOUT AT 1, 1", "AT modifier not supported with 12-bit core devices"},
       {"SERIN PORTB.0, 84, [B]", "SERIN not supported with 12-bit core devices"},
+      {"DECLARE SERIAL_DATA 9\nSEROUT PORTB.0, 84, [B]", "SEROUT not supported with 12-bit core devices"},
   };
   for (const auto& [statement, message] : cases12) Expect_refused(kHead12 + statement, message);
 }

@@ -101,7 +101,7 @@ int Level_at(const std::vector<Edge>& levels, double cycle) {
 
 }  // namespace
 
-SerialFrames Decode_serial(const std::vector<Edge>& levels, double bit_cycles, bool inverted) {
+SerialFrames Decode_serial(const std::vector<Edge>& levels, double bit_cycles, bool inverted, int data_bits) {
   SerialFrames out;
   const int idle = inverted ? 0 : 1;
   const int active = 1 - idle;
@@ -112,18 +112,19 @@ SerialFrames Decode_serial(const std::vector<Edge>& levels, double bit_cycles, b
       continue;
     }
     const long start = levels[i].cycle;
-    const double end = start + 10 * bit_cycles;
+    const double stop = start + (data_bits + 1.5) * bit_cycles;   // the middle of the stop bit
+    const double end = stop + 0.5 * bit_cycles;
     int byte = 0;
-    for (int b = 0; b < 8; ++b) {
+    for (int b = 0; b < data_bits; ++b) {
       const int level = Level_at(levels, start + (1.5 + b) * bit_cycles);
       if (level == idle) byte |= 1 << b;
     }
-    if (Level_at(levels, start + 9.5 * bit_cycles) != idle && out.error.empty()) {
+    if (Level_at(levels, stop) != idle && out.error.empty()) {
       out.error = "bad stop bit in frame " + std::to_string(out.bytes.size()) + " at cycle " + std::to_string(start);
     }
     // Every edge inside the frame should sit on a bit boundary.
     std::size_t j = i + 1;
-    for (; j < levels.size() && levels[j].cycle < start + 9.5 * bit_cycles; ++j) {
+    for (; j < levels.size() && levels[j].cycle < stop; ++j) {
       const double offset = static_cast<double>(levels[j].cycle - start);
       const double bits = std::round(offset / bit_cycles);
       if (bits < 1) continue;
@@ -180,7 +181,7 @@ std::vector<std::string> Pin_stimulus(const std::string& name, const std::string
 }
 
 std::vector<Edge> Serial_edges(const std::vector<int>& bytes, double bit_cycles, bool inverted, long start_cycle,
-                               long gap_cycles) {
+                               long gap_cycles, int data_bits) {
   const int idle = inverted ? 0 : 1;
   std::vector<Edge> edges;
   double t = static_cast<double>(start_cycle);
@@ -193,7 +194,7 @@ std::vector<Edge> Serial_edges(const std::vector<int>& bytes, double bit_cycles,
   for (int byte : bytes) {
     level_at(1 - idle);  // start bit
     t += bit_cycles;
-    for (int b = 0; b < 8; ++b) {
+    for (int b = 0; b < data_bits; ++b) {
       const int bit = (byte >> b) & 1;
       level_at(bit ? idle : 1 - idle);
       t += bit_cycles;

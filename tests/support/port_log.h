@@ -40,8 +40,9 @@ std::vector<Edge> Pin_levels(const std::vector<PortWrite>& writes, const std::st
                              const std::string& tris, int bit, int latch_initial = 0, int tris_initial = 1,
                              int floating = 1);
 
-// Decodes asynchronous 8N1 frames from a pin's levels. `bit_cycles` is the nominal bit time
-// in instruction cycles (crystal/4/baud); `inverted` means idle low with data inverted.
+// Decodes asynchronous frames of a start bit, `data_bits` data bits (LSB first; a parity bit
+// is the last of them) and a stop bit from a pin's levels. `bit_cycles` is the nominal bit
+// time in instruction cycles (crystal/4/baud); `inverted` means idle low with data inverted.
 // Bits are sampled mid-bit from each start edge; a bad stop bit is an error.
 struct SerialFrames {
   std::vector<int> bytes;
@@ -49,7 +50,7 @@ struct SerialFrames {
   double worst_bit_error = 0;   // worst relative distance of an edge from its nominal bit boundary
   std::vector<long> starts;     // the cycle of each frame's start edge
 };
-SerialFrames Decode_serial(const std::vector<Edge>& levels, double bit_cycles, bool inverted);
+SerialFrames Decode_serial(const std::vector<Edge>& levels, double bit_cycles, bool inverted, int data_bits = 8);
 
 // The bytes as text, for readable comparisons.
 std::string Bytes_text(const std::vector<int>& bytes);
@@ -62,10 +63,11 @@ std::vector<long> Pulse_widths(const std::vector<Edge>& levels, int level);
 std::vector<std::string> Pin_stimulus(const std::string& name, const std::string& pin,
                                       const std::vector<Edge>& edges, int initial);
 
-// The edges of 8N1 frames for `bytes` sent from `start_cycle` with `gap_cycles` between
-// frames, for feeding a serial input with Pin_stimulus.
+// The edges of frames of `data_bits` data bits and one stop bit for `bytes` (the low
+// `data_bits` bits of each) sent from `start_cycle` with `gap_cycles` between frames, for
+// feeding a serial input with Pin_stimulus.
 std::vector<Edge> Serial_edges(const std::vector<int>& bytes, double bit_cycles, bool inverted,
-                               long start_cycle, long gap_cycles);
+                               long start_cycle, long gap_cycles, int data_bits = 8);
 
 // ---- Character LCD (HD44780) ---------------------------------------------------------------
 // The LCD's wiring on the logged registers: data on `data_port` (8 bits, or 4 bits from

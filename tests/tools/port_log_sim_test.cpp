@@ -52,6 +52,17 @@ TEST(PortLog, SerialEdgesRoundTripAndDriveAPin) {
     EXPECT_EQ(frames.error, "");
     EXPECT_EQ(frames.bytes, (std::vector<int>{0x00, 0xFF, 0x55, 'Z'}));
   }
+  // Other frame sizes: 9 and 5 data bits.
+  for (int bits : {9, 5}) {
+    const int mask = (1 << bits) - 1;
+    const std::vector<int> values = {0x1FF & mask, 0x100 & mask, 0x0A5 & mask};
+    auto edges = Serial_edges(values, 104.0, false, 500, 0, bits);
+    edges.insert(edges.begin(), Edge{0, 1});
+    const SerialFrames frames = Decode_serial(edges, 104.0, false, bits);
+    EXPECT_EQ(frames.error, "") << bits;
+    EXPECT_EQ(frames.bytes, values) << bits;
+    EXPECT_EQ(Decode_serial(edges, 104.0, false, 8).error.empty(), false) << "framing " << bits;
+  }
   // A stimulus drives PORTB.0; the program samples it twice.
   SimProgram p = Build_program("p16f877a",
                                "DEVICE 16F877A\nXTAL = 4\nDIM A AS BYTE\nDIM B AS BYTE\nINPUT PORTB.0\n"
