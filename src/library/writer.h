@@ -76,6 +76,9 @@ struct LibraryWriter {
   void Request(std::uint8_t TLibraryRequests::*flag) { r.*flag = 1; }
 };
 
+// The return of a subroutine: the 12-bit core has only retlw, which leaves W = 0.
+inline const char* Return(const LibraryWriter& w) { return w.core12 ? "retlw 0" : "return"; }
+
 // A one-cycle filler in a timed loop: clrwdt while the watchdog runs, else nop.
 inline const char* Pad(const LibraryWriter& w) { return w.c.directives.watchdog_enabled ? "clrwdt" : "nop"; }
 
