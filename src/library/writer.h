@@ -62,6 +62,8 @@ struct LibraryWriter {
   // A line that places no word: label, equate, directive, macro text, comment.
   void Text(const std::string& text);
   void Count_library_word() { ++library_word_count; }
+  // A "not supported" report of a real run, once however many blocks meet it.
+  void Fault(const std::string& text);
 
   // The decimal address of a register or system variable, looked up in the symbol table.
   std::string Reg(const std::string& name);
