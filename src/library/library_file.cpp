@@ -372,6 +372,11 @@ std::int32_t Write_library(Compiler& c, bool core12) {
 
 }  // namespace
 
+std::span<const LibraryBlock> Library_blocks(bool core12) {
+  if (core12) return kBlocks12;
+  return kBlocks14;
+}
+
 bool Is_library_system_variable(const std::string& name) {
   for (const char* v : kLibrarySystemVariables) {
     if (name == v) return true;

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct LibraryBlock {
   std::uint8_t TLibraryRequests::*flag;
   BlockWriter write;                          // null: the block is not built in this compiler
 };
+
+// The routine blocks of a core's library file, in the order the file holds them.
+std::span<const LibraryBlock> Library_blocks(bool core12);
 
 struct LibraryWriter {
   LibraryWriter(Compiler& compiler, bool dry_run);
