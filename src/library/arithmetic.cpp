@@ -211,5 +211,5 @@ void Write_i_pp0(LibraryWriter& w) {
   w.Code_at("i@pp0", "incf " + w.Reg("PP0") + ",f");
   w.Code("skpnz");
   w.Code("incf " + w.Reg("PP0H") + ",f");
-  w.Code(w.core12 ? "retlw 0" : "return");
+  w.Code(Return(w));
 }

@@ -33,6 +33,13 @@ struct BusNames {
 
 BusNames Names(LibraryWriter& w) {
   const auto& s = w.c.settings;
+  // The 14-bit default, PORTA, is no port of a device with GPIO alone.
+  for (const std::string& port : {s.sda_port, s.scl_port}) {
+    if (w.dry || w.Known(port)) continue;
+    w.Fault("The bus pins SDA_PIN " + s.sda_port + "." + std::to_string(s.sda_pin) + " and SCL_PIN " + s.scl_port +
+            "." + std::to_string(s.scl_pin) + " name a port that " + w.c.device.device_name +
+            " does not have: declare them with DECLARE SDA_PIN and SCL_PIN.");
+  }
   return {w.Reg("STATUS"), w.Reg("BPF"), w.Reg("GPR"), w.Reg("PP1"), w.Reg("PP1H"), w.Reg("PP3"), w.Reg("PP4"),
           s.sda_port + "," + std::to_string(s.sda_pin), s.scl_port + "," + std::to_string(s.scl_pin)};
 }

@@ -1,6 +1,7 @@
 // The library include file (.KWX): its frame (file list, variable listing, banner, device
 // and symbol equates), the selection of the routine blocks in their fixed order per core,
 // and the word count that the driver checks.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -371,6 +372,11 @@ std::int32_t Write_library(Compiler& c, bool core12) {
 
 }  // namespace
 
+std::span<const LibraryBlock> Library_blocks(bool core12) {
+  if (core12) return kBlocks12;
+  return kBlocks14;
+}
+
 bool Is_library_system_variable(const std::string& name) {
   for (const char* v : kLibrarySystemVariables) {
     if (name == v) return true;
@@ -397,6 +403,12 @@ void LibraryWriter::Code_words(const std::string& text, std::int32_t words) {
 }
 
 void LibraryWriter::Text(const std::string& text) { lines.push_back(text); }
+
+void LibraryWriter::Fault(const std::string& text) {
+  if (dry) return;
+  const std::string line = "\t" + text;
+  if (std::find(faults.begin(), faults.end(), line) == faults.end()) faults.push_back(line);
+}
 
 bool LibraryWriter::Known(const std::string& name) {
   const Operand saved = c.operand;

@@ -25,7 +25,7 @@ void Write_p_gen(LibraryWriter& w) {
   w.Code("movwf " + w.Reg("GENH"));
   w.Code("movfw " + w.Reg("FSR"));
   w.Code("movwf " + w.Reg("GEN"));
-  w.Code("return");
+  w.Code(Return(w));
   w.Request(&R::need_c_pin);
 }
 
@@ -34,7 +34,7 @@ void Write_p_gen2(LibraryWriter& w) {
   w.Code("movwf " + w.Reg(w.core12 ? "PP2H" : "GEN2H"));
   w.Code("movfw " + w.Reg("FSR"));
   w.Code("movwf " + w.Reg(w.core12 ? "PP2" : "GEN2"));
-  w.Code("return");
+  w.Code(Return(w));
   w.Request(&R::need_c_pin);
 }
 

@@ -18,8 +18,6 @@ namespace {
 
 using R = TLibraryRequests;
 
-const char* Return(LibraryWriter& w) { return w.core12 ? "retlw 0" : "return"; }
-
 // The register that holds the pin's mask while the routine runs.
 std::string Mask(LibraryWriter& w) { return w.Reg(w.core12 ? "GENH" : "GEN"); }
 

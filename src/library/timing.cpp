@@ -103,7 +103,7 @@ void Write_dl_us(LibraryWriter& w) {
       Fine_adjust_10(w, pp0);
     }
   }
-  w.Code(w.core12 ? "retlw 0" : "return");
+  w.Code(Return(w));
 }
 
 // dl@ms: W = milliseconds (0-255); dly@w: PP1H:W. One pass: dlus@w with the millisecond

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <set>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,9 @@ struct LibraryBlock {
   std::uint8_t TLibraryRequests::*flag;
   BlockWriter write;                          // null: the block is not built in this compiler
 };
+
+// The routine blocks of a core's library file, in the order the file holds them.
+std::span<const LibraryBlock> Library_blocks(bool core12);
 
 struct LibraryWriter {
   LibraryWriter(Compiler& compiler, bool dry_run);
@@ -62,6 +66,8 @@ struct LibraryWriter {
   // A line that places no word: label, equate, directive, macro text, comment.
   void Text(const std::string& text);
   void Count_library_word() { ++library_word_count; }
+  // A "not supported" report of a real run, once however many blocks meet it.
+  void Fault(const std::string& text);
 
   // The decimal address of a register or system variable, looked up in the symbol table.
   std::string Reg(const std::string& name);
@@ -75,6 +81,9 @@ struct LibraryWriter {
   // Sets the request flag of a block that a written block calls (it comes later).
   void Request(std::uint8_t TLibraryRequests::*flag) { r.*flag = 1; }
 };
+
+// The return of a subroutine: the 12-bit core has only retlw, which leaves W = 0.
+inline const char* Return(const LibraryWriter& w) { return w.core12 ? "retlw 0" : "return"; }
 
 // A one-cycle filler in a timed loop: clrwdt while the watchdog runs, else nop.
 inline const char* Pad(const LibraryWriter& w) { return w.c.directives.watchdog_enabled ? "clrwdt" : "nop"; }

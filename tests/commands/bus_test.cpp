@@ -54,6 +54,8 @@ TEST(Bus, Refusals) {
       {kHead + "BUSOUT $A0, [\"ab]", "End Quote Expected"},
       {"DEVICE 18F452\nDIM BB AS BYTE\nBUSOUT $A0, [BB]", "BUSOUT on 16-bit core devices is not supported"},
       {"DEVICE 18F452\nBSTART", "BSTART on 16-bit core devices is not supported"},
+      // The default bus pins of the 14-bit core lie on PORTA, which a GPIO device lacks.
+      {"DEVICE 12F629\nDIM BB AS BYTE\nBUSIN $A0, [BB]", "name a port that 12F629 does not have"},
   };
   for (const auto& [program, message] : cases) {
     Expect_refused(program, message);

@@ -27,7 +27,7 @@ TEST(ButtonSim, ReportsDebouncesAndRepeats) {
     const std::string source =
         "DEVICE " + t.device + "\nDECLARE BUTTON_DELAY 10\n"
         "DIM WK AS BYTE\nDIM R1 AS BYTE\nDIM R2 AS BYTE\nDIM R3 AS BYTE\nDIM R4 AS BYTE\nDIM MASK AS WORD\n"
-        "DIM II AS BYTE\nDIM WK2 AS BYTE\n"
+        "DIM II AS BYTE\nDIM WK2 AS BYTE\nDIM PN AS BYTE\nDIM R5 AS BYTE\n"
         // Released pin: no jump for target 1, a jump for target 0.
         "WK = 0\nR1 = 0\nBUTTON " + t.up_pin + ", 0, 0, 0, WK, 1, Up1\nR1 = 1\n"
         "Up1:\nR2 = 0\nBUTTON " + t.up_pin + ", 0, 0, 0, WK, 0, Up2\nR2 = 1\n"
@@ -39,6 +39,9 @@ TEST(ButtonSim, ReportsDebouncesAndRepeats) {
         "BUTTON " + t.down_pin + ", 0, 3, 2, WK2, 1, Hit\nGOTO Again\nHit:\nMASK = MASK + 1\nAgain:\nNEXT II\n"
         // One first detection with its debounce wait, timed.
         "WK = 0\nR4 = 0\nT1:\nBUTTON " + t.down_pin + ", 0, 5, 1, WK, 1, T2\nR4 = 1\nT2:\n"
+        // The pins as numbers in a variable: 0 the held pin (a jump), 1 the released one.
+        "R5 = 0\nPN = 0\nWK = 0\nBUTTON PN, 0, 0, 0, WK, 1, V1\nGOTO V2\nV1:\nR5 = R5 + 1\n"
+        "V2:\nPN = 1\nWK = 0\nBUTTON PN, 0, 0, 0, WK, 1, V3\nGOTO Done\nV3:\nR5 = R5 + 2\n"
         "Done:\nGOTO Done\n";
     SimProgram p = Build_program(t.processor, source);
     ASSERT_TRUE(p.ok);
@@ -51,7 +54,7 @@ TEST(ButtonSim, ReportsDebouncesAndRepeats) {
     q.stop_address = p.Address("Done");
     q.max_cycles = 5000000;
     std::vector<int> ram;
-    for (const char* name : {"R1", "R2", "R3", "MASK", "MASKH", "R4", "WK2"}) ram.push_back(static_cast<int>(p.Address(name)));
+    for (const char* name : {"R1", "R2", "R3", "MASK", "MASKH", "R4", "WK2", "R5"}) ram.push_back(static_cast<int>(p.Address(name)));
     q.ram = ram;
     SimResult s = Simulate(q);
     ASSERT_TRUE(s.ok) << s.error << s.output;
@@ -62,6 +65,7 @@ TEST(ButtonSim, ReportsDebouncesAndRepeats) {
     EXPECT_EQ(s.ram[3] | (s.ram[4] << 8), 0x255) << t.device;   // calls 1, 4, 6, 8, 10
     EXPECT_EQ(s.ram[5], 0) << t.device;            // the timed call jumped
     EXPECT_EQ(s.ram[6], 2) << t.device;            // the rate reloaded after call 10
+    EXPECT_EQ(s.ram[7], 1) << t.device;            // pin 0 held, pin 1 released
 
     // The first detection waits BUTTON_DELAY (10 ms at 4 MHz: 10000 cycles) once.
     SimRequest timed = q;

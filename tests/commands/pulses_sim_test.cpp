@@ -341,16 +341,19 @@ TEST(PulsesSim, SoundPeriodsAndDurations) {
     struct Note {
       int note, duration;
     };
-    const Note notes[] = {{100, 2}, {120, 1}, {0, 1}, {127, 1}, {1, 2}, {200, 3}, {10, 10}, {100, 0}};
+    // Note 10 takes its pin as a number, note 90 as a number in a variable.
+    const Note notes[] = {{100, 2}, {120, 1}, {0, 1}, {127, 1}, {1, 2}, {200, 3}, {10, 10}, {90, 2}, {100, 0}};
     std::vector<std::string> statements;
     for (const auto& n : notes) {
       if (n.note == 10) {
         statements.push_back("B = 10\nSOUND 0, [B, B]");
+      } else if (n.note == 90) {
+        statements.push_back("P = 0\nSOUND P, [90, 2]");
       } else {
         statements.push_back("SOUND " + pin + ", [" + std::to_string(n.note) + ", " + std::to_string(n.duration) + "]");
       }
     }
-    Logged r = Run_logged(chip.gpsim, Marked(chip, "DIM B AS BYTE\n", statements), {chip.log_port}, {}, {}, 3000000);
+    Logged r = Run_logged(chip.gpsim, Marked(chip, "DIM B AS BYTE\nDIM P AS BYTE\n", statements), {chip.log_port}, {}, {}, 3000000);
     ASSERT_TRUE(r.p.ok);
     const auto marks = Marker_times(r.writes, chip.log_port, chip.marker);
     ASSERT_EQ(marks.size(), std::size(notes) + 1);

@@ -106,4 +106,15 @@ TEST(Pulses, CrystalsWithoutExactTiming) {
   }
 }
 
+// A pin number in a variable is decoded by a library subroutine, which must return with
+// retlw on the 12-bit devices whose assembler knows no "return".
+TEST(Pulses, PinInAVariableOnDevicesWithoutReturn) {
+  for (const char* device : {"16F54", "16F57"}) {
+    const CompileRun run = Compile_text(std::string("DEVICE ") + device +
+                                        "\nDIM B AS BYTE\nDIM K AS BYTE\nB = 1\nSOUND B, [100, 10]\n"
+                                        "BUTTON B, 0, 0, 0, K, 1, Here\nHere:\n");
+    EXPECT_EQ(run.exit_status, 0) << device << "\n" << Result_text(run);
+  }
+}
+
 }  // namespace
