@@ -150,20 +150,17 @@ TEST(LcdSim, EveryCursorPosition) {
     EXPECT_EQ(Violations(run.lcd), "");
     std::string init = k.wiring.eight_bit ? "33 33 33 " : "30 30 30 20 ";
     const int function_set = (k.wiring.eight_bit ? 0x30 : 0x20) | (k.rows > 1 ? 8 : 0);
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "%02X", function_set);
-    std::string expected = init + hex + " 0C 06";
+    auto hex = [](int value) {
+      const char* digits = "0123456789ABCDEF";
+      return std::string{digits[(value >> 4) & 15], digits[value & 15]};
+    };
+    std::string expected = init + hex(function_set) + " 0C 06";
     auto base = [&](int line) { return (line % 2 == 1 ? 0x80 : 0xC0) + (line > 2 ? k.columns : 0); };
     for (int line = 1; line <= k.rows; ++line) {
-      for (int column = 1; column <= k.columns; ++column) {
-        std::snprintf(hex, sizeof hex, " %02X", base(line) + column - 1);
-        expected += hex;
-      }
+      for (int column = 1; column <= k.columns; ++column) expected += " " + hex(base(line) + column - 1);
     }
-    std::snprintf(hex, sizeof hex, " %02X", base(k.rows));
-    expected += hex;
-    std::snprintf(hex, sizeof hex, " %02X", base(1) + k.columns - 1);
-    expected += hex;
+    expected += " " + hex(base(k.rows));
+    expected += " " + hex(base(1) + k.columns - 1);
     EXPECT_EQ(run.lcd.commands, expected);
     std::string letters;
     for (int column = 1; column <= k.columns; ++column) letters += static_cast<char>(64 + column);
@@ -174,9 +171,13 @@ TEST(LcdSim, EveryCursorPosition) {
     EXPECT_GE(run.lcd.shortest_wait_us, 37.0);
     // RS stays high after a character: the pin works as an output on every device.
     ASSERT_EQ(run.sim.registers.size(), has_portd ? 2u : 1u);
-    if (k.wiring.rs_port == "portb") EXPECT_EQ((run.sim.registers[0] >> k.wiring.rs_bit) & 1, 1);
+    if (k.wiring.rs_port == "portb") {
+      EXPECT_EQ((run.sim.registers[0] >> k.wiring.rs_bit) & 1, 1);
+    }
     // The other half of a 4-bit data port keeps its level.
-    if (k.wiring.data_port == "portd" && !k.wiring.eight_bit) EXPECT_EQ(run.sim.registers[1] & 0x80, 0x80);
+    if (k.wiring.data_port == "portd" && !k.wiring.eight_bit) {
+      EXPECT_EQ(run.sim.registers[1] & 0x80, 0x80);
+    }
   }
 }
 
