@@ -159,6 +159,23 @@ void Play(Played& p, const std::string& bytes, double bit, bool inverted, long s
   p.end = start + static_cast<long>(values.size() * (10 * bit + gap));
 }
 
+// Runs the program to DONE with the frames played on PORTB.1 (true mode, idle high); the
+// named variables are read there.
+SimResult Run_receiving(const SimProgram& p, const Played& played, const std::vector<std::string>& names) {
+  SimRequest r;
+  r.processor = p.processor;
+  r.hex_path = p.assembled.hex_path;
+  r.stop_address = p.Address("DONE");
+  r.max_cycles = played.end + 20000;
+  r.timeout_ms = 60000;
+  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
+  for (const auto& name : names) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+  const SimResult s = Simulate(r);
+  EXPECT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address);
+  return s;
+}
+
 struct RsinCase {
   std::string device, model, pin;
   int xtal;
@@ -230,6 +247,23 @@ TEST(SerialSim, RsinItemsAndTimeOut) {
   }
 }
 
+// A count of 0 on a numeric input item takes as many digits as arrive, as no count does:
+// six digits into HEX0 and seven into DEC0, where HEX4 or DEC5 would stop early.
+TEST(SerialSim, InputCountZeroTakesAllDigits) {
+  const std::string source =
+      "DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 9600\nDECLARE RSIN_MODE TRUE\n"
+      "DIM B AS BYTE\nDIM W AS WORD\n"
+      "RSIN HEX0 B\nSERIN PORTB.1, 84, [DEC0 W]\n"
+      "DONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const double bit = 4000000.0 / 4 / 9600;
+  Played played;
+  Play(played, "00001F;0001234,", bit, false, 2000, 40 * static_cast<long>(bit));
+  const SimResult s = Run_receiving(p, played, {"_B", "_W", "_WH"});
+  EXPECT_EQ(s.ram, (std::vector<int>{0x1F, 1234 & 255, 1234 >> 8}));
+}
+
 }  // namespace
 
 namespace {
@@ -294,19 +328,7 @@ TEST(SerialSim, SerinItemsTimeOutAndParity) {
   Played played;
   Play(played, "Q1234,", bit, false, 2000, gap);
   Play(played, "A\xC1", bit, false, played.end - gap + 4000, gap);
-  SimRequest r;
-  r.processor = p.processor;
-  r.hex_path = p.assembled.hex_path;
-  r.stop_address = p.Address("DONE");
-  r.max_cycles = played.end + 20000;
-  r.timeout_ms = 60000;
-  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
-  for (const char* name : {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"}) {
-    r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
-  }
-  const SimResult s = Simulate(r);
-  ASSERT_TRUE(s.ok) << s.error;
-  EXPECT_TRUE(s.stopped_at_address);
+  const SimResult s = Run_receiving(p, played, {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"});
   EXPECT_EQ(s.ram, (std::vector<int>{'Q', 1234 & 255, 1234 >> 8, 1, 'A', 0, 1}));
 }
 
@@ -322,21 +344,12 @@ TEST(SerialSim, WaitForABitOutsideBankZero) {
   source += "DIM F AS BIT\nDIM K AS BYTE\nF = 1\nRSIN WAIT(F), K\nDONE:\nGOTO DONE\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
-  const int k = static_cast<int>(p.assembled.Symbol("_K"));
   ASSERT_GE(p.assembled.Symbol("_B#VR1"), 0xA0) << "F is meant to lie in bank 1";
   const double bit = 4000000.0 / 4 / 9600;
   Played played;
   Play(played, std::string("\x00\x01K", 3), bit, false, 2000, 40 * static_cast<long>(bit));
-  SimRequest r;
-  r.processor = p.processor;
-  r.hex_path = p.assembled.hex_path;
-  r.stop_address = p.Address("DONE");
-  r.max_cycles = played.end + 20000;
-  r.commands = Pin_stimulus("rx", "portb1", played.edges, 1);
-  r.ram = {k};
-  const SimResult s = Simulate(r);
-  ASSERT_TRUE(s.ok) << s.error;
-  EXPECT_TRUE(s.stopped_at_address);
+  const SimResult s = Run_receiving(p, played, {"_K"});
+  ASSERT_EQ(s.ram.size(), 1u);
   EXPECT_EQ(s.ram[0], 'K');
 }
 
