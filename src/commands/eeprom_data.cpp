@@ -83,21 +83,19 @@ void Write_byte_and_step(Compiler& c) {
 }
 
 // One item of the EWRITE list up to its last byte, which is left in W; its byte count.
+// An expression is a WORD: two bytes, low byte first, whatever its operands.
 std::uint32_t Ewrite_item(Compiler& c, bool& ok) {
   ok = false;
   if (Count_expression_terms(c) > 1) {
-    const std::int32_t width = Expression_width(c);
     Use_system_variable(c, "PP7");
     Use_system_variable(c, "PP7H");
-    Compile_expression_to(c, width, "PP7", 0);
+    Compile_expression_to(c, stWord, "PP7", 0);
     if (c.expr.expression_failed) return 0;
     Load_byte_to_w(c, "PP7");
-    if (width == stWord) {
-      Write_byte_and_step(c);
-      Load_byte_to_w(c, "PP7H");
-    }
+    Write_byte_and_step(c);
+    Load_byte_to_w(c, "PP7H");
     ok = true;
-    return Width_of(width);
+    return 2;
   }
   const CommandValue v = Read_command_value(c);
   if (!v.ok) return 0;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/program_sim.h"
@@ -65,7 +66,7 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
       "DIM D8 AS BYTE AT $55\nDIM D9 AS BYTE AT $56\nDIM D10 AS BYTE AT $57\nDIM A4 AS WORD AT $58\n"
       "EDATA 1, 1000, \"Hi\", 2 * 3\n"
       "INTCON = 128\n"
-      "B1 = 7\nW1 = $1234\nADDR = 20\n"
+      "B1 = 7\nW1 = $1234\nADDR = 21\n"
       "EWRITE 10, [B1, W1, 300, \"ab\", B1 + 1, W1 + 1]\n"
       "EWRITE ADDR, [$ABCDEF01]\n"
       "G1 = INTCON\nINTCON = 0\n"
@@ -95,8 +96,8 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
                      {0x58, (21 + 409) & 255}, {0x59, (21 + 409) >> 8}},   // an intermediate kept
                     inputs);
   Expect_eeprom(s, 0, {1, 232, 3, 'H', 'i', 6});
-  Expect_eeprom(s, 10, {7, 0x34, 0x12, 44, 1, 'a', 'b', 8, 0x35, 0x12});
-  Expect_eeprom(s, 20, {0x01, 0xEF, 0xCD, 0xAB});
+  Expect_eeprom(s, 10, {7, 0x34, 0x12, 44, 1, 'a', 'b', 8, 0, 0x35, 0x12});   // an expression: a WORD
+  Expect_eeprom(s, 21, {0x01, 0xEF, 0xCD, 0xAB});
 }
 
 TEST(EepromDataSim, EightBitConversionsReadTheHighByte) {
@@ -111,21 +112,23 @@ TEST(EepromDataSim, EightBitConversionsReadTheHighByte) {
   Run_checked(p, {{0x40, 409 >> 2}, {0x41, 0}, {0x42, 818 >> 2}}, inputs);
 }
 
-// The EEPROM registers in bank 0 (16F84) and bank 1 (16F628A).
+// The EEPROM registers in bank 0 (16F84), bank 1 (16F628A) and banks 2 and 3 (16F88). An
+// expression item is written as a WORD, even when its value fits a byte.
 TEST(EepromDataSim, EepromInEachRegisterBank) {
-  for (const std::string device : {"16F84", "16F628A"}) {
+  for (const auto& [device, processor] : {std::pair<std::string, std::string>{"16F84", "p16f84"},
+                                          {"16F628A", "p16f628a"}, {"16F88", "p16f88"}}) {
     const std::string source =
         "DEVICE " + device + "\n"
-        "DIM W1 AS WORD AT $20\nDIM R1 AS BYTE AT $22\nDIM R2 AS WORD AT $23\n"
+        "DIM W1 AS WORD AT $20\nDIM R1 AS BYTE AT $22\nDIM R2 AS WORD AT $23\nDIM X AS BYTE AT $25\n"
         "EDATA 5, \"ok\"\n"
-        "W1 = 513\nEWRITE 40, [W1, 9]\n"
+        "W1 = 513\nX = 60\nEWRITE 40, [W1, 9, X * 4 + 1, \"ab\"]\n"
         "R1 = EREAD 42\nR2 = EREAD 40\n"
         "Done:\n@ goto Done\n";
-    SimProgram p = Build_program(device == "16F84" ? "p16f84" : "p16f628a", source);
+    SimProgram p = Build_program(processor, source);
     ASSERT_TRUE(p.ok);
     SimResult s = Run_checked(p, {{0x22, 9}, {0x23, 1}, {0x24, 2}});
     Expect_eeprom(s, 0, {5, 'o', 'k'});
-    Expect_eeprom(s, 40, {1, 2, 9});
+    Expect_eeprom(s, 40, {1, 2, 9, 241, 0, 'a', 'b'});
   }
 }
 
