@@ -300,9 +300,7 @@ void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& n
   }
   Declare_bus_registers(c);
   c.requests.need_busin = 1;
-  const char next = Peek_nonblank_char(c);
-  const bool operand_follows = next == '(' || Is_name_start_char(next) || Is_number_start_char(next);
-  if (operand_follows) {
+  if (Operand_follows(c)) {
     if (!Control_to_w(c)) return;
     Emit_call(c, "Busout");
     if (Peek_nonblank_char(c) == ',') {

@@ -276,12 +276,6 @@ bool Data_table_ready(Compiler& c, const char* message) {
   return true;
 }
 
-// True when a value for the read pointer follows (not an operator, a relation or the end).
-bool Pointer_value_follows(Compiler& c) {
-  const char next = Peek_nonblank_char(c);
-  return next == '(' || Is_name_start_char(next) || Is_number_start_char(next);
-}
-
 // The read pointer := the value at the scan position; `statement` names READ or RESTORE.
 bool Set_data_pointer(Compiler& c, const std::string& statement) {
   const std::string p = kDataPointer;
@@ -540,7 +534,7 @@ void Compile_read_function(Compiler& c, std::int32_t type, const std::string& na
   const std::int32_t saved_type = c.operand.operand_type;
   Emit_line_marker(c);
   if (!Data_table_ready(c, "There is NO data to READ")) return;
-  if (Pointer_value_follows(c) && !Set_data_pointer(c, "READ")) return;
+  if (Operand_follows(c) && !Set_data_pointer(c, "READ")) return;
   Fetch_data(c, type, name, bit);
   c.operand.operand_type = saved_type;
 }
@@ -559,7 +553,7 @@ void Compile_read(Compiler& c) {
 void Compile_restore(Compiler& c) {
   Emit_line_marker(c);
   if (!Data_table_ready(c, "There is NO data to RESTORE")) return;
-  if (!Pointer_value_follows(c)) {
+  if (!Operand_follows(c)) {
     Load_constant_to_word(c, "0", kDataPointer);
   } else if (!Set_data_pointer(c, "RESTORE")) {
     return;

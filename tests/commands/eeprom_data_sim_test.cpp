@@ -64,6 +64,7 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
       "DIM D5 AS BYTE AT $4C\nDIM D6 AS BYTE AT $4D\nDIM A1 AS WORD AT $4E\nDIM A2 AS WORD AT $50\n"
       "DIM A3 AS BYTE AT $52\nDIM G1 AS BYTE AT $53\nDIM ADDR AS BYTE AT $54\nDIM D7 AS WORD AT $120\n"
       "DIM D8 AS BYTE AT $55\nDIM D9 AS BYTE AT $56\nDIM D10 AS BYTE AT $57\nDIM A4 AS WORD AT $58\n"
+      "DIM D11 AS BYTE AT $5A\n"
       "EDATA 1, 1000, \"Hi\", 2 * 3\n"
       "INTCON = 128\n"
       "B1 = 7\nW1 = $1234\nADDR = 21\n"
@@ -79,6 +80,7 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
       "D1 = READ\nD2 = READ\nD3 = READ\nD4 = READ\n"
       "RESTORE 3\nREAD D5\nD6 = READ 5\nRESTORE\nD7 = READ\n"
       "D9 = 99\nD10 = 99\nRESTORE 11\nD8 = READ\nD9 = READ\nD10 = READ\n"
+      "RESTORE 1\nD11 = READ + 1\n"
       "ADIN 0, A1\nA2 = ADIN 1\nA3 = 1 + ADIN 0\nA4 = (B1 * 3) + ADIN 0\n"
       "Done:\n@ goto Done\n";
   SimProgram p = Build_program("p16f877a", source);
@@ -91,6 +93,7 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
                      {0x47, 10},  {0x48, 20},   {0x49, 44}, {0x4A, 1}, {0x4B, 'x'},
                      {0x4C, 1},   {0x4D, 'y'},  {0x120, 10}, {0x121, 20},      // RESTORE and READ n
                      {0x55, 7},   {0x56, 0},    {0x57, 0},                    // the last entry, then past the end
+                     {0x5A, 21},                                              // READ alone before an operator
                      {0x4E, 409 & 255}, {0x4F, 409 >> 8},                     // 2.0 V at 10 bits
                      {0x50, 818 & 255}, {0x51, 818 >> 8}, {0x52, (1 + 409) & 255},
                      {0x58, (21 + 409) & 255}, {0x59, (21 + 409) >> 8}},   // an intermediate kept
