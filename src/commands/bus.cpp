@@ -229,6 +229,7 @@ void Compile_busout(Compiler& c) {
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
   while (true) {
+    if (Refuse_string_item(c)) return;
     const char next = Peek_nonblank_char(c);
     if (next == '@' || next == '#') {
       Report_error(c, ecText, "ASCII modifier not supported with BUSOUT");
@@ -276,6 +277,7 @@ void Compile_busin(Compiler& c) {
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
   while (true) {
+    if (Refuse_string_item(c)) return;
     const char next = Peek_nonblank_char(c);
     if (next == ']' || next == ',' || next == '\0' || Is_statement_end_char(next) || Count_expression_terms(c) > 1) {
       Report_error_code(c, ecSyntax);

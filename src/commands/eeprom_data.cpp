@@ -443,6 +443,7 @@ void Compile_ewrite(Compiler& c) {
   c.scan.separator_count = 0;
   std::uint32_t written = 0;
   while (true) {
+    if (Refuse_string_item(c)) return;
     const char next = Peek_nonblank_char(c);
     if (next == '"') {
       std::string text;

@@ -412,7 +412,7 @@ bool Next_item(Compiler& c) {
 }
 
 bool Refuse_string_item(Compiler& c) {
-  Peek_alpha_word(c);
+  Peek_operand(c);
   if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
   Report_not_supported(c, c.scan.token + " items");
   return true;
