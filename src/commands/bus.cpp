@@ -229,6 +229,7 @@ void Compile_busout(Compiler& c) {
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
   while (true) {
+    if (Refuse_string_item(c)) return;
     const char next = Peek_nonblank_char(c);
     if (next == '@' || next == '#') {
       Report_error(c, ecText, "ASCII modifier not supported with BUSOUT");
@@ -276,6 +277,7 @@ void Compile_busin(Compiler& c) {
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
   while (true) {
+    if (Refuse_string_item(c)) return;
     const char next = Peek_nonblank_char(c);
     if (next == ']' || next == ',' || next == '\0' || Is_statement_end_char(next) || Count_expression_terms(c) > 1) {
       Report_error_code(c, ecSyntax);
@@ -300,9 +302,7 @@ void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& n
   }
   Declare_bus_registers(c);
   c.requests.need_busin = 1;
-  const char next = Peek_nonblank_char(c);
-  const bool operand_follows = next == '(' || Is_name_start_char(next) || Is_number_start_char(next);
-  if (operand_follows) {
+  if (Operand_follows(c)) {
     if (!Control_to_w(c)) return;
     Emit_call(c, "Busout");
     if (Peek_nonblank_char(c) == ',') {

@@ -88,6 +88,10 @@ struct CommandValue {
   std::uint8_t bit = 0;
 };
 CommandValue Read_command_value(Compiler& c);
+// True when an operand follows at the scan position, for the functions whose operand may be
+// left out (BUSIN, READ): an operator, a relation, a comma, the end of the statement or a
+// word that goes on with the statement (THEN, TO, STEP, AND, MAX ...) means none.
+bool Operand_follows(Compiler& c);
 // The width of the expression last counted: stWord when an operand is wider than a byte
 // (a WORD, or a constant above 255), else stByte.
 std::int32_t Expression_width(const Compiler& c);

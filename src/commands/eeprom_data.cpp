@@ -83,21 +83,19 @@ void Write_byte_and_step(Compiler& c) {
 }
 
 // One item of the EWRITE list up to its last byte, which is left in W; its byte count.
+// An expression is a WORD: two bytes, low byte first, whatever its operands.
 std::uint32_t Ewrite_item(Compiler& c, bool& ok) {
   ok = false;
   if (Count_expression_terms(c) > 1) {
-    const std::int32_t width = Expression_width(c);
     Use_system_variable(c, "PP7");
     Use_system_variable(c, "PP7H");
-    Compile_expression_to(c, width, "PP7", 0);
+    Compile_expression_to(c, stWord, "PP7", 0);
     if (c.expr.expression_failed) return 0;
     Load_byte_to_w(c, "PP7");
-    if (width == stWord) {
-      Write_byte_and_step(c);
-      Load_byte_to_w(c, "PP7H");
-    }
+    Write_byte_and_step(c);
+    Load_byte_to_w(c, "PP7H");
     ok = true;
-    return Width_of(width);
+    return 2;
   }
   const CommandValue v = Read_command_value(c);
   if (!v.ok) return 0;
@@ -278,12 +276,6 @@ bool Data_table_ready(Compiler& c, const char* message) {
   return true;
 }
 
-// True when a value for the read pointer follows (not an operator, a relation or the end).
-bool Pointer_value_follows(Compiler& c) {
-  const char next = Peek_nonblank_char(c);
-  return next == '(' || Is_name_start_char(next) || Is_number_start_char(next);
-}
-
 // The read pointer := the value at the scan position; `statement` names READ or RESTORE.
 bool Set_data_pointer(Compiler& c, const std::string& statement) {
   const std::string p = kDataPointer;
@@ -451,6 +443,7 @@ void Compile_ewrite(Compiler& c) {
   c.scan.separator_count = 0;
   std::uint32_t written = 0;
   while (true) {
+    if (Refuse_string_item(c)) return;
     const char next = Peek_nonblank_char(c);
     if (next == '"') {
       std::string text;
@@ -542,7 +535,7 @@ void Compile_read_function(Compiler& c, std::int32_t type, const std::string& na
   const std::int32_t saved_type = c.operand.operand_type;
   Emit_line_marker(c);
   if (!Data_table_ready(c, "There is NO data to READ")) return;
-  if (Pointer_value_follows(c) && !Set_data_pointer(c, "READ")) return;
+  if (Operand_follows(c) && !Set_data_pointer(c, "READ")) return;
   Fetch_data(c, type, name, bit);
   c.operand.operand_type = saved_type;
 }
@@ -561,7 +554,7 @@ void Compile_read(Compiler& c) {
 void Compile_restore(Compiler& c) {
   Emit_line_marker(c);
   if (!Data_table_ready(c, "There is NO data to RESTORE")) return;
-  if (!Pointer_value_follows(c)) {
+  if (!Operand_follows(c)) {
     Load_constant_to_word(c, "0", kDataPointer);
   } else if (!Set_data_pointer(c, "RESTORE")) {
     return;

@@ -240,8 +240,9 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
 std::uint8_t Compile_input_modifier(Compiler& c, const char* word, const char* routine, std::int32_t limit,
                                     std::uint8_t timeout_flag, const std::string& timeout_label,
                                     std::uint8_t second_flag, const std::string& second_label) {
+  // A count of 0, like none, accepts any number of digits.
   const std::int32_t count = Read_modifier_count(c, 3);
-  if (count != kAllDigits && (count < 1 || count > limit)) {
+  if (count != kAllDigits && (count < 0 || count > limit)) {
     Report_error(c, ecText, std::string("Invalid ") + word + " modifier");
     return 0;
   }
@@ -411,7 +412,7 @@ bool Next_item(Compiler& c) {
 }
 
 bool Refuse_string_item(Compiler& c) {
-  Peek_alpha_word(c);
+  Peek_operand(c);
   if (c.scan.token != "STR" && c.scan.token != "CSTR") return false;
   Report_not_supported(c, c.scan.token + " items");
   return true;

@@ -1,5 +1,6 @@
 // Operand readers shared by the data, EEPROM, bus, ADC and button commands.
 #include "commands/commands.h"
+#include "core/keywords.h"
 #include "core/operands.h"
 #include "core/reports.h"
 #include "core/scanner.h"
@@ -19,6 +20,24 @@ CommandValue Read_command_value(Compiler& c) {
   v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   v.ok = true;
   return v;
+}
+
+bool Operand_follows(Compiler& c) {
+  const std::int32_t start = c.scan.line_pos;
+  const std::string token = c.scan.token;
+  const std::int32_t token_class = c.scan.token_class;
+  const char next = Peek_nonblank_char(c);
+  bool follows = next == '(' || Is_number_start_char(next);
+  if (Is_name_start_char(next)) {
+    Peek_operand(c);
+    const std::string word = c.scan.token;
+    const bool condition_word = word == "AND" || word == "OR" || word == "XOR" || word == "NAND" || word == "NOR";
+    follows = !condition_word && Lookup_keyword(c, word) == tkNone;
+  }
+  c.scan.line_pos = start;
+  c.scan.token = token;
+  c.scan.token_class = token_class;
+  return follows;
 }
 
 std::int32_t Expression_width(const Compiler& c) {

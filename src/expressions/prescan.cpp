@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "commands/commands.h"
 #include "core/labels.h"
 #include "core/operands.h"
 #include "core/reports.h"
@@ -106,7 +107,7 @@ class Prescan : public Expression_grammar<Prescan> {
     Record_operand(std::string(f.result), f.type, 0);
     switch (f.form) {
       case Arguments::kExpressions:
-        if (f.optional && Ends_arguments(Look())) break;
+        if (f.optional && !Arguments_follow()) break;
         for (int i = 0; i < f.arguments; ++i) {
           if (i > 0 && f.optional && Look() != ',') break;   // fewer arguments
           if (i > 0) {   // over the separator to the next argument
@@ -126,8 +127,13 @@ class Prescan : public Expression_grammar<Prescan> {
     c_.expr.scan_has_function = 1;
   }
 
-  static bool Ends_arguments(char ch) {
-    return ch == '\0' || ch == ':' || ch == ')' || ch == '\'' || ch == ';';
+  // Whether the arguments of a function that may stand alone follow the look-ahead, as
+  // the function's compiler will tell.
+  bool Arguments_follow() {
+    c_.scan.line_pos -= 1;   // back onto the look-ahead
+    const bool follows = Operand_follows(c_);
+    c_.scan.line_pos += 1;
+    return follows;
   }
 
   void Count_argument() {

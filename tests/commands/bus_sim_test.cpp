@@ -77,6 +77,30 @@ TEST(BusSim, WritesAndReadsAnI2cEeprom) {
   }
 }
 
+// BUSIN alone, without a control byte, stands as a value wherever one can: before an operator,
+// as the left and right operand of a relation and as a FOR limit (taken once). Each reads
+// the next byte of a sequential read from the EEPROM.
+TEST(BusSim, BusinAloneWhereAValueStands) {
+  const std::string source =
+      "DEVICE 16F877A\n"
+      "DIM B1 AS BYTE AT $40\nDIM F1 AS BYTE AT $41\nDIM F2 AS BYTE AT $42\nDIM N AS BYTE AT $43\n"
+      "DIM I AS BYTE\nDIM B AS BYTE\n"
+      "F1 = 0\nF2 = 0\nN = 0\nB = 7\n"
+      "BUSOUT $A0, 5, [10, 3, 7, 4]\n"
+      "DELAYMS 10\n"
+      "BUSOUT $A0, [5]\n"
+      "BSTART\nBUSOUT $A1\n"
+      "B1 = BUSIN + 1\nBUSACK\n"
+      "IF BUSIN < 5 THEN F1 = 1\nBUSACK\n"
+      "IF B = BUSIN THEN F2 = 1\nBUSACK\n"
+      "FOR I = 0 TO BUSIN STEP 1\nN = N + 1\nNEXT\n"
+      "BSTOP\n"
+      "Done:\n@ goto Done\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  Run_checked(p, {{0x40, 11}, {0x41, 1}, {0x42, 1}, {0x43, 5}}, Eeprom_on("porta0", "porta1"));
+}
+
 }  // namespace
 
 namespace {

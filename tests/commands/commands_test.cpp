@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/statement.h"
@@ -92,6 +93,39 @@ TEST(Commands, RefusedOperands) {
   };
   for (const auto& [statement, message] : cases) {
     Expect_refused(k628 + "\nLOOP:\n" + statement, message);
+  }
+}
+
+// Every statement whose item list may hold STR or CSTR (byte-array text) refuses the item
+// with the same report, wherever it stands in the list; a variable whose name begins with
+// STR is an item like any other.
+TEST(Commands, StringItemsRefused) {
+  const std::string head14 = "DEVICE 16F877A\nDIM A AS BYTE\nDIM STR1 AS BYTE\n";
+  const std::string head12 = "DEVICE 16F505\nDIM A AS BYTE\nDIM STR1 AS BYTE\n";
+  const std::pair<std::string, std::string> cases[] = {
+      {head14, "RSOUT 1, STR A\\4"},
+      {head14, "RSOUT CSTR A"},
+      {head14, "RSIN STR A\\4"},
+      {head14, "PRINT \"a\", CSTR A"},
+      {head14, "SEROUT PORTB.0, 84, [1, CSTR A]"},
+      {head14, "SERIN PORTB.1, 84, [STR A\\4]"},
+      {head14, "BUSOUT $A0, [STR A\\4]"},
+      {head14, "BUSOUT $A0, 5, [1, CSTR A]"},
+      {head14, "BUSIN $A0, [A, STR A\\4]"},
+      {head14, "EWRITE 0, [1, STR A\\4]"},
+      {head12, "RSOUT STR A\\4"},
+      {head12, "RSIN A, STR A\\4"},
+      {head12, "PRINT CSTR A"},
+      {head12, "BUSOUT $A0, [STR A\\4]"},
+      {head12, "BUSIN $A0, [STR A\\4]"},
+  };
+  for (const auto& [head, statement] : cases) {
+    const std::string word = statement.find("CSTR") != std::string::npos ? "CSTR" : "STR";
+    Expect_refused(head + statement, word + " items is not supported");
+  }
+  for (const std::string statement : {"RSOUT STR1", "BUSOUT $A0, [STR1]", "EWRITE 0, [STR1]"}) {
+    const CompileRun run = Compile_text(head14 + statement + "\n");
+    EXPECT_EQ(run.exit_status, 0) << statement << "\n" << Result_text(run);
   }
 }
 

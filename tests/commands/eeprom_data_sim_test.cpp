@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/program_sim.h"
@@ -63,9 +64,10 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
       "DIM D5 AS BYTE AT $4C\nDIM D6 AS BYTE AT $4D\nDIM A1 AS WORD AT $4E\nDIM A2 AS WORD AT $50\n"
       "DIM A3 AS BYTE AT $52\nDIM G1 AS BYTE AT $53\nDIM ADDR AS BYTE AT $54\nDIM D7 AS WORD AT $120\n"
       "DIM D8 AS BYTE AT $55\nDIM D9 AS BYTE AT $56\nDIM D10 AS BYTE AT $57\nDIM A4 AS WORD AT $58\n"
+      "DIM D11 AS BYTE AT $5A\n"
       "EDATA 1, 1000, \"Hi\", 2 * 3\n"
       "INTCON = 128\n"
-      "B1 = 7\nW1 = $1234\nADDR = 20\n"
+      "B1 = 7\nW1 = $1234\nADDR = 21\n"
       "EWRITE 10, [B1, W1, 300, \"ab\", B1 + 1, W1 + 1]\n"
       "EWRITE ADDR, [$ABCDEF01]\n"
       "G1 = INTCON\nINTCON = 0\n"
@@ -78,6 +80,7 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
       "D1 = READ\nD2 = READ\nD3 = READ\nD4 = READ\n"
       "RESTORE 3\nREAD D5\nD6 = READ 5\nRESTORE\nD7 = READ\n"
       "D9 = 99\nD10 = 99\nRESTORE 11\nD8 = READ\nD9 = READ\nD10 = READ\n"
+      "RESTORE 1\nD11 = READ + 1\n"
       "ADIN 0, A1\nA2 = ADIN 1\nA3 = 1 + ADIN 0\nA4 = (B1 * 3) + ADIN 0\n"
       "Done:\n@ goto Done\n";
   SimProgram p = Build_program("p16f877a", source);
@@ -90,13 +93,14 @@ TEST(EepromDataSim, EepromTablesAndConverterOn16F877A) {
                      {0x47, 10},  {0x48, 20},   {0x49, 44}, {0x4A, 1}, {0x4B, 'x'},
                      {0x4C, 1},   {0x4D, 'y'},  {0x120, 10}, {0x121, 20},      // RESTORE and READ n
                      {0x55, 7},   {0x56, 0},    {0x57, 0},                    // the last entry, then past the end
+                     {0x5A, 21},                                              // READ alone before an operator
                      {0x4E, 409 & 255}, {0x4F, 409 >> 8},                     // 2.0 V at 10 bits
                      {0x50, 818 & 255}, {0x51, 818 >> 8}, {0x52, (1 + 409) & 255},
                      {0x58, (21 + 409) & 255}, {0x59, (21 + 409) >> 8}},   // an intermediate kept
                     inputs);
   Expect_eeprom(s, 0, {1, 232, 3, 'H', 'i', 6});
-  Expect_eeprom(s, 10, {7, 0x34, 0x12, 44, 1, 'a', 'b', 8, 0x35, 0x12});
-  Expect_eeprom(s, 20, {0x01, 0xEF, 0xCD, 0xAB});
+  Expect_eeprom(s, 10, {7, 0x34, 0x12, 44, 1, 'a', 'b', 8, 0, 0x35, 0x12});   // an expression: a WORD
+  Expect_eeprom(s, 21, {0x01, 0xEF, 0xCD, 0xAB});
 }
 
 TEST(EepromDataSim, EightBitConversionsReadTheHighByte) {
@@ -111,21 +115,23 @@ TEST(EepromDataSim, EightBitConversionsReadTheHighByte) {
   Run_checked(p, {{0x40, 409 >> 2}, {0x41, 0}, {0x42, 818 >> 2}}, inputs);
 }
 
-// The EEPROM registers in bank 0 (16F84) and bank 1 (16F628A).
+// The EEPROM registers in bank 0 (16F84), bank 1 (16F628A) and banks 2 and 3 (16F88). An
+// expression item is written as a WORD, even when its value fits a byte.
 TEST(EepromDataSim, EepromInEachRegisterBank) {
-  for (const std::string device : {"16F84", "16F628A"}) {
+  for (const auto& [device, processor] : {std::pair<std::string, std::string>{"16F84", "p16f84"},
+                                          {"16F628A", "p16f628a"}, {"16F88", "p16f88"}}) {
     const std::string source =
         "DEVICE " + device + "\n"
-        "DIM W1 AS WORD AT $20\nDIM R1 AS BYTE AT $22\nDIM R2 AS WORD AT $23\n"
+        "DIM W1 AS WORD AT $20\nDIM R1 AS BYTE AT $22\nDIM R2 AS WORD AT $23\nDIM X AS BYTE AT $25\n"
         "EDATA 5, \"ok\"\n"
-        "W1 = 513\nEWRITE 40, [W1, 9]\n"
+        "W1 = 513\nX = 60\nEWRITE 40, [W1, 9, X * 4 + 1, \"ab\"]\n"
         "R1 = EREAD 42\nR2 = EREAD 40\n"
         "Done:\n@ goto Done\n";
-    SimProgram p = Build_program(device == "16F84" ? "p16f84" : "p16f628a", source);
+    SimProgram p = Build_program(processor, source);
     ASSERT_TRUE(p.ok);
     SimResult s = Run_checked(p, {{0x22, 9}, {0x23, 1}, {0x24, 2}});
     Expect_eeprom(s, 0, {5, 'o', 'k'});
-    Expect_eeprom(s, 40, {1, 2, 9});
+    Expect_eeprom(s, 40, {1, 2, 9, 241, 0, 'a', 'b'});
   }
 }
 

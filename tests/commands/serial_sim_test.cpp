@@ -169,7 +169,7 @@ void Play(Played& p, const std::string& bytes, double bit, bool inverted, long s
 // A run to DONE with the played frames on `pin` (idle level `idle`), at most `after` cycles
 // past their end, that reads the variables `names` there.
 SimRequest Played_run(const SimProgram& p, const Played& played, const std::string& pin, int idle, long after,
-                      std::initializer_list<const char*> names) {
+                      const std::vector<std::string>& names) {
   SimRequest r;
   r.processor = p.processor;
   r.hex_path = p.assembled.hex_path;
@@ -177,8 +177,17 @@ SimRequest Played_run(const SimProgram& p, const Played& played, const std::stri
   r.max_cycles = played.end + after;
   r.timeout_ms = 60000;
   r.commands = Pin_stimulus("rx", pin, played.edges, idle);
-  for (const char* name : names) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+  for (const auto& name : names) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
   return r;
+}
+
+// Runs the program to DONE with the frames played on PORTB.1 (true mode, idle high); the
+// named variables are read there.
+SimResult Run_receiving(const SimProgram& p, const Played& played, const std::vector<std::string>& names) {
+  const SimResult s = Simulate(Played_run(p, played, "portb1", 1, 20000, names));
+  EXPECT_TRUE(s.ok) << s.error;
+  EXPECT_TRUE(s.stopped_at_address);
+  return s;
 }
 
 struct RsinCase {
@@ -239,6 +248,23 @@ TEST(SerialSim, RsinItemsAndTimeOut) {
       EXPECT_EQ(s.ram[11], 5);
     }
   }
+}
+
+// A count of 0 on a numeric input item takes as many digits as arrive, as no count does:
+// six digits into HEX0 and seven into DEC0, where HEX4 or DEC5 would stop early.
+TEST(SerialSim, InputCountZeroTakesAllDigits) {
+  const std::string source =
+      "DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 9600\nDECLARE RSIN_MODE TRUE\n"
+      "DIM B AS BYTE\nDIM W AS WORD\n"
+      "RSIN HEX0 B\nSERIN PORTB.1, 84, [DEC0 W]\n"
+      "DONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  const double bit = 4000000.0 / 4 / 9600;
+  Played played;
+  Play(played, "00001F;0001234,", bit, false, 2000, 40 * static_cast<long>(bit));
+  const SimResult s = Run_receiving(p, played, {"_B", "_W", "_WH"});
+  EXPECT_EQ(s.ram, (std::vector<int>{0x1F, 1234 & 255, 1234 >> 8}));
 }
 
 }  // namespace
@@ -305,10 +331,7 @@ TEST(SerialSim, SerinItemsTimeOutAndParity) {
   Played played;
   Play(played, "Q1234,", bit, false, 2000, gap);
   Play(played, "A\xC1", bit, false, played.end - gap + 4000, gap);
-  const SimRequest r = Played_run(p, played, "portb1", 1, 20000, {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"});
-  const SimResult s = Simulate(r);
-  ASSERT_TRUE(s.ok) << s.error;
-  EXPECT_TRUE(s.stopped_at_address);
+  const SimResult s = Run_receiving(p, played, {"_B", "_W", "_WH", "_N", "_D", "_E", "_P"});
   EXPECT_EQ(s.ram, (std::vector<int>{'Q', 1234 & 255, 1234 >> 8, 1, 'A', 0, 1}));
 }
 
@@ -328,10 +351,8 @@ TEST(SerialSim, WaitForABitOutsideBankZero) {
   const double bit = 4000000.0 / 4 / 9600;
   Played played;
   Play(played, std::string("\x00\x01K", 3), bit, false, 2000, 40 * static_cast<long>(bit));
-  const SimRequest r = Played_run(p, played, "portb1", 1, 20000, {"_K"});
-  const SimResult s = Simulate(r);
-  ASSERT_TRUE(s.ok) << s.error;
-  EXPECT_TRUE(s.stopped_at_address);
+  const SimResult s = Run_receiving(p, played, {"_K"});
+  ASSERT_EQ(s.ram.size(), 1u);
   EXPECT_EQ(s.ram[0], 'K');
 }
 

@@ -20,7 +20,7 @@ TEST(Serial, RefusedItems) {
       {"RSOUT DEC6 W", "Invalid DEC modifier"},
       {"RSOUT BIN17 W", "Invalid BIN modifier"},
       {"RSOUT SHEX5 W", "Invalid SHEX modifier"},
-      {"RSIN DEC0 B", "Invalid DEC modifier"},
+      {"RSIN DEC6 B", "Invalid DEC modifier"},
       {"RSIN HEX5 B", "Invalid HEX modifier"},
       {"RSOUT (B", "End parenthasis ')' missing"},
       {"RSOUT (B) B", "Unrecognised character"},
