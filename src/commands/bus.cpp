@@ -33,17 +33,15 @@ void Declare_bus_registers(Compiler& c) {
   for (const char* v : {"BPF", "GPR", "PP1", "PP1H", "PP3", "PP4"}) Use_system_variable(c, v);
 }
 
-// The expression at the scan position sent byte by byte, its last byte through `last`.
+// The expression at the scan position computed as a WORD and sent high byte first, its low
+// byte through `last`.
 bool Send_expression(Compiler& c, const std::string& last) {
-  const std::int32_t width = Expression_width(c);
   Use_system_variable(c, "PP7");
   Use_system_variable(c, "PP7H");
-  Compile_expression_to(c, width, "PP7", 0);
+  Compile_expression_to(c, stWord, "PP7", 0);
   if (c.expr.expression_failed) return false;
-  if (width == stWord) {
-    Load_byte_to_w(c, "PP7H");
-    Emit_call(c, "Busout");
-  }
+  Load_byte_to_w(c, "PP7H");
+  Emit_call(c, "Busout");
   Load_byte_to_w(c, "PP7");
   Emit_call(c, last);
   return true;

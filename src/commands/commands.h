@@ -92,9 +92,6 @@ CommandValue Read_command_value(Compiler& c);
 // left out (BUSIN, READ): an operator, a relation, a comma, the end of the statement or a
 // word that goes on with the statement (THEN, TO, STEP, AND, MAX ...) means none.
 bool Operand_follows(Compiler& c);
-// The width of the expression last counted: stWord when an operand is wider than a byte
-// (a WORD, or a constant above 255), else stByte.
-std::int32_t Expression_width(const Compiler& c);
 // The characters of the string whose opening quote is at the scan position, as written;
 // the scan position is left after the closing quote. Without one: "End Quote Expected".
 bool Read_quoted_string(Compiler& c, std::string& text);

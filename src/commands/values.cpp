@@ -40,17 +40,6 @@ bool Operand_follows(Compiler& c) {
   return follows;
 }
 
-std::int32_t Expression_width(const Compiler& c) {
-  for (const auto& o : c.expr.scan_operands) {
-    if (o.type == stWord || o.type == stWordArray || o.type == stDword || o.type == stFloat) return stWord;
-    if ((o.type == stConstant || o.type == stNegConstant || o.type == stComplConstant) &&
-        Decimal_text_value(o.name) > 255) {
-      return stWord;
-    }
-  }
-  return stByte;
-}
-
 bool Read_quoted_string(Compiler& c, std::string& text) {
   auto& s = c.scan;
   Peek_nonblank_char(c);

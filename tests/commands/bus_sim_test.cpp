@@ -27,7 +27,7 @@ std::vector<std::string> Eeprom_on(const std::string& sda, const std::string& sc
 // BSTART and BSTOP.
 const std::string kTransfers =
     "ADDR = 5\nW2 = $1234\n"
-    "BUSOUT $A0, ADDR, [11, 22, 33, \"Ab\", W2, ADDR + 1]\n"
+    "BUSOUT $A0, ADDR, [11, 22, 33, \"Ab\", W2, ADDR * 100]\n"
     "DELAYMS 10\n"
     "BUSOUT $A0, [5]\n"
     "BUSIN $A0, [B1, B2, B3]\n"
@@ -72,7 +72,7 @@ TEST(BusSim, WritesAndReadsAnI2cEeprom) {
                 {{0x40, 11}, {0x41, 22}, {0x42, 33},   // the list from address 5
                  {0x43, 'b'}, {0x44, 'A'},             // the next two, high byte first
                  {0x47, 0x34}, {0x48, 0x12},           // the WORD written high byte first
-                 {0x49, 6}},                           // the expression item: one byte
+                 {0x49, 1}},                           // the expression item: a WORD, 500 high byte first
                 Eeprom_on("porta0", "porta1"));
   }
 }
@@ -151,7 +151,7 @@ TEST(BusSim, TwelveBitCoreWritesAndReads) {
   ASSERT_TRUE(p.ok);
   std::vector<Cell> cells;
   for (const auto& [name, value] : std::vector<std::pair<std::string, int>>{
-           {"B1", 11}, {"B2", 22}, {"B3", 33}, {"W1H", 'A'}, {"W1", 'b'}, {"W2H", 0x12}, {"W2", 0x34}, {"B5", 6}}) {
+           {"B1", 11}, {"B2", 22}, {"B3", 33}, {"W1H", 'A'}, {"W1", 'b'}, {"W2H", 0x12}, {"W2", 0x34}, {"B5", 1}}) {
     cells.push_back({static_cast<int>(p.Address(name)), value});
   }
   Run_checked(p, cells, Eeprom_on("gpio0", "gpio1"));
