@@ -158,6 +158,24 @@ TEST(BadInput, CharactersAndNumbers) {
   });
 }
 
+// A '.' needs a variable before it and a bit number or an extension after it; the operand
+// read before (C, whose value 67 is no pin) never stands in for the missing one.
+TEST(BadInput, DottedOperandsNeedBothSides) {
+  const std::string head = "DIM B AS BYTE\r\nDIM C AS BYTE\r\nLBL:\r\nC = 67\r\n";
+  const std::string no_name = "Line [5]\tIn file [prog.bas]\t\t*** '.3' has no variable before its '.'";
+  const std::string no_bit = "Line [5]\tIn file [prog.bas]\t\t*** 'PORTB.' has no bit number or extension after its '.'";
+  std::vector<Case> cases;
+  for (const char* statement : {"B = .3", "B = C + .3", "C = -.3 * 2", ".3 = 1", "TOGGLE .3", "HIGH PORTB.1 : LOW .3",
+                                "BUTTON .3, 0, 255, 10, B, 1, LBL", "IF .3 = 1 THEN LBL", "PULSOUT .3, 10"}) {
+    cases.push_back({statement, Program(head + statement + "\r\n"), {no_name}, {"Pin number"}});
+  }
+  for (const char* statement : {"B = PORTB.", "PORTB. = 1", "HIGH PORTB.", "IF B = PORTB. THEN LBL",
+                                "SYMBOL S = PORTB."}) {
+    cases.push_back({statement, Program(head + statement + "\r\n"), {no_bit}});
+  }
+  Run_cases(cases);
+}
+
 std::string Repeated(const std::string& line, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += line;
