@@ -56,6 +56,20 @@ std::string Listing_file_path(const Compiler& c) { return Change_file_ext(c.path
 std::string Error_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".err"); }
 std::string Assembler_hex_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".hex"); }
 std::string Assembler_cod_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".cod"); }
+std::vector<std::string> Compile_output_paths(const Compiler& c) {
+  const auto& p = c.paths;
+  std::vector<std::string> paths;
+  for (const std::string& path : {p.result_file_path, p.asm_file_path, p.library_file_path, p.hex_file_path}) {
+    if (!path.empty()) paths.push_back(path);
+  }
+  if (p.asm_file_path.empty()) return paths;
+  for (const std::string& path : {Assembler_hex_file_path(c), Listing_file_path(c), Error_file_path(c),
+                                  Assembler_cod_file_path(c)}) {
+    paths.push_back(path);
+  }
+  return paths;
+}
+
 std::string Assembler_source_argument(const Compiler& c) { return "./" + Extract_file_name(c.paths.asm_file_path); }
 
 std::int32_t Run_assembler(Compiler& c) {

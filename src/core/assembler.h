@@ -28,6 +28,9 @@ std::string Listing_file_path(const Compiler& c);
 std::string Error_file_path(const Compiler& c);
 std::string Assembler_hex_file_path(const Compiler& c);
 std::string Assembler_cod_file_path(const Compiler& c);
+// Every file a compile writes or deletes beside the source: the result, assembly, library
+// and HEX files and the assembler's own (empty paths left out).
+std::vector<std::string> Compile_output_paths(const Compiler& c);
 // The assembly file's name as gpasm is given it, in the file's folder: "./" in front, so
 // that no name (one beginning with '-') can be taken for an option.
 std::string Assembler_source_argument(const Compiler& c);

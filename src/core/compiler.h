@@ -325,6 +325,9 @@ struct SourceState {
   std::uint8_t source_file_count = 0;
   std::vector<std::string> source_file_names = std::vector<std::string>(kMaxSourceFiles);
   std::string load_error_text;
+  // An INCLUDE that named one of the compile's own outputs: that file is neither deleted
+  // nor written over.
+  std::string refused_output_include;
   std::uint8_t current_file_number = 0;
   std::string current_file_name;
   std::int32_t current_line_number = 0;

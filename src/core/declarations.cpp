@@ -413,6 +413,7 @@ void Compile_symbol(Compiler& c) {
   const char first = Peek_nonblank_char(c);
   Read_word(c);
   std::string target = s.token;
+  const std::string written_target = target;
   if (target.empty() && first != '(') {
     Report_error(c, ecText, "Missing Alias name");
     return;
@@ -432,7 +433,8 @@ void Compile_symbol(Compiler& c) {
     }
     if (!declared) {
       if (next != '.') s.line_pos -= 1;
-      if (!Resolve_reported(c, target)) return;
+      // A '.' with no bit number or extension after it is refused there.
+      if (!Resolve_reported(c, next == '.' ? written_target + "." + s.token : target)) return;
       if (c.operand.operand_type == stConstant) {
         s.line_pos = target_start;
         Declare_constant_expression(c, alias);

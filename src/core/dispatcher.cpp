@@ -133,11 +133,12 @@ void Compile_portb_pullups(Compiler& c) {
 
 void Compile_all_digital(Compiler& c) {
   const char* warning = "No analogue ports on this device. ALL_DIGITAL Command ignored";
+  Skip_equals(c);
   if (Is_12bit(c)) {
+    Read_word(c);   // the ON or OFF that is ignored with the statement
     Report_warning(c, wkAtLine, warning);
     return;
   }
-  Skip_equals(c);
   Emit_line_marker(c);
   Read_word(c);
   const std::string word = c.scan.token;

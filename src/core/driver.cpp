@@ -337,40 +337,43 @@ void Write_summary(Compiler& c) {
   }
 }
 
-// The result file. When it cannot be written the user still sees every line it would have
-// held, and the compile fails.
+// The program names the file as an INCLUDE: it is the user's, whatever its name.
+bool Is_refused_include(const Compiler& c, const std::string& path) {
+  return Same_file_ignoring_case(path, c.source.refused_output_include);
+}
+
+// The result file. When it cannot be written, or the program includes a file of its name,
+// the user still sees every line it would have held, and the compile fails.
 void Save_result(Compiler& c) {
-  if (!c.lists.ErrorMemo.Save_to_file(c.paths.result_file_path)) {
+  const std::string& path = c.paths.result_file_path;
+  const bool included = Is_refused_include(c, path);
+  if (included || !c.lists.ErrorMemo.Save_to_file(path)) {
     c.driver.result_unwritable = 1;
     if (c.ui) {
       for (const auto& line : c.lists.ErrorMemo.Lines()) c.ui->Report_line(line);
-      c.ui->Report_line("The result file " + c.paths.result_file_path + " cannot be written.");
+      const char* why = included ? " is not written: the program includes it." : " cannot be written.";
+      c.ui->Report_line("The result file " + path + why);
     }
   }
   c.lists.ErrorMemo.Clear();
 }
 
-// Deletes a file the compiler writes, never a folder of that name.
-void Remove_output(const std::string& path) {
-  if (File_exists(path)) Delete_file(path);
+// Deletes a file the compiler writes, never a folder of that name nor a file the program
+// includes.
+void Remove_output(const Compiler& c, const std::string& path) {
+  if (File_exists(path) && !Is_refused_include(c, path)) Delete_file(path);
 }
 
 // The files of an earlier compile: none of them may be taken for this compile's.
 void Remove_earlier_outputs(Compiler& c) {
-  const auto& p = c.paths;
-  for (const std::string& path : {p.result_file_path, p.asm_file_path, p.library_file_path}) Remove_output(path);
-  if (p.asm_file_path.empty()) return;
-  for (const std::string& path : {Assembler_hex_file_path(c), Listing_file_path(c), Error_file_path(c),
-                                  Assembler_cod_file_path(c)}) {
-    Remove_output(path);
-  }
+  for (const std::string& path : Compile_output_paths(c)) Remove_output(c, path);
 }
 
 // After a failed compile nothing the assembler made may pass for a program to load.
 void Remove_failed_outputs(Compiler& c) {
-  Remove_output(Listing_file_path(c));
-  Remove_output(Assembler_hex_file_path(c));
-  Remove_output(Assembler_cod_file_path(c));
+  Remove_output(c, Listing_file_path(c));
+  Remove_output(c, Assembler_hex_file_path(c));
+  Remove_output(c, Assembler_cod_file_path(c));
 }
 
 }  // namespace
@@ -511,10 +514,13 @@ std::int32_t Compile_program(Compiler& c) {
   Process_pending_messages(c);
   Clear_compile_tables(c);
   d.result_unwritable = 0;
-  Remove_earlier_outputs(c);
 
+  // The source is merged first: an INCLUDE naming one of the outputs is refused before
+  // any of them is deleted.
   bool fatal = false;
-  if (!Load_and_merge_source(c)) {
+  const bool loaded = Load_and_merge_source(c);
+  Remove_earlier_outputs(c);
+  if (!loaded) {
     Fail_fatally(c, c.source.load_error_text);
     fatal = true;
   }

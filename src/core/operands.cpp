@@ -165,11 +165,21 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     }
   }
   const char first = Char_at(base, 0);
+  // A '.' needs a name before it and a bit number or an extension after it: ".3" would
+  // take the operand read last, and "PORTB." the whole port.
+  if (dot != std::string::npos && base.empty()) {
+    Report_error(c, ecText, "'" + copy + "' has no variable before its '.'");
+    return;
+  }
 
   if (!base.empty() && Find_label(c, 0, base) == 1) {
     op.operand_type = stLabel;
     op.operand_bit = 0;
     op.operand_text = base;
+    return;
+  }
+  if (dot != std::string::npos && bit_text.empty() && modifier.empty()) {
+    Report_error(c, ecText, "'" + copy + "' has no bit number or extension after its '.'");
     return;
   }
   if (!modifier.empty()) {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/assembler.h"
 #include "core/labels.h"
 #include "core/reports.h"
 #include "core/scanner.h"
@@ -157,6 +158,34 @@ bool Parse_include_line(const std::string& line, std::string& name, bool& quoted
   return true;
 }
 
+// Reads the decimal digits of `text` from `pos` up to `stop`; 0 when there are none.
+std::int64_t Decimal_field(const std::string& text, std::size_t pos, std::size_t stop) {
+  std::int64_t value = 0;
+  for (; pos < stop && pos < text.size(); ++pos) {
+    char ch = text[pos];
+    if (ch < '0' || ch > '9') break;
+    if (value < std::numeric_limits<std::int32_t>::max() / 10) value = value * 10 + (ch - '0');
+  }
+  return value;
+}
+
+// The error line of a work-file line's own file and line, as the passes would report it.
+std::string Error_at_work_line(const Compiler& c, const std::string& line, const std::string& message) {
+  std::size_t field[3] = {};
+  std::size_t end[3] = {};
+  std::size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (pos < line.size() && line[pos] == '[') ++pos;
+    field[i] = pos;
+    end[i] = std::min(line.find(']', pos), line.size());
+    pos = std::min(end[i] + 1, line.size());
+  }
+  std::string file = line.substr(field[1], end[1] - field[1]);
+  if (file.empty()) file = Extract_file_name(c.paths.source_file_path);
+  const std::int64_t number = Decimal_field(line, field[2], end[2]) + 1;
+  return "Error at Line [" + std::to_string(number) + "]\tIn file [" + file + "]\t\t*** " + message + "! ***";
+}
+
 // A file whose lines are being merged: its canonical path and the work-file index of its
 // end marker. The files open at a line are the chain of includes that leads to it.
 struct OpenFile {
@@ -184,6 +213,14 @@ bool Merge_include_files(Compiler& c) {
       c.source.load_error_text = "\tInclude file " + name + " Cannot be found!";
       return false;
     }
+    for (const std::string& output : Compile_output_paths(c)) {
+      if (!Same_file_ignoring_case(path, output)) continue;
+      // Refused before the compile deletes its old outputs or writes new ones over it.
+      c.source.refused_output_include = path;
+      c.source.load_error_text = Error_at_work_line(
+          c, work.Line(index), "Include file " + name + " is a file that this compile writes: give it another name");
+      return false;
+    }
     std::string canonical = Canonical_path(path);
     for (const auto& file : open) {
       if (file.canonical == canonical) {
@@ -203,17 +240,6 @@ bool Merge_include_files(Compiler& c) {
   return true;
 }
 
-// Reads the decimal digits of `text` from `pos` up to `stop`; 0 when there are none.
-std::int64_t Decimal_field(const std::string& text, std::size_t pos, std::size_t stop) {
-  std::int64_t value = 0;
-  for (; pos < stop && pos < text.size(); ++pos) {
-    char ch = text[pos];
-    if (ch < '0' || ch > '9') break;
-    if (value < std::numeric_limits<std::int32_t>::max() / 10) value = value * 10 + (ch - '0');
-  }
-  return value;
-}
-
 }  // namespace
 
 bool Load_and_merge_source(Compiler& c) {
@@ -223,6 +249,7 @@ bool Load_and_merge_source(Compiler& c) {
   src.source_file_count = 1;
   src.source_file_names.assign(SourceState::kMaxSourceFiles, std::string());
   src.load_error_text.clear();
+  src.refused_output_include.clear();
 
   const std::string main_name = Extract_file_name(c.paths.source_file_path);
   std::vector<std::string> lines;

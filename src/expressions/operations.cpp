@@ -50,16 +50,18 @@ bool Keeps_low_byte(std::int32_t operator_index) {
   }
 }
 
-// The width in which the operation computes, which a negated or complemented constant
-// takes: 16 bits when an operand or the result is a WORD or the expression's intermediate
-// results are WORD wide, else 8. An operation whose result is byte-wide and whose operator
-// keeps the low byte gets the same result from the 8-bit value, which keeps its literal
-// inside a byte.
+// The width in which the operation computes, which a negated or complemented constant of
+// magnitude m takes: 16 bits when an operand or the result is a WORD or the expression's
+// intermediate results are WORD wide, else 8. An operation whose result is byte-wide and
+// whose operator keeps the low byte gets the same result from the 8-bit value, which keeps
+// its literal inside a byte. Any other operator takes a magnitude beyond 8 bits in 16 bits,
+// since cut to 8 bits it would stand for another number (-256 for 0, a divisor of 0 that
+// the source does not write).
 std::uint32_t Operation_mask(const Compiler& c, const std::string& left, const std::string& right,
-                             const std::string& result) {
+                             const std::string& result, std::uint32_t m) {
   if (left == "WD" || right == "WD" || result == "WD") return 65535u;
   if (Keeps_low_byte(c.records.operator_index)) return 255u;
-  return Intermediate_type(c) == stWord ? 65535u : 255u;
+  return Intermediate_type(c) == stWord || m > 255u ? 65535u : 255u;
 }
 
 // The plain constant that a negated ("SN") or complemented ("NN") magnitude stands for in
@@ -125,15 +127,14 @@ void Compile_binary_operation(Compiler& c) {
   const std::string right_code = signature.substr(2, 2);
   const std::string result_code = signature.substr(4, 2);
 
-  const std::uint32_t mask = Operation_mask(c, left_code, right_code, result_code);
-  if (left_code == "SN" || left_code == "NN") {
-    r.left.name = Folded_constant(left_code, Decimal_text_value(r.left.name), mask);
-    signature.replace(0, 2, "NM");
-  }
-  if (right_code == "SN" || right_code == "NN") {
-    r.right.name = Folded_constant(right_code, Decimal_text_value(r.right.name), mask);
-    signature.replace(2, 2, "NM");
-  }
+  auto fold = [&](const std::string& code, std::string& name, std::size_t at) {
+    if (code != "SN" && code != "NN") return;
+    const std::uint32_t m = Decimal_text_value(name);
+    name = Folded_constant(code, m, Operation_mask(c, left_code, right_code, result_code, m));
+    signature.replace(at, 2, "NM");
+  };
+  fold(left_code, r.left.name, 0);
+  fold(right_code, r.right.name, 2);
   r.operation_signature = signature;
 
   if (Operand_index(signature.substr(0, 2)) < 0 || Operand_index(signature.substr(2, 2)) < 0 ||

@@ -53,6 +53,17 @@ std::string Upper_case(std::string text) {
   return text;
 }
 
+bool Same_file_ignoring_case(const std::string& a, const std::string& b) {
+  if (a.empty() || b.empty() || Upper_case(Extract_file_name(a)) != Upper_case(Extract_file_name(b))) return false;
+  auto folder = [](const std::string& path) {
+    std::error_code ec;
+    const fs::path dir = Extract_file_folder(path).empty() ? fs::path(".") : fs::path(Extract_file_folder(path));
+    const fs::path canonical = fs::weakly_canonical(fs::absolute(dir, ec), ec);
+    return ec ? dir.lexically_normal() : canonical;
+  };
+  return folder(a) == folder(b);
+}
+
 std::string Find_file_ignoring_case(const std::string& folder, const std::string& name) {
   std::string direct = Join_path(folder, name);
   if (File_exists(direct)) return direct;

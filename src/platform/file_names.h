@@ -21,3 +21,6 @@ std::string Find_file_ignoring_case(const std::string& folder, const std::string
 std::string Program_folder();
 // ASCII upper case.
 std::string Upper_case(std::string text);
+// True when both paths name the same file in the same folder, the names compared without
+// regard to ASCII letter case (so one that a file system ignoring case would take for the other).
+bool Same_file_ignoring_case(const std::string& a, const std::string& b);

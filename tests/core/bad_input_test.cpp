@@ -24,6 +24,7 @@ struct Outcome {
   ProcessResult process;
   std::string result;   // the .KWE file
   double seconds = 0;
+  Lines changed;        // the files given that the compile changed or deleted
 };
 
 // Writes the files (the first is the program) into a fresh folder and runs the compiler on
@@ -38,6 +39,11 @@ Outcome Compile_files(const Files& files) {
   out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   const std::string kwe = source.substr(0, source.rfind('.')) + ".KWE";
   out.result = Read_file(kwe);
+  for (const auto& [name, text] : files) {
+    if (!std::filesystem::is_regular_file(dir + "/" + name) || Read_file(dir + "/" + name) != text) {
+      out.changed.push_back(name);
+    }
+  }
   std::filesystem::remove_all(dir);
   return out;
 }
@@ -57,6 +63,7 @@ void Run_cases(const std::vector<Case>& cases) {
     ASSERT_TRUE(out.process.started);
     ASSERT_FALSE(out.process.timed_out) << "no result within " << kCompileLimitMs << " ms";
     EXPECT_EQ(out.process.exit_status, k.status) << out.result;
+    EXPECT_EQ(out.changed, Lines{}) << "a file the compile was given";
     for (const auto& fragment : k.expected) EXPECT_NE(out.result.find(fragment), std::string::npos) << out.result;
     for (const auto& fragment : k.unexpected) EXPECT_EQ(out.result.find(fragment), std::string::npos) << out.result;
   }
@@ -158,6 +165,24 @@ TEST(BadInput, CharactersAndNumbers) {
   });
 }
 
+// A '.' needs a variable before it and a bit number or an extension after it; the operand
+// read before (C, whose value 67 is no pin) never stands in for the missing one.
+TEST(BadInput, DottedOperandsNeedBothSides) {
+  const std::string head = "DIM B AS BYTE\r\nDIM C AS BYTE\r\nLBL:\r\nC = 67\r\n";
+  const std::string no_name = "Line [5]\tIn file [prog.bas]\t\t*** '.3' has no variable before its '.'";
+  const std::string no_bit = "Line [5]\tIn file [prog.bas]\t\t*** 'PORTB.' has no bit number or extension after its '.'";
+  std::vector<Case> cases;
+  for (const char* statement : {"B = .3", "B = C + .3", "C = -.3 * 2", ".3 = 1", "TOGGLE .3", "HIGH PORTB.1 : LOW .3",
+                                "BUTTON .3, 0, 255, 10, B, 1, LBL", "IF .3 = 1 THEN LBL", "PULSOUT .3, 10"}) {
+    cases.push_back({statement, Program(head + statement + "\r\n"), {no_name}, {"Pin number"}});
+  }
+  for (const char* statement : {"B = PORTB.", "PORTB. = 1", "HIGH PORTB.", "IF B = PORTB. THEN LBL",
+                                "SYMBOL S = PORTB."}) {
+    cases.push_back({statement, Program(head + statement + "\r\n"), {no_bit}});
+  }
+  Run_cases(cases);
+}
+
 std::string Repeated(const std::string& line, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += line;
@@ -205,6 +230,35 @@ TEST(BadInput, IncludeFilesMustBeText) {
   EXPECT_EQ(device.exit_status, 1);
   EXPECT_NE(Read_file(dir + "/prog.KWE").find("\tInclude file ZERO.BAS "), std::string::npos);
   std::filesystem::remove_all(dir);
+}
+
+// An INCLUDE naming one of the compile's own outputs, in any letter case, is refused at its
+// line before old outputs are deleted, and the file stays as it was. When it is the result
+// file, the result is shown and not written over it.
+TEST(BadInput, IncludedOutputsAreRefusedAndKept) {
+  struct OutputCase {
+    const char* file;
+    const char* shown;
+  };
+  const OutputCase outputs[] = {{"prog.lst", "PROG.LST"}, {"PROG.ERR", "PROG.ERR"}, {"prog.Cod", "PROG.COD"},
+                                {"prog.hex", "PROG.HEX"}, {"prog.HEX", "PROG.HEX"}, {"prog.KWX", "PROG.KWX"},
+                                {"prog.asm", "PROG.ASM"}, {"prog.KWE", "PROG.KWE"}, {"Prog.kwe", "PROG.KWE"}};
+  for (const auto& k : outputs) {
+    SCOPED_TRACE(k.file);
+    const std::string include = std::string("INCLUDE \"") + k.file + "\"\r\n";
+    for (const bool nested : {false, true}) {
+      Files files = {{"prog.bas", "DEVICE 16F877A\r\n" + (nested ? "INCLUDE \"LIB.BAS\"\r\n" : include) + "END\r\n"},
+                     {k.file, "REM kept\r\n"}};
+      if (nested) files.push_back({"lib.bas", "REM\r\n" + include});
+      const Outcome out = Compile_files(files);
+      EXPECT_EQ(out.process.exit_status, 1);
+      EXPECT_EQ(out.changed, Lines{});
+      const std::string message = std::string("Error at Line [2]\tIn file [") + (nested ? "LIB.BAS" : "prog.bas") +
+                                  "]\t\t*** Include file " + k.shown +
+                                  " is a file that this compile writes: give it another name! ***";
+      EXPECT_NE((out.result + out.process.output).find(message), std::string::npos) << out.result << out.process.output;
+    }
+  }
 }
 
 // Merging an include file costs as much as reading its lines: a long include before a long

@@ -179,6 +179,33 @@ TEST(MnemonicStatements, NoBankSelectionAndSkipsAreKnown) {
 }
 
 // ---------------------------------------------------------------------------------
+// Statements the dispatcher compiles in place
+
+// A 12-bit core has no analogue ports: the statement is ignored with its word, and the rest
+// of the line is compiled.
+TEST(InPlaceStatements, AllDigitalOnATwelveBitCoreIsIgnoredWhole) {
+  const Lines warning = {"No analogue ports on this device. ALL_DIGITAL Command ignored"};
+  struct Case {
+    const char* source;
+    Lines assembly;
+  };
+  const Case cases[] = {
+      {"ALL_DIGITAL ON", {}},
+      {"ALL_DIGITAL = OFF", {}},
+      {"ALL_DIGITAL", {}},
+      {"ALL_DIGITAL TRUE : NOP", {"\tNop"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.source);
+    Bench b("12F508");
+    Outcome out = b.Compile({k.source});
+    EXPECT_EQ(out.errors, Lines{});
+    EXPECT_EQ(out.warnings, warning);
+    EXPECT_LINES(out.assembly, k.assembly);
+  }
+}
+
+// ---------------------------------------------------------------------------------
 // '@' lines and ASM blocks
 
 TEST(InlineAssembly, AtLineKeepsCaseAndIndentation) {

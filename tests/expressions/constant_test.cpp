@@ -140,7 +140,7 @@ TEST(ConstantExpression, Errors) {
       {"5 MOX 2", "Expression Syntax error"},
       {"2 + ", "Value Expected"},
       {"- 5", "Value Expected"},   // no blank after a sign
-      {".5", "Value Expected"},
+      {".5", "'.5' has no variable before its '.'"},
       {"2.5", "Cannot assign a bit to a Constant value"},
       {"NOPE + 1", " Variable ' NOPE ' not defined"},
       {"LOOP + 1", "Label 'LOOP' cannot be used in a constant expression"},

@@ -45,9 +45,13 @@ Value Operand_value(const std::string& text, Width w) {
   const auto known = kVariables.find(body);
   const bool constant = known == kVariables.end();
   std::uint32_t v = constant ? static_cast<std::uint32_t>(std::stoul(body)) : known->second;
+  // A constant beyond 8 bits keeps 16 of them under BYTE_MATH: cut to 8 it would stand for
+  // another number. Only the operators whose result's low byte depends on more than the
+  // operands' low bytes can tell.
+  const std::uint32_t mask = constant && v > 255 ? 65535u : w.mask;
   if (sign == '-') v = 0u - v;
   if (sign == '~') v = ~v;
-  return {v & w.mask, constant};
+  return {v & mask, constant};
 }
 
 int Level(const std::string& op) {
@@ -249,11 +253,13 @@ TEST(NegativeOperandsOnChip, EveryOperatorPic16F877A) {
 }
 
 // Under BYTE_MATH an expression into a BYTE computes in 8 bits: -5 is 251 and -AB is
-// 256 - AB, with every operand a BYTE.
+// 256 - AB, with every operand a BYTE. A negated constant beyond 8 bits (-256, -300) keeps
+// its 16-bit value, so that it never becomes a divisor of 0 the source does not write.
 const std::vector<std::vector<std::string>> kByteForms = {
     {"AB", "op", "-5"},   {"-5", "op", "AB"},   {"-AB", "op", "BB"}, {"AB", "op", "-BB"},
     {"~AB", "op", "BB"},  {"AB", "op", "~5"},   {"AB", "+", "-5", "op", "-3"},
     {"-AB", "op", "BB", "+", "CB", "-", "CB"},
+    {"AB", "op", "-256"}, {"AB", "op", "-300"}, {"AB", "op", "~300"}, {"BB", "+", "-2", "op", "-256"},
 };
 
 TEST(NegativeOperandsOnChip, ByteMathPic16F877A) {
