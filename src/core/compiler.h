@@ -190,7 +190,7 @@ struct Settings {
   std::int32_t rsin_mode = 1;
   std::int32_t rsout_pace = 0;
   std::int32_t rsin_timeout = 10000;
-  std::int32_t serial_baud = 9600;       // never 0
+  std::int64_t serial_baud = 9600;       // never 0; any constant the source can write
   std::string rsout_port = "PORTB";
   std::int32_t rsout_pin = 0;
   std::string rsin_port = "PORTB";

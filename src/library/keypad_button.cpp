@@ -162,8 +162,8 @@ void Write_inkey(LibraryWriter& w) {
   }
   w.Code("return");
   // W = the row pattern. Adds the columns passed to PP7; the carry set at a key.
-  const std::int32_t cycles = (10 * std::max<std::int32_t>(w.c.xtal_mhz, 1) + 3) / 4;
-  const std::int32_t passes = std::max<std::int32_t>(1, std::min<std::int32_t>(255, cycles / 3));
+  const std::int64_t cycles = (10 * std::max<std::int64_t>(w.c.xtal_mhz, 1) + 3) / 4;
+  const std::int64_t passes = std::clamp<std::int64_t>(cycles / 3, 1, 255);
   if (w.c.directives.watchdog_enabled) {
     w.Code_at("Scan@row", "clrwdt");
     w.Code("movwf " + port);
