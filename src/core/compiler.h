@@ -158,6 +158,22 @@ struct TLibraryRequests {
   std::uint8_t need_i_nt = 0, need_read_dat = 0, need_stack_init = 0;
 };
 
+// A statement's place in the source: its file's name and its 0-based line in that file
+// (-1: no statement), and the order in which the last pass met it.
+struct SourcePlace {
+  std::string file_name;
+  std::int32_t line_number = -1;
+  std::int32_t order = -1;
+};
+
+// Per request flag (by its byte in TLibraryRequests), the statement of the last pass that
+// first set it, so that an error found while the library is written names that line.
+struct RequestPlaces {
+  std::array<SourcePlace, sizeof(TLibraryRequests)> first;
+  TLibraryRequests placed;   // the flags that have their place (or were set before the pass)
+  std::int32_t count = 0;    // places given so far
+};
+
 // The per-compile settings; every pass starts from these defaults.
 // The crystal is Compiler::xtal_mhz (the driver resets it before passes 1 and 2 only);
 // watchdog_enabled and icd_enabled are in DirectiveState, since CONFIG changes them too.
@@ -190,7 +206,7 @@ struct Settings {
   std::int32_t rsin_mode = 1;
   std::int32_t rsout_pace = 0;
   std::int32_t rsin_timeout = 10000;
-  std::int32_t serial_baud = 9600;       // never 0
+  std::int64_t serial_baud = 9600;       // never 0; any constant the source can write
   std::string rsout_port = "PORTB";
   std::int32_t rsout_pin = 0;
   std::string rsin_port = "PORTB";
@@ -470,6 +486,7 @@ struct Compiler {
   Symbols symbols;
   Operand operand;
   TLibraryRequests requests;
+  RequestPlaces request_places;
   ExpressionState expr;
   ExpressionRecords records;
   ConditionState conditions;

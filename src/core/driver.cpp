@@ -436,6 +436,7 @@ void Reset_pass_state(Compiler& c) {
     c.requests.need_dv_32 = dv_32;
     c.requests.need_dv_32w = dv_32w;
   }
+  Start_request_places(c);
   c.counters = LabelCounters{};
   if (d.device_ready == 0 && d.pass_number > 1) {
     c.device.device_name = c.device.core_type == 12 ? "12C508" : "16F84";
@@ -601,6 +602,7 @@ std::int32_t Compile_program(Compiler& c) {
         Emit_variable_equates(c);
         Compile_pass_lines(c);
         Close_data_table(c);
+        Note_request_places(c);
         Emit_asm_line(c, "\tEND\r\n");
         c.lists.workfile.Clear();
       }

@@ -1,5 +1,8 @@
 #include "core/reports.h"
 
+#include <cstring>
+#include <type_traits>
+
 #include "platform/line_list.h"
 
 namespace {
@@ -21,9 +24,13 @@ void Append_text(LineList& list, const std::string& text) {
   list.Append(line);
 }
 
+std::string Line_frame(const std::string& head, const std::string& file_name, std::int32_t line_number,
+                       const std::string& message) {
+  return head + std::to_string(line_number + 1) + "]\tIn file [" + file_name + "]\t\t*** " + message + "! ***";
+}
+
 std::string Line_frame(const Compiler& c, const std::string& head, const std::string& message) {
-  return head + std::to_string(c.source.current_line_number + 1) + "]\tIn file [" +
-         c.source.current_file_name + "]\t\t*** " + message + "! ***";
+  return Line_frame(head, c.source.current_file_name, c.source.current_line_number, message);
 }
 
 }  // namespace
@@ -84,6 +91,37 @@ void Report_error(Compiler& c, std::uint8_t code, const std::string& text) {
 }
 
 void Report_error_code(Compiler& c, std::uint8_t code) { Report_error(c, code, ""); }
+
+SourcePlace Current_place(const Compiler& c) {
+  return {c.source.current_file_name, c.source.current_line_number, -1};
+}
+
+void Start_request_places(Compiler& c) {
+  c.request_places = RequestPlaces{};
+  c.request_places.placed = c.requests;
+}
+
+void Note_request_places(Compiler& c) {
+  static_assert(std::is_standard_layout_v<TLibraryRequests> && alignof(TLibraryRequests) == 1,
+                "the request flags are read as bytes");
+  if (c.driver.pass_number != 4) return;
+  auto& places = c.request_places;
+  const auto* set = reinterpret_cast<const std::uint8_t*>(&c.requests);
+  auto* placed = reinterpret_cast<std::uint8_t*>(&places.placed);
+  if (std::memcmp(set, placed, sizeof(TLibraryRequests)) == 0) return;
+  SourcePlace here = Current_place(c);
+  here.order = places.count++;
+  for (std::size_t i = 0; i < sizeof(TLibraryRequests); ++i) {
+    if (set[i] == 0 || placed[i] != 0) continue;
+    placed[i] = 1;
+    places.first[i] = here;
+  }
+}
+
+void Report_error_at(Compiler& c, const SourcePlace& place, const std::string& message) {
+  Append_text(c.lists.ErrorMemo, Line_frame("Error at Line [", place.file_name, place.line_number, message));
+  c.driver.error_count += 1;
+}
 
 void Report_warning(Compiler& c, std::uint8_t kind, const std::string& text) {
   c.driver.warnings_issued = 1;

@@ -45,6 +45,17 @@ std::string Error_message(std::uint8_t code, const std::string& text);
 
 void Report_error(Compiler& c, std::uint8_t code, const std::string& text);
 void Report_error_code(Compiler& c, std::uint8_t code);
+// The place of the line last fetched.
+SourcePlace Current_place(const Compiler& c);
+// The last pass notes, for each library request flag, the statement that first set it:
+// Start_request_places at the start of a pass, Note_request_places before the current line
+// changes and at the end of the pass (the flags set since the last call belong to the line
+// that is still current).
+void Start_request_places(Compiler& c);
+void Note_request_places(Compiler& c);
+// An error found after the passes (while the library is written), in the error frame of the
+// statement at `place`; it is always written and counted.
+void Report_error_at(Compiler& c, const SourcePlace& place, const std::string& message);
 void Report_warning(Compiler& c, std::uint8_t kind, const std::string& text);
 void Emit_asm_line(Compiler& c, const std::string& text);
 void Emit_line_marker(Compiler& c);

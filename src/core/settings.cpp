@@ -1,5 +1,6 @@
 // DECLARE, the setting words written as statements, SET_DEFAULTS and the defaults files.
 #include <algorithm>
+#include <initializer_list>
 #include <iterator>
 #include <string_view>
 
@@ -37,40 +38,53 @@ bool Read_constant(Compiler& c, std::uint32_t& value) {
   return c.expr.expression_failed == 0;
 }
 
-// A constant for a setting that the generated code divides by, or counts with.
-bool Read_positive(Compiler& c, const std::string& key, std::int32_t& target) {
-  std::uint32_t v;
-  if (!Read_constant(c, v)) return false;
-  if (static_cast<std::int32_t>(v) <= 0) {
+// A constant for a setting that the generated code divides by, or counts with: any value
+// the source can write but 0.
+bool Read_positive(Compiler& c, const std::string& key, std::uint32_t& value) {
+  if (!Read_constant(c, value)) return false;
+  if (value == 0) {
     Report_error(c, ecText, key + " must be greater than 0");
     return false;
   }
-  target = static_cast<std::int32_t>(v);
   return true;
 }
 
-// The fastest crystal a device's oscillator modes serve, in MHz: a device whose include
-// defines no HS mode runs a crystal in XT mode, up to 4 MHz; 0 for no limit known here.
-std::int32_t Highest_crystal(const Compiler& c) {
-  for (const char* hs : {"_HS_OSC", "_FOSC_HS", "_OSC_HS"}) {
-    if (c.device.include_names.count(hs) != 0) return 0;
-  }
-  for (const char* xt : {"_XT_OSC", "_FOSC_XT", "_OSC_XT"}) {
-    if (c.device.include_names.count(xt) != 0) return 4;
-  }
-  return 0;
+// The fastest crystal a device's oscillator modes serve, in MHz: with an HS mode 20 MHz
+// (the 12-bit and 14-bit devices), 40 with the 16-bit core's PLL; without one a crystal runs
+// in XT mode, up to 4 MHz.
+struct CrystalLimit {
+  std::uint32_t highest;
+  const char* mode;
+};
+
+CrystalLimit Highest_crystal(const Compiler& c) {
+  const auto has = [&](std::initializer_list<const char*> names) {
+    return std::any_of(names.begin(), names.end(), [&](const char* n) { return c.device.include_names.count(n) != 0; });
+  };
+  if (has({"_HSPLL_OSC"})) return {40, "HS with PLL"};
+  if (has({"_XT_OSC", "_FOSC_XT", "_OSC_XT"}) && !has({"_HS_OSC", "_FOSC_HS", "_OSC_HS"})) return {4, "XT"};
+  return {20, "HS"};
 }
 
-void Apply_xtal(Compiler& c, const std::string& key) {
-  std::int32_t xtal = 0;
-  if (!Read_positive(c, key, xtal)) return;
-  const std::int32_t highest = Highest_crystal(c);
-  if (highest != 0 && xtal > highest) {
-    Report_error(c, ecText, key + " = " + std::to_string(xtal) + " is faster than the " + c.device.device_name +
-                                " serves: its highest crystal is " + std::to_string(highest) + " MHz (XT mode)");
+// Empty when the device serves a crystal of `mhz`, else why not. Every timed routine
+// computes with the crystal, so no value outside this range reaches the library.
+std::string Crystal_refusal(const Compiler& c, std::uint32_t mhz) {
+  if (mhz == 0) return "XTAL must be greater than 0";
+  const CrystalLimit limit = Highest_crystal(c);
+  if (mhz <= limit.highest) return "";
+  return "XTAL = " + std::to_string(mhz) + " is faster than the " + c.device.device_name +
+         " serves: its highest crystal is " + std::to_string(limit.highest) + " MHz (" + limit.mode + " mode)";
+}
+
+void Apply_xtal(Compiler& c, const std::string&) {
+  std::uint32_t xtal = 0;
+  if (!Read_constant(c, xtal)) return;
+  const std::string refusal = Crystal_refusal(c, xtal);
+  if (!refusal.empty()) {
+    Report_error(c, ecText, refusal);
     return;
   }
-  c.xtal_mhz = xtal;
+  c.xtal_mhz = static_cast<std::int32_t>(xtal);
 }
 
 bool Read_int(Compiler& c, std::int32_t& target) {
@@ -432,7 +446,10 @@ const DeclareKey kDeclareKeys[] = {
     {"RSOUT_PIN", Repeat::kIgnore, Apply_port_pin},
     {"RSIN_PIN", Repeat::kIgnore, Apply_port_pin},
     {"SERIAL_BAUD", Repeat::kIgnore,
-     [](Compiler& c, const std::string& key) { Read_positive(c, key, c.settings.serial_baud); }},
+     [](Compiler& c, const std::string& key) {
+       std::uint32_t baud = 0;
+       if (Read_positive(c, key, baud)) c.settings.serial_baud = baud;
+     }},
     {"RSOUT_MODE", Repeat::kIgnore, Apply_serial_mode},
     {"RSIN_MODE", Repeat::kIgnore, Apply_serial_mode},
     {"RSOUT_PACE", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.rsout_pace); }},
@@ -519,6 +536,13 @@ class DefaultsReader {
     std::int32_t v = Integer(section, key, fallback);
     if (ok(v)) return v;
     Refuse(std::string(key) + " " + rule);
+    return fallback;
+  }
+  std::int32_t Crystal(const char* section, const char* key, std::int32_t fallback) {
+    const std::int32_t v = Integer(section, key, fallback);
+    const std::string refusal = Crystal_refusal(c_, v > 0 ? static_cast<std::uint32_t>(v) : 0);
+    if (refusal.empty()) return v;
+    Refuse(refusal);
     return fallback;
   }
   std::int32_t Pin(const char* section, const char* key, std::int32_t fallback) {
@@ -663,7 +687,7 @@ void Load_defaults_file(Compiler& c, const std::string& path, const std::string&
   DefaultsReader f(c, path, file_label);
   auto& s = c.settings;
   const Settings d = Default_settings(c.device.core_type);
-  c.xtal_mhz = f.Checked("GENERAL", "XTAL", 4, Positive, "must be greater than 0");
+  c.xtal_mhz = f.Crystal("GENERAL", "XTAL", 4);
   s.bootloader_enabled = f.Flag("GENERAL", "BOOTLOADER_REQ", true);
   s.display_params = f.Flag("GENERAL", "DISPLAY_PARAMS", true);
   c.directives.watchdog_enabled = f.Flag("GENERAL", "WATCHDOG", false);
@@ -689,7 +713,8 @@ void Load_defaults_file(Compiler& c, const std::string& path, const std::string&
   s.rsin_mode = f.Checked("SERIAL", "RSIN_MODE", d.rsin_mode, mode, "must be 0 or 1");
   s.rsout_pace = f.Integer("SERIAL", "RSOUT_PACE", d.rsout_pace);
   s.rsin_timeout = f.Integer("SERIAL", "RSIN_TIMEOUT", d.rsin_timeout);
-  s.serial_baud = f.Checked("SERIAL", "SERIAL_BAUD", d.serial_baud, Positive, "must be greater than 0");
+  s.serial_baud = f.Checked("SERIAL", "SERIAL_BAUD", static_cast<std::int32_t>(d.serial_baud), Positive,
+                            "must be greater than 0");
   s.rsout_port = f.Port("SERIAL", "RSOUT_PORT", d.rsout_port);
   s.rsout_pin = f.Pin("SERIAL", "RSOUT_PIN", d.rsout_pin);
   s.rsin_port = f.Port("SERIAL", "RSIN_PORT", d.rsin_port);

@@ -325,6 +325,7 @@ bool Fetch_source_line(Compiler& c) {
   auto& s = c.scan;
   auto& src = c.source;
   auto& d = c.driver;
+  Note_request_places(c);   // the flags set so far belong to the line that is still current
   s.line_text.clear();
   s.line_original.clear();
   s.raw_line_text.clear();

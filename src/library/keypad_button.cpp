@@ -129,8 +129,8 @@ void Write_scan_row(LibraryWriter& w, const std::string& label, const std::strin
   const std::string& port = w.c.settings.keypad_port;
   const std::string status = w.Reg("STATUS"), gen = w.Reg("GEN");
   const std::string done = w.core12 ? "retlw 0" : "return";
-  const std::int32_t cycles = (10 * std::max<std::int32_t>(w.c.xtal_mhz, 1) + 3) / 4;
-  const std::int32_t passes = std::max<std::int32_t>(1, std::min<std::int32_t>(255, cycles / 3));
+  const std::int64_t cycles = (10 * std::max<std::int64_t>(w.c.xtal_mhz, 1) + 3) / 4;
+  const std::int64_t passes = std::clamp<std::int64_t>(cycles / 3, 1, 255);
   if (w.c.directives.watchdog_enabled) {
     w.Code_at(label, "clrwdt");
     w.Code("movwf " + port);

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fstream>
 
+#include "core/reports.h"
 #include "core/symbols.h"
 #include "core/variables.h"
 #include "library/library.h"
@@ -260,17 +261,34 @@ void Find_ports(LibraryWriter& w) {
   }
 }
 
+// The errors found so far that have no place yet get the place of the block being written.
+void Place_errors(LibraryWriter& w) {
+  w.fault_places.resize(w.faults.size(), w.place);
+  for (const auto& name : w.missing_registers) w.register_places.emplace(name, w.place);
+}
+
 void Write_blocks(LibraryWriter& w, const LibraryBlock* first, const LibraryBlock* last) {
   // The pin entries call c@pin, which comes before them in the order.
-  if (w.r.need_high_n || w.r.need_low_n || w.r.need_input || w.r.need_output) w.r.need_c_pin = 1;
+  for (auto flag : {&TLibraryRequests::need_high_n, &TLibraryRequests::need_low_n, &TLibraryRequests::need_input,
+                    &TLibraryRequests::need_output}) {
+    if (!(w.r.*flag)) continue;
+    w.place = w.Place_of(flag);
+    w.Request(&TLibraryRequests::need_c_pin);
+  }
   for (const LibraryBlock* b = first; b != last; ++b) {
     if (w.r.*(b->flag) != 1) continue;
+    Place_errors(w);
+    w.place = w.Place_of(b->flag);
     if (b->write == nullptr) {
-      w.unbuilt_blocks.push_back(b->label);
+      w.faults.push_back(std::string("\tThe library routine '") + b->label +
+                         "' is not supported: the program uses a command whose run-time routine this compiler "
+                         "does not have.");
       continue;
     }
     b->write(w);
   }
+  Place_errors(w);
+  w.place = SourcePlace{};
 }
 
 void Report_failure(Compiler& c, const std::string& line) {
@@ -278,15 +296,27 @@ void Report_failure(Compiler& c, const std::string& line) {
   c.driver.error_count += 1;
 }
 
-// Errors found while writing: blocks this compiler does not have, registers missing.
-void Report_writer_errors(LibraryWriter& w) {
-  for (const auto& label : w.unbuilt_blocks) {
-    Report_failure(w.c, "\tThe library routine '" + label + "' is not supported: the program uses a command "
-                                                            "whose run-time routine this compiler does not have.");
+// An error at the statement that needs the routine, or as its own line when no statement
+// does (the start-up code). The frame gives the message its own end, so the line's tab in
+// front and full stop behind are left out.
+void Report_writer_error(Compiler& c, const SourcePlace& place, const std::string& line) {
+  if (place.line_number < 0) {
+    Report_failure(c, line);
+    return;
   }
-  for (const auto& line : w.faults) Report_failure(w.c, line);
+  std::string message = line;
+  message.erase(0, message.find_first_not_of('\t'));
+  if (!message.empty() && message.back() == '.') message.pop_back();
+  Report_error_at(c, place, message);
+}
+
+// Errors found while writing: the blocks' own, registers missing.
+void Report_writer_errors(LibraryWriter& w) {
+  Place_errors(w);
+  for (std::size_t i = 0; i < w.faults.size(); ++i) Report_writer_error(w.c, w.fault_places[i], w.faults[i]);
   for (const auto& name : w.missing_registers) {
-    Report_failure(w.c, "\tThe library needs the register '" + name + "', which the program does not declare.");
+    Report_writer_error(w.c, w.register_places[name],
+                        "\tThe library needs the register '" + name + "', which the program does not declare.");
   }
 }
 
@@ -385,7 +415,22 @@ bool Is_library_system_variable(const std::string& name) {
 }
 
 LibraryWriter::LibraryWriter(Compiler& compiler, bool dry_run)
-    : c(compiler), r(compiler.requests), core12(compiler.device.core_type == 12), dry(dry_run) {}
+    : c(compiler),
+      r(compiler.requests),
+      core12(compiler.device.core_type == 12),
+      dry(dry_run),
+      places(compiler.request_places.first) {}
+
+SourcePlace& LibraryWriter::Place_of(std::uint8_t TLibraryRequests::*flag) {
+  const auto* base = reinterpret_cast<const std::uint8_t*>(&r);
+  return places[static_cast<std::size_t>(&(r.*flag) - base)];
+}
+
+void LibraryWriter::Request(std::uint8_t TLibraryRequests::*flag) {
+  r.*flag = 1;
+  SourcePlace& needed = Place_of(flag);
+  if (place.line_number >= 0 && (needed.line_number < 0 || place.order < needed.order)) needed = place;
+}
 
 void LibraryWriter::Code(const std::string& text) {
   lines.push_back("\t" + text);

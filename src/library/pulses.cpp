@@ -92,8 +92,8 @@ void Write_c_ntn(LibraryWriter& w) { Write_number_entry(w, "c@ntn", &R::need_c_n
 // negation to zero, so that the loop runs exactly that many passes; a period of 0 counts
 // nothing. The count comes back in PP1:PP1H (14-bit: also W = PP1).
 void Write_c_nt(LibraryWriter& w) {
-  const std::int32_t x = w.c.xtal_mhz;
-  const std::int32_t t = x * 50 / 4;
+  const std::int64_t x = w.c.xtal_mhz;
+  const std::int64_t t = x * 50 / 4;
   if (x <= 0 || x * 50 % 4 != 0 || t > 255) {
     Fault(w, "COUNT is not supported at XTAL = " + std::to_string(x) +
                  ": a millisecond must be a whole number of counting passes (use an even crystal up to 20 MHz).");
@@ -393,9 +393,9 @@ constexpr std::int32_t kSoundPassCycles14 = 45;
 // the pin. A pass lasts 50 microseconds; the pin toggles every 128 - note passes (notes
 // 1-127), toggles then only when the random bit is set (128-255, noise), or stays (0).
 void Write_noise(LibraryWriter& w) {
-  const std::int32_t x = w.c.xtal_mhz;
+  const std::int64_t x = w.c.xtal_mhz;
   const std::int32_t fixed = w.core12 ? kSoundPassCycles12 : kSoundPassCycles14;
-  const std::int32_t pass = x * 50 / 4;
+  const std::int64_t pass = x * 50 / 4;
   if (x <= 0 || x * 50 % 4 != 0 || pass - fixed < 1 || pass - fixed > 3000) {
     Fault(w, "SOUND is not supported at XTAL = " + std::to_string(x) +
                  ": its 50 microsecond step needs an even crystal of 4 MHz or more.");
@@ -417,7 +417,8 @@ void Write_noise(LibraryWriter& w) {
   w.Code("iorwf " + pp1 + ",w");
   w.Code("movwf " + pp2);
   w.Code_at("n@lp1", Pad(w));
-  Pad_cycles(w, pass - fixed - 1, w.Reg(w.core12 ? "PP3" : "PP0"));
+  Pad_cycles(w, static_cast<std::int32_t>(std::clamp<std::int64_t>(pass - fixed - 1, 0, 3000)),
+             w.Reg(w.core12 ? "PP3" : "PP0"));
   // Every 240 passes one unit of the duration.
   w.Code("movlw 240");
   w.Code("decf " + pp2h + ",f");

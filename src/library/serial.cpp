@@ -48,7 +48,7 @@ struct Timing {
   std::int32_t half_count = 0;   // the count of the half bit after a start edge
 };
 
-Timing Timing_for(const LibraryWriter& w, std::int32_t baud) {
+Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
   Timing t;
   const double x = w.c.xtal_mhz;
   if (baud <= 0 || x <= 0) return t;

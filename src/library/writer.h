@@ -2,7 +2,9 @@
 // numbers it looked up and the flags local to the run. Shared by the files of the library
 // writer; the generated code sees only library.h.
 #pragma once
+#include <array>
 #include <cstdint>
+#include <map>
 #include <set>
 #include <span>
 #include <string>
@@ -54,8 +56,14 @@ struct LibraryWriter {
   std::set<std::string> used_system_variables;   // names a dry run records
   std::vector<std::string> used_in_order;        // the same, in the order of first use
   std::set<std::string> missing_registers;       // names no entry defines (a real run)
-  std::vector<std::string> unbuilt_blocks;       // requested blocks this compiler lacks
   std::vector<std::string> faults;               // other errors, as result-file lines
+
+  // The statement that needs each block: the first that requested it, directly or through
+  // a block that calls it. The errors of a block are reported at the place of the block.
+  std::array<SourcePlace, sizeof(TLibraryRequests)> places;
+  SourcePlace place;                                   // of the block being written
+  std::vector<SourcePlace> fault_places;               // one per entry of faults
+  std::map<std::string, SourcePlace> register_places;  // one per missing register
 
   // An instruction line: a tab and the text; one program word.
   void Code(const std::string& text);
@@ -78,8 +86,10 @@ struct LibraryWriter {
   // The address of a symbol-table entry, or -1 when there is none.
   std::int32_t Address_of(const std::string& name);
 
-  // Sets the request flag of a block that a written block calls (it comes later).
-  void Request(std::uint8_t TLibraryRequests::*flag) { r.*flag = 1; }
+  // Sets the request flag of a block that a written block calls (it comes later); the
+  // statement that needs this block needs that one too.
+  void Request(std::uint8_t TLibraryRequests::*flag);
+  SourcePlace& Place_of(std::uint8_t TLibraryRequests::*flag);
 };
 
 // The return of a subroutine: the 12-bit core has only retlw, which leaves W = 0.

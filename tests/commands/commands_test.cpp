@@ -35,7 +35,9 @@ TEST(Commands, LineForms) {
       {k628, "DELAYUS 0", {"; Blank "}},
       {k628, "DELAYUS 300", {"\tMovlw 1", "\tMovwf PP0H", "\tMovlw 44", "\tCall dlus@w"}},
       {k628, "DELAYUS 24", {"\tMovlw 24", "\tCall dl@us"}},
-      {k628 + "\nXTAL = 40", "DELAYUS 1", {"\tMovlw 1", "\tCall dl@us"}},
+      {"DEVICE 18F452\nXTAL = 40", "DELAYUS 1", {"\tMovlw 1", "\tCall dl@us"}},
+      // 24 MHz is a crystal of the 16-bit core only (its PLL): the statement's text, not the chip.
+      {"DEVICE 18F452\nXTAL = 24", "DELAYUS 1", {"\tGoto $ + 1", "\tGoto $ + 1", "\tGoto $ + 1"}},
       {k628, "DELAYMS 1000", {"\tMovlw 3", "\tMovwf PP1H", "\tMovlw 232", "\tCall dly@w"}},
       {k628, "DELAYMS 0", {"\tClrw", "\tCall dl@ms"}},
       {k628, "PAUSE (B)", {"\tMovfw _B", "\tCall dl@ms"}},

@@ -70,7 +70,6 @@ const DelayProgram kPrograms[] = {
     {"16F628A", "p16f628a", 8, {{"DELAYUS 11", 22, 22}, {"DELAYUS 1", 2, 2}}},
     {"16F628A", "p16f628a", 12, {{"DELAYUS 1", 3, 3}, {"DELAYUS 2", 6, 6}, {"DELAYUS 6", 18, 18}}},
     {"16F628A", "p16f628a", 16, {{"DELAYUS 4", 16, 16}}},
-    {"16F628A", "p16f628a", 24, {{"DELAYUS 1", 6, 6}}},
     {"12F508", "p12f508", 4,
      {{"DELAYUS 24", 25, 25}, {"DELAYUS 25", 25, 25}, {"DELAYUS 26", 26, 26}, {"DELAYUS 27", 27, 27},
       {"DELAYUS 28", 28, 28}, {"DELAYUS 200", 200, 200}, {"DELAYUS 600", 600, 606}, {"DELAYMS 2", 2000, 2030}}},

@@ -98,7 +98,7 @@ TEST(Pulses, CrystalsWithoutExactTiming) {
       {"XTAL = 5\nSOUND PORTB.0, [100, 1]", "SOUND is not supported at XTAL = 5"},
       {"XTAL = 2\nSOUND PORTB.0, [100, 1]", "SOUND is not supported at XTAL = 2"},
       {"XTAL = 7\nCOUNT PORTB.0, 10, B", "COUNT is not supported at XTAL = 7"},
-      {"XTAL = 24\nCOUNT PORTB.0, 10, B", "COUNT is not supported at XTAL = 24"},
+      {"XTAL = 1\nCOUNT PORTB.0, 10, B", "COUNT is not supported at XTAL = 1"},
       {"XTAL = 8\nPOT PORTB.0, 100, B", "XTAL = 8"},
   };
   for (const auto& [statement, message] : cases) {

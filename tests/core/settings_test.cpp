@@ -186,7 +186,9 @@ TEST(Declare, CrystalAndBaudRate) {
        }},
       // The library divides by both.
       {{"DECLARE XTAL 0"}, "XTAL must be greater than 0", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
-      {{"DECLARE XTAL -4"}, "XTAL must be greater than 0", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
+      // -4 is the constant 4294967292.
+      {{"DECLARE XTAL -4"}, "XTAL = 4294967292 is faster than the 16F84 serves: its highest crystal is 20 MHz (HS mode)",
+       "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
       {{"DECLARE SERIAL_BAUD 0"}, "SERIAL_BAUD must be greater than 0", "",
        [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
       {{"SERIAL_BAUD = 2400"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 2400); }},
