@@ -21,6 +21,21 @@ void Compile_inkey(Compiler& c, std::int32_t type, const std::string& name, std:
     Report_not_supported(c, "INKEY on 16-bit core devices");
     return;
   }
+  // Rows on bits 0 to 3 and columns on bits 4 to 7: every pin of the port must exist, or
+  // the scan reads keys that are not there.
+  const std::string& port = c.settings.keypad_port;
+  if (port.size() == 5 && port.compare(0, 4, "PORT") == 0) {
+    std::string missing;
+    for (char n = '0'; n <= '7'; ++n) {
+      const std::string pin = std::string("R") + port[4] + n;
+      if (c.device.include_names.count(pin) == 0) missing += (missing.empty() ? "" : ", ") + port + "." + n;
+    }
+    if (!missing.empty()) {
+      Report_error(c, ecText, "KEYPAD_PORT " + port + " has no pins " + missing +
+                                  " on this device: a keypad needs all eight pins of its port");
+      return;
+    }
+  }
   // The 12-bit routine leaves the key in PP0 (it returns with W = 0); the 14-bit one gives
   // it in W.
   Use_system_variable(c, core12 ? "PP0" : "PP2");

@@ -29,7 +29,7 @@ TEST(ButtonKeypad, ButtonLines) {
 
 // The 12-bit routine leaves the key in PP0, whatever the destination's type.
 TEST(ButtonKeypad, InkeyLinesOn12Bit) {
-  const std::string head = "DEVICE 16F505\nDIM KK AS BYTE\nDIM KW AS WORD\nDIM KB AS BIT\n";
+  const std::string head = "DEVICE 16F57\nDIM KK AS BYTE\nDIM KW AS WORD\nDIM KB AS BIT\n";
   const std::pair<std::string, Lines> cases[] = {
       {"KK = INKEY", {"\tF@Call Inkey", "\tMovfw PP0", "\tMovwf KK"}},
       {"KW = INKEY", {"\tF@Call Inkey", "\tClrf KWH", "\tMovfw PP0", "\tMovwf KW"}},
@@ -50,6 +50,10 @@ TEST(ButtonKeypad, Refusals) {
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1", "Comma missing"},
       {head + "DECLARE BUTTON_DELAY 300\nBUTTON PORTB.0, 0, 1, 1, BB, 1, LBL", "BUTTON_DELAY must be 0 to 255"},
       {"DEVICE 12F509\nDIM KK AS BYTE\nKK = INKEY", "Not Enough pins for a KEYPAD on this device"},
+      // A keypad port whose pins are not all on the chip.
+      {"DEVICE 16F690\nDIM KK AS BYTE\nKK = INKEY", "KEYPAD_PORT PORTB has no pins PORTB.0, PORTB.1, PORTB.2, PORTB.3"},
+      {"DEVICE 16F505\nDIM KK AS BYTE\nIF INKEY = 3 THEN KK = 1", "KEYPAD_PORT PORTB has no pins PORTB.6, PORTB.7"},
+      {"DEVICE 16F877A\nDECLARE KEYPAD_PORT PORTA\nDIM KK AS BYTE\nKK = INKEY", "has no pins PORTA.6, PORTA.7"},
   };
   for (const auto& [program, message] : cases) {
     Expect_refused(program, message);
