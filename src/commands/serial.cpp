@@ -249,7 +249,11 @@ bool Compile_receive_item(Compiler& c, const Receiver& r, bool numbers, const st
   const std::string word = c.scan.token;
   if (first == 'S' && word == "SKIP") return Compile_skip(c, r);
   if (first == 'W' && word == "WAIT") return Compile_wait(c, r);
-  if (!numbers || (word != "HEX" && word != "DEC" && word != "BIN")) return Compile_receive_target(c, r);
+  if (word != "HEX" && word != "DEC" && word != "BIN") return Compile_receive_target(c, r);
+  if (!numbers) {
+    Report_error(c, ecNot12Bit, word + " modifier");
+    return false;
+  }
   Request_receiver(c, r);
   if (!routed) {
     Declare(c, {"RPFH"});

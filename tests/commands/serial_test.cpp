@@ -48,6 +48,8 @@ TEST(Serial, RefusedItems) {
       {"RSOUT REP \"*\"\\3", "REP modifier not supported with 12-bit core devices"},
       {"RSOUT DEC4 W", "Only DEC or DEC3 modifier supported with 12-bit devices"},
       {"RSOUT AT 1, 1", "AT modifier not supported with 12-bit core devices"},
+      {"RSIN HEX B", "HEX modifier not supported with 12-bit core devices"},
+      {"RSIN B, DEC3 W", "DEC modifier not supported with 12-bit core devices"},
       {"SERIN PORTB.0, 84, [B]", "SERIN not supported with 12-bit core devices"},
       {"DECLARE SERIAL_DATA 9\nSEROUT PORTB.0, 84, [B]", "SEROUT not supported with 12-bit core devices"},
   };
