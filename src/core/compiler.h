@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/name_index.h"
@@ -470,6 +471,13 @@ struct ConditionState {
   std::int32_t cp_saved_temp_counter = 0;
 };
 
+// What FOR learns of its loop bodies in pass 2, for the passes after it: the bodies that
+// run code compiled elsewhere (a subroutine, inline assembly), by the FOR's line and place.
+struct LoopFacts {
+  std::int32_t outside_calls = 0;   // GOSUB, CALL and inline assembly met so far
+  std::set<std::pair<std::int32_t, std::int32_t>> calling_loops;
+};
+
 struct Compiler {
   DriverState driver;
   PathState paths;
@@ -490,6 +498,7 @@ struct Compiler {
   ExpressionState expr;
   ExpressionRecords records;
   ConditionState conditions;
+  LoopFacts loops;
   std::int32_t xtal_mhz = 4;
   std::int32_t current_ram_bank = 0;
   Emitter emitter;

@@ -640,6 +640,7 @@ bool Compile_mnemonic_statement(Compiler& c) {
 // text keeps the source's letter case and indentation. The inline text takes the rest of
 // the line.
 void Emit_inline_asm_line(Compiler& c) {
+  Note_outside_call(c);
   auto& s = c.scan;
   std::string text = s.raw_line_text;
   const std::size_t at = Raw_position(c, s.line_pos - 1);
@@ -656,6 +657,7 @@ void Emit_inline_asm_line(Compiler& c) {
 // alone): the lines between are copied as the source has them. The block's own first line
 // is the current one; line_index is left on the ENDASM line (or the last line).
 void Compile_asm_block(Compiler& c) {
+  Note_outside_call(c);
   auto& s = c.scan;
   auto& d = c.driver;
   auto& src = c.source;

@@ -9,6 +9,9 @@
 void New_internal_label(Compiler& c);
 void Compile_if(Compiler& c, std::int32_t line, const std::string& file);
 void Compile_for(Compiler& c);
+// Tells the enclosing FOR loops that their body runs code compiled elsewhere (GOSUB, CALL,
+// inline assembly), whose statements may take the temporaries that they hold.
+void Note_outside_call(Compiler& c);
 void Compile_goto(Compiler& c);
 void Compile_call(Compiler& c, std::uint8_t flag);
 void Compile_gosub(Compiler& c);

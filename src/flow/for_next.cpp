@@ -4,6 +4,7 @@
 // back to the loop label unless the variable overflowed (or borrowed), so that a loop up to
 // 255 or 65535 (down to 0) ends instead of wrapping; the exit label.
 #include <cstdlib>
+#include <utility>
 
 #include "core/driver.h"
 #include "core/emitter.h"
@@ -32,6 +33,8 @@ struct Loop {
   std::string loop_label, exit_label;
   std::int32_t line = 0;
   std::int32_t saved_temp_counter = 0;
+  std::pair<std::int32_t, std::int32_t> place;   // the FOR's work-file line and position
+  std::int32_t calls_before = 0;                 // outside calls met before the body
 };
 
 bool Is_comment_char(char ch) { return ch == '\'' || ch == ';'; }
@@ -113,11 +116,34 @@ bool Compile_for_start(Compiler& c, const Loop& loop) {
   }
 }
 
-// A limit computed from an expression is kept in a variable of this loop's own: the body
-// runs other statements (a subroutine's FOR or IF) that take the shared temporaries.
+// Code that may run while the body runs without being compiled inside it: an interrupt
+// handler, the ON DEBUG routine, the software interrupt's check.
+bool Program_has_handlers(const Compiler& c) {
+  const auto& dir = c.directives;
+  return dir.hardware_interrupt_declared == 1 || !dir.debug_label.empty() || !dir.soft_interrupt_label.empty();
+}
+
+// Where a value computed at the FOR (a limit, a step) waits until NEXT. A temporary, which
+// the body's own statements step over, unless the body runs code compiled elsewhere (a
+// subroutine, inline assembly, a handler), whose statements take the temporaries from
+// wherever they stand: then a variable of this loop's own. Pass 2 meets the body only
+// after its FOR, and its allocation is not kept, so it takes the loop's own variable.
+std::string Loop_value_variable(Compiler& c, const Loop& loop, const std::string& use, std::int32_t type) {
+  const bool calls = c.driver.pass_number <= 2 || Program_has_handlers(c) ||
+                     c.loops.calling_loops.count(loop.place) != 0;
+  return calls ? Use_held_variable(c, use + loop.number, type) : Push_temp_variable(c, type);
+}
+
+// After the body: pass 2 records a body that ran code compiled elsewhere.
+void Note_body_calls(Compiler& c, const Loop& loop) {
+  if (c.driver.pass_number == 2 && c.loops.outside_calls != loop.calls_before) {
+    c.loops.calling_loops.insert(loop.place);
+  }
+}
+
 bool Compile_for_limit(Compiler& c, Loop& loop) {
   if (Count_expression_terms(c) > 1) {
-    const std::string t = Use_held_variable(c, "LIM" + loop.number, stWord);
+    const std::string t = Loop_value_variable(c, loop, "LIM", stWord);
     c.expr.expression_failed = 0;
     Compile_expression_to(c, stWord, t, 0);
     loop.limit = {"WD", t, 0, false};
@@ -145,10 +171,10 @@ bool Read_step(Compiler& c, Loop& loop) {
     c.scan.line_pos += 1;
   }
   if (Count_expression_terms(c) > 1) {
-    // An expression or a function keyword: its value, taken once, in a variable of this
-    // loop's own and of the loop variable's width, like a computed limit.
+    // An expression or a function keyword: its value, taken once, of the loop variable's
+    // width, kept like a computed limit.
     const bool word = loop.variable.kind == "WD";
-    const std::string t = Use_held_variable(c, "STP" + loop.number, word ? stWord : stByte);
+    const std::string t = Loop_value_variable(c, loop, "STP", word ? stWord : stByte);
     c.expr.expression_failed = 0;
     Compile_expression_to(c, word ? stWord : stByte, t, 0);
     loop.step = {word ? "WD" : "BT", t, 0, false};
@@ -399,23 +425,30 @@ bool Compile_for_header(Compiler& c, Loop& loop) {
 
 }  // namespace
 
+void Note_outside_call(Compiler& c) { c.loops.outside_calls += 1; }
+
 void Compile_for(Compiler& c) {
   Emit_line_marker(c);
   Loop loop;
   loop.line = c.source.current_line_number + 1;
+  loop.place = {c.driver.line_index, c.scan.line_pos};
+  loop.saved_temp_counter = c.symbols.temp_var_counter;
   if (!Compile_for_header(c, loop)) {
     Skip_loop_body(c);
+    c.symbols.temp_var_counter = loop.saved_temp_counter;
     return;
   }
 
   Emit_label(c, loop.loop_label);
   Compare_jump(c, loop.up ? "G" : "L", loop.variable, loop.limit, loop.exit_label);
+  loop.calls_before = c.loops.outside_calls;
 
   // Body on the FOR's own line.
   if (Move_to_next_statement(c)) {
     c.labels.command_word.clear();
     Compile_line_statements(c);
     if (c.labels.command_word == "NEXT") {
+      Note_body_calls(c, loop);
       Compile_next(c, loop);
       c.symbols.temp_var_counter = loop.saved_temp_counter;
       c.labels.command_word.clear();
@@ -428,6 +461,7 @@ void Compile_for(Compiler& c) {
   c.labels.command_word.clear();
   const bool complete = Compile_pass_lines(c);
   if (c.labels.command_word == "NEXT") {
+    Note_body_calls(c, loop);
     Emit_line_marker(c);
     Compile_next(c, loop);
     c.symbols.temp_var_counter = loop.saved_temp_counter;

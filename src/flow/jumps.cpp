@@ -65,6 +65,7 @@ void Compile_goto(Compiler& c) {
 }
 
 void Compile_call(Compiler& c, std::uint8_t flag) {
+  Note_outside_call(c);
   std::uint8_t paged = flag;
   std::string target;
   if (Peek_nonblank_char(c) == '(') {
@@ -90,6 +91,7 @@ void Compile_call(Compiler& c, std::uint8_t flag) {
 }
 
 void Compile_gosub(Compiler& c) {
+  Note_outside_call(c);
   Emit_line_marker(c);
   Read_word(c);
   const std::string label = c.scan.token;

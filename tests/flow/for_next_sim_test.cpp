@@ -59,15 +59,25 @@ struct LoopRun {
   bool ok = false;
 };
 
-LoopRun Compile_and_run(const Device& device, const std::string& source, const std::vector<int>& addresses) {
+std::string Result_text(const CompileRun& run) {
+  std::string text;
+  for (const auto& line : run.result) text += line + "\n";
+  return text;
+}
+
+// The address that the assembly's equate gives a variable, or -1. A one-letter name is
+// written there with '_' in front.
+int Equate_address(const CompileRun& run, const std::string& name) {
+  const std::string head = (name.size() == 1 ? "_" + name : name) + " Equ ";
+  for (const auto& line : run.assembly) {
+    if (line.rfind(head, 0) == 0) return std::stoi(line.substr(head.size()));
+  }
+  return -1;
+}
+
+// Runs a compiled program up to its label DONE and reads the RAM at `addresses`.
+LoopRun Run_to_done(const Device& device, const CompileRun& run, const std::vector<int>& addresses) {
   LoopRun r;
-  CompileRun run = Compile_text(source);
-  EXPECT_EQ(run.exit_status, 0) << [&] {
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    return text + source;
-  }();
-  if (run.exit_status != 0) return r;
   AssembleResult assembled;
   assembled.listing = Read_file(run.folder + "/prog.lst");
   assembled.hex_path = run.folder + "/prog.hex";
@@ -79,6 +89,27 @@ LoopRun Compile_and_run(const Device& device, const std::string& source, const s
   EXPECT_TRUE(r.sim.stopped_at_address) << "the program did not reach its end";
   r.ok = r.sim.ok && r.sim.stopped_at_address;
   return r;
+}
+
+LoopRun Compile_and_run(const Device& device, const std::string& source, const std::vector<int>& addresses) {
+  CompileRun run = Compile_text(source);
+  EXPECT_EQ(run.exit_status, 0) << Result_text(run) + source;
+  if (run.exit_status != 0) return {};
+  return Run_to_done(device, run, addresses);
+}
+
+// Compiles a program whose variables the compiler places, and reads them by name.
+LoopRun Compile_and_run_named(const Device& device, const std::string& source, const std::vector<std::string>& names) {
+  CompileRun run = Compile_text(source);
+  EXPECT_EQ(run.exit_status, 0) << Result_text(run) + source;
+  if (run.exit_status != 0) return {};
+  std::vector<int> addresses;
+  for (const auto& name : names) {
+    addresses.push_back(Equate_address(run, name));
+    EXPECT_GE(addresses.back(), 0) << "no equate for " << name;
+    if (addresses.back() < 0) return {};
+  }
+  return Run_to_done(device, run, addresses);
 }
 
 // Every loop of the table, each with its own counter and copy of its variable; one body on
@@ -193,20 +224,102 @@ TEST(ForNextOnChip, LimitSurvivesSubroutine) {
   Run_limit_across_subroutine(k12F509);
 }
 
+// Sequential loops whose limits are expressions share their temporary: twelve of them fit
+// the 25 bytes of a 12F508 beside the program's variables.
+TEST(ForNextOnChip, SequentialLimitsShareRam) {
+  const Device k12F508{"12F508", "p12f508", {{0x07, 0x1F}}, 40};
+  std::string source = "DEVICE 12F508\r\nDIM B AS BYTE\r\nDIM I AS BYTE\r\nDIM C AS BYTE\r\nB = 2 : C = 0\r\n";
+  int passes = 0;
+  for (int k = 1; k <= 12; ++k) {
+    const std::string head = "FOR I = 0 TO B + " + std::to_string(k);
+    source += k % 2 == 0 ? head + " : C = C + 1 : NEXT\r\n" : head + "\r\n  C = C + 1\r\nNEXT\r\n";
+    passes += k + 3;
+  }
+  source += "Done:\r\n@ goto Done\r\n";
+  LoopRun r = Compile_and_run_named(k12F508, source, {"C"});
+  ASSERT_TRUE(r.ok) << source;
+  EXPECT_EQ(r.sim.ram[0], passes);
+}
+
+// Nested loops with computed limits and steps: loops that call nothing keep them in
+// temporaries, one above the other; loops whose inner block calls a subroutine (whose own
+// nested loops take the first temporaries) keep theirs apart.
+void Run_nested_limits(const Device& device, const std::string& call) {
+  const std::string source = "DEVICE " + device.name +
+                             "\r\n"
+                             "DIM N AS BYTE\r\nDIM I AS BYTE\r\nDIM J AS BYTE\r\nDIM K AS BYTE\r\nDIM M AS BYTE\r\n"
+                             "DIM A AS BYTE\r\nDIM E AS BYTE\r\nDIM B AS BYTE\r\nDIM S AS BYTE\r\n"
+                             "N = 3 : A = 0 : E = 0 : B = 0 : S = 0\r\n"
+                             "FOR I = 1 TO N + 1\r\n"
+                             "  FOR J = 1 TO N - 1 STEP N - 2\r\n"
+                             "    A = A + 1\r\n"
+                             "    IF I + J > N THEN E = E + 1\r\n"
+                             "  NEXT\r\n"
+                             "NEXT\r\n"
+                             "FOR I = 1 TO N + 1\r\n"
+                             "  FOR J = 0 TO N - 1 STEP N - 2\r\n"
+                             "    IF J = 1 THEN\r\n"
+                             "      " +
+                             call +
+                             " Inner\r\n"
+                             "    ENDIF\r\n"
+                             "    B = B + 1\r\n"
+                             "  NEXT\r\n"
+                             "NEXT\r\n"
+                             "Done:\r\n@ goto Done\r\n"
+                             "Inner:\r\n"
+                             "  FOR K = 0 TO N + 2\r\n"
+                             "    FOR M = 0 TO N - 3 : S = S + 1 : NEXT\r\n"
+                             "  NEXT\r\n"
+                             "  RETURN\r\n";
+  SCOPED_TRACE(device.name + ", " + call);
+  LoopRun r = Compile_and_run_named(device, source, {"A", "E", "B", "S"});
+  ASSERT_TRUE(r.ok) << source;
+  EXPECT_EQ(r.sim.ram[0], 8) << "inner passes without a call";
+  EXPECT_EQ(r.sim.ram[1], 5) << "IF taken without a call";
+  EXPECT_EQ(r.sim.ram[2], 12) << "inner passes with a call";
+  EXPECT_EQ(r.sim.ram[3], 24) << "subroutine passes";
+}
+
+TEST(ForNextOnChip, NestedLimits) {
+  Run_nested_limits(k16F877A, "GOSUB");
+  Run_nested_limits(k16F877A, "CALL");
+  Run_nested_limits(k16F877A, "@ call");
+  Run_nested_limits(k12F509, "GOSUB");
+}
+
+// An interrupt handler runs loops of its own while the main program's loop runs: the main
+// loop's computed limit is kept apart from the temporaries that the handler takes.
+TEST(ForNextOnChip, LimitSurvivesInterruptHandler) {
+  const std::string source =
+      "DEVICE 16F877A\r\n"
+      "DIM N AS BYTE\r\nDIM I AS BYTE\r\nDIM K AS BYTE\r\nDIM C AS BYTE\r\nDIM H AS BYTE\r\n"
+      "ON_INTERRUPT GOTO Isr\r\n"
+      "GOTO Main\r\n"
+      "Isr:\r\n"
+      "  FOR K = 0 TO N + 5 : H = H + 1 : NEXT\r\n"
+      "  INTCON = 0\r\n"
+      "  CONTEXT RESTORE\r\n"
+      "Main:\r\n"
+      "N = 3 : C = 0 : H = 0\r\n"
+      "FOR I = 1 TO N + 1\r\n"
+      "  INTCON = $A4\r\n"
+      "  C = C + 1\r\n"
+      "NEXT\r\n"
+      "Done:\r\n@ goto Done\r\n";
+  LoopRun r = Compile_and_run_named(k16F877A, source, {"C", "H"});
+  ASSERT_TRUE(r.ok) << source;
+  EXPECT_EQ(r.sim.ram[0], 4) << "main loop passes";
+  EXPECT_EQ(r.sim.ram[1], 36) << "handler loop passes";
+}
+
 TEST(ForNextOnChip, CountExample) {
   const std::string source = Read_file(Source_dir() + "/examples/count.bas");
   ASSERT_FALSE(source.empty());
   // TOTAL's address comes from its equate in the assembly.
   CompileRun run = Compile_text(source);
-  ASSERT_EQ(run.exit_status, 0) << [&] {
-    std::string text;
-    for (const auto& line : run.result) text += line + "\n";
-    return text;
-  }();
-  int total = -1;
-  for (const auto& line : run.assembly) {
-    if (line.rfind("TOTAL Equ ", 0) == 0) total = std::stoi(line.substr(10));
-  }
+  ASSERT_EQ(run.exit_status, 0) << Result_text(run);
+  const int total = Equate_address(run, "TOTAL");
   ASSERT_GE(total, 0) << "no equate for TOTAL";
   AssembleResult assembled;
   assembled.listing = Read_file(run.folder + "/prog.lst");
@@ -241,11 +354,7 @@ TEST(ForNext, Errors) {
     EXPECT_NE(run.exit_status, 0);
     bool found = false;
     for (const auto& line : run.result) found = found || line.find(b.message) != std::string::npos;
-    EXPECT_TRUE(found) << [&] {
-      std::string text;
-      for (const auto& line : run.result) text += line + "\n";
-      return text;
-    }();
+    EXPECT_TRUE(found) << Result_text(run);
   }
 }
 
