@@ -128,7 +128,6 @@ namespace {
 void Write_scan_row(LibraryWriter& w, const std::string& label, const std::string& key) {
   const std::string& port = w.c.settings.keypad_port;
   const std::string status = w.Reg("STATUS"), gen = w.Reg("GEN");
-  const std::string done = w.core12 ? "retlw 0" : "return";
   const std::int64_t cycles = (10 * std::max<std::int64_t>(w.c.xtal_mhz, 1) + 3) / 4;
   const std::int64_t passes = std::clamp<std::int64_t>(cycles / 3, 1, 255);
   if (w.c.directives.watchdog_enabled) {
@@ -144,11 +143,11 @@ void Write_scan_row(LibraryWriter& w, const std::string& label, const std::strin
   w.Code("bsf " + status + ",0");
   for (int column = 4; column <= 7; ++column) {
     w.Code("btfss " + port + "," + std::to_string(column));
-    w.Code(done);
+    w.Code(Return(w));
     w.Code("incf " + key + ",f");
   }
   w.Code("bcf " + status + ",0");
-  w.Code(done);
+  w.Code(Return(w));
 }
 
 // The four rows in turn, bit 0 low first; `found` follows the row that finds a key, and

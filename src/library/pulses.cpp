@@ -70,10 +70,6 @@ void Test_pp0_zero(LibraryWriter& w) {
   w.Code("iorwf " + w.Reg("PP0H") + ",w");
 }
 
-void Fault(LibraryWriter& w, const std::string& text) {
-  if (!w.dry) w.faults.push_back("\t" + text);
-}
-
 // The entry that takes a pin number: c@pin, then the plain routine that follows it.
 void Write_number_entry(LibraryWriter& w, const char* label, std::uint8_t R::*main_flag) {
   w.Code_at(label, "call c@pin");
@@ -95,7 +91,7 @@ void Write_c_nt(LibraryWriter& w) {
   const std::int64_t x = w.c.xtal_mhz;
   const std::int64_t t = x * 50 / 4;
   if (x <= 0 || x * 50 % 4 != 0 || t > 255) {
-    Fault(w, "COUNT is not supported at XTAL = " + std::to_string(x) +
+    w.Fault("COUNT is not supported at XTAL = " + std::to_string(x) +
                  ": a millisecond must be a whole number of counting passes (use an even crystal up to 20 MHz).");
   }
   const std::string genh = w.Reg("GENH"), indf = w.Reg("INDF");
@@ -397,7 +393,7 @@ void Write_noise(LibraryWriter& w) {
   const std::int32_t fixed = w.core12 ? kSoundPassCycles12 : kSoundPassCycles14;
   const std::int64_t pass = x * 50 / 4;
   if (x <= 0 || x * 50 % 4 != 0 || pass - fixed < 1 || pass - fixed > 3000) {
-    Fault(w, "SOUND is not supported at XTAL = " + std::to_string(x) +
+    w.Fault("SOUND is not supported at XTAL = " + std::to_string(x) +
                  ": its 50 microsecond step needs an even crystal of 4 MHz or more.");
   }
   const std::string fsr = w.Reg("FSR"), indf = w.Reg("INDF"), gen = w.Reg("GEN"), genh = w.Reg("GENH");

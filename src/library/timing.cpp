@@ -52,10 +52,8 @@ void Write_dl_us(LibraryWriter& w) {
   } else if (x == 20) {
     loop = {252, 255, true, true};
   } else {
-    if (!w.dry) {
-      w.faults.push_back("\tThe microsecond delay routine (DELAYUS, and the library routines that wait) is not "
-                         "supported at XTAL = " + std::to_string(x) + ": use 4, 10 or 20.");
-    }
+    w.Fault("The microsecond delay routine (DELAYUS, and the library routines that wait) is not supported at XTAL = " +
+            std::to_string(x) + ": use 4, 10 or 20.");
     return;
   }
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), status = w.Reg("STATUS");

@@ -12,6 +12,7 @@
 #include "support/gpasm.h"
 #include "support/gpsim.h"
 #include "support/paths.h"
+#include "support/statement.h"
 
 namespace {
 
@@ -58,12 +59,6 @@ struct LoopRun {
   SimResult sim;
   bool ok = false;
 };
-
-std::string Result_text(const CompileRun& run) {
-  std::string text;
-  for (const auto& line : run.result) text += line + "\n";
-  return text;
-}
 
 // The address that the assembly's equate gives a variable, or -1. A one-letter name is
 // written there with '_' in front.
