@@ -1,6 +1,7 @@
 #include "core/assembler.h"
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <set>
 
@@ -48,6 +49,12 @@ std::int64_t Number_after_colon(const std::string& line) {
     ++pos;
   }
   return pos == start ? -1 : value;
+}
+
+// The system's description of a signal ("Segmentation fault").
+std::string Signal_name(int signal_number) {
+  const char* name = strsignal(signal_number);
+  return name ? name : "unknown signal";
 }
 
 }  // namespace
@@ -102,6 +109,15 @@ std::int32_t Run_assembler(Compiler& c) {
   if (outcome.timed_out) {
     const std::string text = std::string("The assembler ") + kAssemblerProgram + " did not finish within " +
                              std::to_string(kAssemblerTimeLimitSeconds) + " seconds and was stopped";
+    Show_message(c, text, text + ".");
+    return 0;
+  }
+  if (outcome.signal_number != 0) {
+    // Its own files, if any, are cut short: this line says what happened.
+    const std::string text = std::string("The assembler ") + kAssemblerProgram + " crashed (signal " +
+                             std::to_string(outcome.signal_number) + ", " + Signal_name(outcome.signal_number) +
+                             ") while assembling " + Extract_file_name(c.paths.asm_file_path) +
+                             "; no HEX file was created";
     Show_message(c, text, text + ".");
     return 0;
   }

@@ -132,9 +132,9 @@ std::int32_t Fill_report_after_failure(Compiler& c) {
     const bool already_shown = c.driver.result_unwritable == 1;
     LineList report;
     report.Append("ASSEMBLER ERRORS");
-    if (Count_assembler_errors(c) == 1) {
-      // The assembler left no error file (it was not found, not started or stopped): the
-      // driver's own lines say why.
+    if (Count_assembler_errors(c) != 2) {
+      // The assembler left no error lines (it was not found, not started, stopped or
+      // crashed): the driver's own lines say why.
       LineList earlier;
       if (!already_shown && earlier.Load_from_file(c.paths.result_file_path)) {
         for (std::size_t i = 1; i < earlier.Count(); ++i) report.Append(earlier.Line(i));

@@ -57,6 +57,14 @@ void Bit_test_12(LibraryWriter& w, const std::string& value, std::int32_t mask, 
   w.Text("\tendif");
 }
 
+// gpasm 1.4 crashes on any call of a macro whose body holds no line. set@page has nothing
+// to do on a one-page device without the watchdog, yet the generated code calls it there
+// (12-bit bit-test branches): the body then holds this comment alone.
+void Set_page_macro_end(LibraryWriter& w, std::size_t header_index) {
+  if (w.lines.size() == header_index + 1) w.Text("\t; one code page: no page bits to set");
+  w.Text("\tendm");
+}
+
 void Page_test_12(LibraryWriter& w, const std::string& dest) {
   const std::int32_t p = w.c.device.program_memory_words;
   if (p > 1023) Bit_test_12(w, dest, 512, 5);
@@ -161,10 +169,11 @@ void Tris_macros_12(LibraryWriter& w) {
 void Paging_macros_12(LibraryWriter& w) {
   const std::int32_t p = w.c.device.program_memory_words;
   const bool watchdog = w.c.directives.watchdog_enabled != 0;
+  const std::size_t set_page = w.lines.size();
   w.Text("set@page macro dest");
   if (watchdog) w.Text("\tif(dest == $)"), w.Text("\tclrwdt"), w.Text("\tendif");
   Page_test_12(w, "dest");
-  w.Text("\tendm");
+  Set_page_macro_end(w, set_page);
   w.Text("f@call macro dest");
   Far_transfer_body_12(w, "call");
   w.Text("\tendm");
@@ -368,10 +377,11 @@ void Write_macros_14(LibraryWriter& w) {
   w.Text("f@jump macro dest");
   if (watchdog) w.Text("\tif($ == dest)"), w.Text("\tclrwdt"), w.Text("\tendif");
   Far_transfer_body_14(w, "goto");
+  const std::size_t set_page = w.lines.size();
   w.Text("set@page macro dest");
   if (watchdog) w.Text("\tif(dest == $)"), w.Text("\tclrwdt"), w.Text("\tendif");
   Page_test_14(w);
-  w.Text("\tendm");
+  Set_page_macro_end(w, set_page);
   Bank_select_14(w);
 }
 

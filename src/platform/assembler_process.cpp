@@ -78,6 +78,8 @@ ProcessOutcome Run_program(const std::vector<std::string>& arguments, const std:
       if (WIFEXITED(status)) {
         outcome.exit_status = WEXITSTATUS(status);
         if (outcome.exit_status == 127 || outcome.exit_status == 126) outcome.started = false;
+      } else if (WIFSIGNALED(status)) {
+        outcome.signal_number = WTERMSIG(status);
       }
       return outcome;
     }

@@ -8,6 +8,7 @@ struct ProcessOutcome {
   bool started = false;     // the program was found and started
   bool timed_out = false;   // killed (with its process group) after the time limit
   int exit_status = -1;     // its exit status when it ended by itself, else -1
+  int signal_number = 0;    // the signal that ended it (a crash), else 0; not the time limit's kill
 };
 
 // The full path of `program` found on PATH (or the name itself when it holds a '/' and

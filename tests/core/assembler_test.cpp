@@ -1,10 +1,15 @@
 // Reading back what the assembler wrote: the error file and the listing's word count.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <csignal>
 #include <cstdlib>
 
 #include "core/assembler.h"
+#include "platform/file_names.h"
 #include "platform/ui.h"
+#include "support/compile.h"
 #include "support/paths.h"
 
 namespace {
@@ -75,6 +80,39 @@ TEST(AssemblerFiles, MissingAssemblerIsReported) {
   EXPECT_EQ(result, 0);
   ASSERT_EQ(ui.report_lines.size(), 1u);
   EXPECT_EQ(ui.report_lines[0].rfind("Unable to Find gpasm", 0), 0u) << ui.report_lines[0];
+}
+
+// An assembler that dies on a signal: the result says it crashed and with which signal,
+// whether it left no files or an empty error file behind.
+TEST(AssemblerFiles, CrashedAssemblerIsReportedInTheResult) {
+  struct Case {
+    const char* what;
+    const char* before_crash;   // shell lines the fake assembler runs first
+  };
+  const Case cases[] = {
+      {"no files", ""},
+      {"an empty error file", "for a; do last=$a; done\n: > \"${last%.*}.err\"\n"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string folder = Make_temp_dir("crashing");
+    const std::string fake = folder + "/gpasm";
+    Write_file(fake, std::string("#!/bin/sh\n") + k.before_crash + "kill -SEGV $$\n");
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    const std::string path = folder + "/prog.bas";
+    Write_file(path, "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\n");
+    const char* old = std::getenv("PATH");
+    const std::string saved = old ? old : "";
+    setenv("PATH", folder.c_str(), 1);   // the fake in place of gpasm
+    CompileRun run = Compile_file(path);
+    setenv("PATH", saved.c_str(), 1);
+    EXPECT_EQ(run.exit_status, 1);
+    ASSERT_GE(run.result.size(), 2u);
+    EXPECT_EQ(run.result[0], "ASSEMBLER ERRORS");
+    EXPECT_EQ(run.result[1].rfind("\tThe assembler gpasm crashed (signal " + std::to_string(SIGSEGV) + ", ", 0), 0u)
+        << run.result[1];
+    EXPECT_FALSE(File_exists(Change_file_ext(path, ".hex")));
+  }
 }
 
 }  // namespace

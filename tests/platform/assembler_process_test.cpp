@@ -60,6 +60,21 @@ TEST(AssemblerProcess, StopsTheProcessGroupAtTheTimeLimit) {
   EXPECT_FALSE(running);
 }
 
+// A program that dies on a signal (a crash) is told apart from one that exits with a status.
+TEST(AssemblerProcess, TellsTheSignalThatEndedTheProgram) {
+  std::string dir = Make_temp_dir("process");
+  std::string sh = Find_program_on_path("sh");
+  ASSERT_FALSE(sh.empty());
+  ProcessOutcome crashed = Run_program({sh, "-c", "kill -SEGV $$"}, dir, 10);
+  EXPECT_TRUE(crashed.started);
+  EXPECT_FALSE(crashed.timed_out);
+  EXPECT_EQ(crashed.exit_status, -1);
+  EXPECT_EQ(crashed.signal_number, SIGSEGV);
+  ProcessOutcome exited = Run_program({sh, "-c", "exit 1"}, dir, 10);
+  EXPECT_EQ(exited.exit_status, 1);
+  EXPECT_EQ(exited.signal_number, 0);
+}
+
 TEST(AssemblerProcess, MissingProgramIsNotFound) {
   EXPECT_EQ(Find_program_on_path("no-such-program-dorvex"), "");
   EXPECT_EQ(Find_program_on_path("/no/such/path/gpasm"), "");
