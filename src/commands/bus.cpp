@@ -102,7 +102,6 @@ bool Send_operand(Compiler& c) {
   return v.ok && Send_value(c, v, "Busout");
 }
 
-
 bool Is_number_modifier(const std::string& word) {
   for (const char* m : {"SDEC", "SBIN", "SHEX", "IBIN", "ISBIN", "IHEX", "ISHEX", "IDEC", "ISDEC", "HEX", "BIN",
                         "DEC", "REP"}) {
@@ -199,6 +198,12 @@ bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
 // their values; the scan position is left where it was.
 using PrecomputedValues = std::map<std::int32_t, std::string>;
 
+// The scan position of the next non-blank character, where a value starts.
+std::int32_t Value_start(Compiler& c) {
+  Peek_nonblank_char(c);
+  return c.scan.line_pos;
+}
+
 PrecomputedValues Compute_bus_reading_values(Compiler& c) {
   PrecomputedValues values;
   const std::int32_t start = c.scan.line_pos;
@@ -206,7 +211,7 @@ PrecomputedValues Compute_bus_reading_values(Compiler& c) {
   // Steps over the expression at the scan position; with `compute`, it is compiled into a
   // temporary first when it reads the bus. False when no usable expression is there.
   auto value = [&](bool compute) {
-    const std::int32_t at = (Peek_nonblank_char(c), c.scan.line_pos);
+    const std::int32_t at = Value_start(c);
     Count_expression_terms(c);
     const std::int32_t end = c.expr.expression_end;
     if (c.expr.expression_failed || end <= at) return false;
@@ -249,7 +254,7 @@ PrecomputedValues Compute_bus_reading_values(Compiler& c) {
 bool Send_precomputed(Compiler& c, const PrecomputedValues& values, const std::function<std::string()>& last,
                       bool& sent) {
   sent = false;
-  const auto found = values.find((Peek_nonblank_char(c), c.scan.line_pos));
+  const auto found = values.find(Value_start(c));
   if (found == values.end()) return true;
   Count_expression_terms(c);
   c.scan.line_pos = c.expr.expression_end;

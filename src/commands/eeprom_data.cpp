@@ -78,6 +78,13 @@ bool Eeprom_bytes_fit(Compiler& c, std::uint32_t address, std::uint32_t width, c
   return false;
 }
 
+// The current item of an EWRITE list (counted from 1) in a report, with the address where
+// its first byte goes.
+std::string Ewrite_item_name(const Compiler& c, std::uint32_t address) {
+  return "EWRITE's item " + std::to_string(c.scan.separator_count + 1) + ", written at address " +
+         std::to_string(address) + ",";
+}
+
 std::uint32_t Width_of(std::int32_t type) {
   switch (type) {
     case stWord: return 2;
@@ -461,16 +468,6 @@ void Compile_eread(Compiler& c, std::int32_t type, const std::string& name, std:
 
 // ---- EWRITE --------------------------------------------------------------------------------
 
-namespace {
-
-// "The item written at address N" of the current EWRITE list, counted from 1.
-std::string Item_name(const Compiler& c, std::uint32_t address) {
-  return "EWRITE's item " + std::to_string(c.scan.separator_count + 1) + ", written at address " +
-         std::to_string(address) + ",";
-}
-
-}  // namespace
-
 void Compile_ewrite(Compiler& c) {
   Emit_line_marker(c);
   if (No_eeprom(c, "No Eeprom Memory on this Device")) return;
@@ -489,7 +486,7 @@ void Compile_ewrite(Compiler& c) {
       std::string text;
       if (!Read_quoted_string(c, text)) return;
       const auto item_bytes = static_cast<std::uint32_t>(text.size());
-      if (constant_address && !Eeprom_bytes_fit(c, address + written, item_bytes, Item_name(c, address + written))) {
+      if (constant_address && !Eeprom_bytes_fit(c, address + written, item_bytes, Ewrite_item_name(c, address + written))) {
         return;
       }
       for (char ch : text) {
@@ -505,7 +502,7 @@ void Compile_ewrite(Compiler& c) {
       bool ok = false;
       const std::uint32_t item_bytes = Ewrite_item(c, ok);
       if (!ok) return;
-      if (constant_address && !Eeprom_bytes_fit(c, address + written, item_bytes, Item_name(c, address + written))) {
+      if (constant_address && !Eeprom_bytes_fit(c, address + written, item_bytes, Ewrite_item_name(c, address + written))) {
         return;
       }
       written += item_bytes;
