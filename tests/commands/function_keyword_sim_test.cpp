@@ -207,17 +207,17 @@ TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
       Ewrite_case("EWRITE, EEADR in bank 1", "16F628A", "p16f628a"),
       Ewrite_case("EWRITE, EEADR in bank 2", "16F88", "p16f88"),
       // INKEY (no key held: 16) scans the keypad on PORTB while SEROUT keeps its pin, and
-      // AT its line, in registers.
+      // AT its line, in registers; alone as an item and as the first operand of one.
       {"SEROUT and AT with INKEY", "p16f877a",
        "DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE TRUE\nDECLARE RSOUT_PIN PORTC.1\n"
        "DIM L AS BYTE\nL = 2\n"
-       "SEROUT PORTC.0, 84, [INKEY, DEC INKEY, \".\"]\n"
-       "RSOUT AT L, INKEY, \"k\"\n"
+       "SEROUT PORTC.0, 84, [INKEY, DEC INKEY, \".\", INKEY + 48]\n"
+       "RSOUT AT L, INKEY, \"k\", DEC INKEY * 2\n"
        "Done:\n@ goto Done\n",
        {}, {"portc", "trisc"},
        [](const SimResult&, const std::vector<PortWrite>& writes) {
-         EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 0)), Bytes_text({16, '1', '6', '.'})) << "SEROUT";
-         EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 1)), Bytes_text({254, 128 + 64 + 15, 'k'})) << "RSOUT AT";
+         EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 0)), Bytes_text({16, '1', '6', '.', '@'})) << "SEROUT";
+         EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 1)), Bytes_text({254, 128 + 64 + 15, 'k', '3', '2'})) << "RSOUT AT";
        }},
       // A BUSIN inside BUSOUT's list reads before the transfer starts; the bytes written are
       // read back (an expression item is a WORD, sent high byte first).
