@@ -1,6 +1,7 @@
 // PEEK and the look-ups as values wherever an operand stands: on either side of an operator
 // in an assignment, in conditions, as a FOR start, limit and STEP, in POKE and in a delay.
-// One program on the chip; RAM and cycle counts read back.
+// One program on the chip; RAM and cycle counts read back. Then the statements that keep
+// registers across their items, with items that read through a function keyword.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -146,10 +147,6 @@ TEST(FunctionKeywordSim, TwelveBitCore) {
   };
   ASSERT_NO_FATAL_FAILURE(Expect_cells(p, cells));
 }
-
-}  // namespace
-
-namespace {
 
 // One statement family whose items read with a function keyword whose routine changes a
 // register that the statement keeps across its items (EWRITE's EEADR, SEROUT's pin, the
