@@ -79,9 +79,12 @@ bool Holds_word(const Compiler& c, std::int32_t from, std::int32_t to, const std
       while (pos < to && Char_at(line, pos) != '"') pos += 1;
       pos += 1;
     } else if (is_word_char(ch)) {
-      const std::int32_t start = pos;
-      while (pos < to && is_word_char(Char_at(line, pos))) pos += 1;
-      if (line.compare(static_cast<std::size_t>(start), static_cast<std::size_t>(pos - start), word) == 0) return true;
+      std::string found;
+      while (pos < to && is_word_char(Char_at(line, pos))) {
+        found += Char_at(line, pos);
+        pos += 1;
+      }
+      if (found == word) return true;
     } else {
       pos += 1;
     }

@@ -158,6 +158,8 @@ struct StateCase {
   std::string source;
   std::vector<std::string> commands;
   std::vector<std::string> logged;   // registers whose writes are logged
+  std::vector<int> ram;              // RAM addresses read after the run
+  bool eeprom;                       // the data EEPROM read after the run
   std::function<void(const SimResult&, const std::vector<PortWrite>&)> check;
 };
 
@@ -180,7 +182,7 @@ StateCase Ewrite_case(const char* what, const std::string& device, const std::st
           "EWRITE A * 2 + EREAD 1, [3]\n"
           "EWRITE 61, [1 + EREAD 0]\n"
           "Done:\n@ goto Done\n",
-          {}, {},
+          {}, {}, {}, true,
           [](const SimResult& s, const std::vector<PortWrite>&) {
             Expect_bytes(s.eeprom, 0, {11, 22, 33, 44, 55, 66, 77}, "the cells read");
             Expect_bytes(s.eeprom, 20, {66, 0}, "EWRITE 20, [EREAD 5]");
@@ -189,6 +191,26 @@ StateCase Ewrite_case(const char* what, const std::string& device, const std::st
             Expect_bytes(s.eeprom, 26, {3}, "EWRITE A * 2 + EREAD 1, [3]");
             Expect_bytes(s.eeprom, 40, {22, 0, 9}, "EWRITE 40, [EREAD 1, 9]");
             Expect_bytes(s.eeprom, 61, {12, 0}, "EWRITE 61, [1 + EREAD 0]");
+          }};
+}
+
+// A BUSIN inside BUSOUT's list reads before the transfer starts; the bytes written are read
+// back into RAM from `ram` on (an expression item is a WORD, sent high byte first). The bus
+// on bits 0 and 1 of `port`, the default pins.
+StateCase Bus_case(const char* what, const std::string& device, const std::string& processor, const std::string& port,
+                   int ram) {
+  const std::string at = std::to_string(ram);
+  return {what, processor,
+          "DEVICE " + device + "\nDIM R1 AS BYTE AT " + at + "\nDIM R2 AS BYTE AT " + std::to_string(ram + 1) +
+              "\nDIM R3 AS BYTE AT " + std::to_string(ram + 2) + "\n"
+              "BUSOUT $A0, 0, [11, 22, 33]\nDELAYMS 10\n"
+              "BUSOUT $A0, [1]\n"
+              "BUSOUT $A0, 20, [(BUSIN $A0) + 1, 7]\nDELAYMS 10\n"
+              "BUSOUT $A0, [20]\nBUSIN $A0, [R1, R2, R3]\n"
+              "Done:\n@ goto Done\n",
+          I2c_eeprom_on(port + "0", port + "1"), {}, {ram, ram + 1, ram + 2}, false,
+          [](const SimResult& s, const std::vector<PortWrite>&) {
+            Expect_bytes(s.ram, 0, {0, 23, 7}, "BUSOUT $A0, 20, [(BUSIN $A0) + 1, 7]");
           }};
 }
 
@@ -211,24 +233,13 @@ TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
        "SEROUT PORTC.0, 84, [INKEY, DEC INKEY, \".\", INKEY + 48]\n"
        "RSOUT AT L, INKEY, \"k\", DEC INKEY * 2\n"
        "Done:\n@ goto Done\n",
-       {}, {"portc", "trisc"},
+       {}, {"portc", "trisc"}, {}, false,
        [](const SimResult&, const std::vector<PortWrite>& writes) {
          EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 0)), Bytes_text({16, '1', '6', '.', '@'})) << "SEROUT";
          EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 1)), Bytes_text({254, 128 + 64 + 15, 'k', '3', '2'})) << "RSOUT AT";
        }},
-      // A BUSIN inside BUSOUT's list reads before the transfer starts; the bytes written are
-      // read back (an expression item is a WORD, sent high byte first).
-      {"BUSOUT with BUSIN", "p16f877a",
-       "DEVICE 16F877A\nDIM R1 AS BYTE AT $40\nDIM R2 AS BYTE AT $41\nDIM R3 AS BYTE AT $42\n"
-       "BUSOUT $A0, 0, [11, 22, 33]\nDELAYMS 10\n"
-       "BUSOUT $A0, [1]\n"
-       "BUSOUT $A0, 20, [(BUSIN $A0) + 1, 7]\nDELAYMS 10\n"
-       "BUSOUT $A0, [20]\nBUSIN $A0, [R1, R2, R3]\n"
-       "Done:\n@ goto Done\n",
-       I2c_eeprom_on("porta0", "porta1"), {},
-       [](const SimResult& s, const std::vector<PortWrite>&) {
-         Expect_bytes(s.ram, 0, {0, 23, 7}, "BUSOUT $A0, 20, [(BUSIN $A0) + 1, 7]");
-       }},
+      Bus_case("BUSOUT with BUSIN", "16F877A", "p16f877a", "porta", 0x40),
+      Bus_case("BUSOUT with BUSIN on the 12-bit core", "12F509", "p12f509", "gpio", 0x10),
   };
   for (const StateCase& k : cases) {
     SCOPED_TRACE(k.what);
@@ -241,8 +252,8 @@ TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
     r.max_cycles = 2000000;
     r.timeout_ms = 60000;
     r.commands = k.commands;
-    r.dump_eeprom = true;
-    r.ram = {0x40, 0x41, 0x42};
+    r.dump_eeprom = k.eeprom;
+    r.ram = k.ram;
     std::vector<PortWrite> writes;
     const SimResult s = k.logged.empty() ? Simulate(r) : Simulate_logged(r, k.logged, writes);
     ASSERT_TRUE(s.ok) << s.error << s.output;
