@@ -5,6 +5,8 @@
 // A transfer is a control byte, an optional address and a list of bytes. Values are sent
 // most significant byte first; the last byte of a BUSOUT list goes through Busout2 and the
 // last byte of a BUSIN list is received through Busin2, which end the transfer with a stop.
+#include <functional>
+#include <map>
 #include <string>
 
 #include "commands/commands.h"
@@ -100,20 +102,6 @@ bool Send_operand(Compiler& c) {
   return v.ok && Send_value(c, v, "Busout");
 }
 
-// The address before the list, when one is given; then the comma.
-bool Send_address(Compiler& c) {
-  if (Peek_nonblank_char(c) == '[') return true;
-  return Send_operand(c) && Expect_comma(c);
-}
-
-// Control byte, comma, optional address, comma: the head of both bus statements.
-bool Transfer_head(Compiler& c) {
-  if (!Control_to_w(c)) return false;
-  Emit_call(c, "Busout");
-  if (!Expect_comma(c)) return false;
-  return Send_address(c);
-}
-
 bool Is_number_modifier(const std::string& word) {
   for (const char* m : {"SDEC", "SBIN", "SHEX", "IBIN", "ISBIN", "IHEX", "ISHEX", "IDEC", "ISDEC", "HEX", "BIN",
                         "DEC", "REP"}) {
@@ -204,6 +192,102 @@ bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
   }
 }
 
+// The values that read the bus themselves (BUSIN) in the address and the items of a
+// transfer: computed, each as a WORD into a compiler temporary, before the transfer starts,
+// since their own transfer cannot run inside it. The temporaries by the scan position of
+// their values; the scan position is left where it was.
+using PrecomputedValues = std::map<std::int32_t, std::string>;
+
+// The scan position of the next non-blank character, where a value starts.
+std::int32_t Value_start(Compiler& c) {
+  Peek_nonblank_char(c);
+  return c.scan.line_pos;
+}
+
+PrecomputedValues Compute_bus_reading_values(Compiler& c) {
+  PrecomputedValues values;
+  const std::int32_t start = c.scan.line_pos;
+  if (!Holds_word(c, start, c.scan.line_length, "BUSIN")) return values;
+  // Steps over the expression at the scan position; with `compute`, it is compiled into a
+  // temporary first when it reads the bus. False when no usable expression is there.
+  auto value = [&](bool compute) {
+    const std::int32_t at = Value_start(c);
+    Count_expression_terms(c);
+    const std::int32_t end = c.expr.expression_end;
+    if (c.expr.expression_failed || end <= at) return false;
+    if (compute && Holds_word(c, at, end, "BUSIN")) {
+      const std::string t = Push_temp_variable(c, stWord);
+      Compile_expression_to(c, stWord, t, 0);
+      if (c.expr.expression_failed) return false;
+      values[at] = t;
+    }
+    c.scan.line_pos = end;
+    return true;
+  };
+  auto skip = [&](char ch) {
+    if (Peek_nonblank_char(c) != ch) return false;
+    c.scan.line_pos += 1;
+    return true;
+  };
+  skip('(');
+  if (value(false)) {
+    skip(')');
+    if (skip(',') && (Peek_nonblank_char(c) == '[' || (value(true) && skip(','))) && skip('[')) {
+      while (c.scan.line_pos < c.scan.line_length) {
+        if (Peek_nonblank_char(c) == '"') {
+          std::string text;
+          if (!Read_quoted_string(c, text)) break;
+        } else if (!value(true)) {
+          break;
+        }
+        if (!skip(',')) break;
+      }
+    }
+  }
+  c.scan.line_pos = start;
+  return values;
+}
+
+// A value computed before the transfer, when the scan position stands on one: it is sent
+// through `last` for its low byte and the scan position moves past it. `last` is asked
+// with the scan position after the value.
+bool Send_precomputed(Compiler& c, const PrecomputedValues& values, const std::function<std::string()>& last,
+                      bool& sent) {
+  sent = false;
+  const auto found = values.find(Value_start(c));
+  if (found == values.end()) return true;
+  Count_expression_terms(c);
+  c.scan.line_pos = c.expr.expression_end;
+  sent = true;
+  return Send_value(c, CommandValue{true, found->second, stWord, 0}, last());
+}
+
+// The address before the list, when one is given; then the comma.
+bool Send_address(Compiler& c, const PrecomputedValues& early) {
+  if (Peek_nonblank_char(c) == '[') return true;
+  bool sent = false;
+  if (!Send_precomputed(c, early, [] { return std::string("Busout"); }, sent)) return false;
+  return (sent || Send_operand(c)) && Expect_comma(c);
+}
+
+// Control byte, comma, optional address, comma: the head of both bus statements.
+bool Transfer_head(Compiler& c, const PrecomputedValues& early) {
+  if (!Control_to_w(c)) return false;
+  Emit_call(c, "Busout");
+  if (!Expect_comma(c)) return false;
+  return Send_address(c, early);
+}
+
+// The compiler temporaries a statement takes are released when it ends.
+struct Temporaries_released {
+  Compiler& c;
+  std::int32_t saved;
+  explicit Temporaries_released(Compiler& compiler) : c(compiler), saved(compiler.symbols.temp_var_counter) {}
+  ~Temporaries_released() { c.symbols.temp_var_counter = saved; }
+  Temporaries_released(const Temporaries_released&) = delete;
+  Temporaries_released& operator=(const Temporaries_released&) = delete;
+};
+
 }  // namespace
 
 void Compile_busout(Compiler& c) {
@@ -211,6 +295,8 @@ void Compile_busout(Compiler& c) {
   if (Bus_refused(c, "BUSOUT")) return;
   Declare_bus_registers(c);
   c.requests.need_busout = 1;
+  const Temporaries_released release(c);
+  const PrecomputedValues early = Compute_bus_reading_values(c);
   const bool parenthesised = Peek_nonblank_char(c) == '(';
   if (parenthesised) c.scan.line_pos += 1;
   if (!Control_to_w(c)) return;
@@ -223,7 +309,7 @@ void Compile_busout(Compiler& c) {
   }
   Emit_call(c, "Busout");
   if (!Expect_comma(c)) return;
-  if (!Send_address(c)) return;
+  if (!Send_address(c, early)) return;
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
   while (true) {
@@ -253,12 +339,19 @@ void Compile_busout(Compiler& c) {
     } else if (next == ']' || next == ',' || next == '\0' || Is_statement_end_char(next)) {
       Report_error_code(c, ecSyntax);
       return;
-    } else if (Count_expression_terms(c) > 1) {
-      if (!Send_expression(c, Item_is_last(c) ? "Busout2" : "Busout")) return;
     } else {
-      const CommandValue v = Read_command_value(c);
-      if (!v.ok) return;
-      if (!Send_value(c, v, At_list_end(c) ? "Busout2" : "Busout")) return;
+      bool sent = false;
+      auto last = [&] { return std::string(At_list_end(c) ? "Busout2" : "Busout"); };
+      if (!Send_precomputed(c, early, last, sent)) return;
+      if (sent) {
+        // computed before the transfer
+      } else if (Count_expression_terms(c) > 1) {
+        if (!Send_expression(c, Item_is_last(c) ? "Busout2" : "Busout")) return;
+      } else {
+        const CommandValue v = Read_command_value(c);
+        if (!v.ok) return;
+        if (!Send_value(c, v, last())) return;
+      }
     }
     if (!Expect_list_separator(c)) return;
     if (At_list_end(c) || c.scan.line_pos >= c.scan.line_length) break;
@@ -271,7 +364,9 @@ void Compile_busin(Compiler& c) {
   if (Bus_refused(c, "BUSIN")) return;
   Declare_bus_registers(c);
   c.requests.need_busin = 1;
-  if (!Transfer_head(c)) return;
+  const Temporaries_released release(c);
+  const PrecomputedValues early = Compute_bus_reading_values(c);
+  if (!Transfer_head(c, early)) return;
   if (!Expect_open_bracket(c)) return;
   c.scan.separator_count = 0;
   while (true) {

@@ -97,6 +97,10 @@ bool Operand_follows(Compiler& c);
 bool Read_quoted_string(Compiler& c, std::string& text);
 // A character as the assembler's character constant ('a', '\'', '\\').
 std::string Char_constant(char ch);
+// True when the current line from `from` up to `to` (exclusive) holds `word` (upper case)
+// as a whole word outside quotes: a statement asks whether an item calls a function whose
+// routine changes what the statement keeps in registers across its items.
+bool Holds_word(const Compiler& c, std::int32_t from, std::int32_t to, const std::string& word);
 
 // PEEK register as a value, into the given variable (memory.cpp).
 void Compile_peek(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);

@@ -52,15 +52,37 @@ bool No_eeprom(Compiler& c, const char* message) {
   return true;
 }
 
-// A constant EEPROM address with `width` bytes from it must lie inside the EEPROM.
-bool Eeprom_range_ok(Compiler& c, std::uint32_t address, std::uint32_t width) {
-  // EEADR holds 8 bits: no more than 256 bytes are addressed.
-  const auto size = static_cast<std::uint32_t>(std::min<std::int32_t>(c.device.eeprom_size, 256));
-  if (address < size && width <= size - address) return true;
+// The EEPROM bytes that addresses reach: EEADR holds 8 bits, so no more than 256.
+std::uint32_t Addressed_eeprom(const Compiler& c) {
+  return static_cast<std::uint32_t>(std::min<std::int32_t>(c.device.eeprom_size, 256));
+}
+
+// A constant EEPROM address must lie inside the EEPROM.
+bool Eeprom_address_ok(Compiler& c, std::uint32_t address) {
+  const std::uint32_t size = Addressed_eeprom(c);
+  if (address < size) return true;
   Report_error(c, ecText,
                "EEPROM address " + std::to_string(address) + " out of range (the device has " +
                    std::to_string(size) + " bytes of EEPROM)");
   return false;
+}
+
+// `width` bytes of `what` from the constant `address` (inside the EEPROM) must fit it.
+bool Eeprom_bytes_fit(Compiler& c, std::uint32_t address, std::uint32_t width, const std::string& what) {
+  const std::uint32_t size = Addressed_eeprom(c);
+  if (width <= size - address) return true;
+  const std::uint32_t byte = size - address + 1;
+  Report_error(c, ecText,
+               what + " passes the end of the EEPROM: its byte " + std::to_string(byte) + " would lie at address " +
+                   std::to_string(size) + ", past the device's " + std::to_string(size) + " bytes of EEPROM");
+  return false;
+}
+
+// The current item of an EWRITE list (counted from 1) in a report, with the address where
+// its first byte goes.
+std::string Ewrite_item_name(const Compiler& c, std::uint32_t address) {
+  return "EWRITE's item " + std::to_string(c.scan.separator_count + 1) + ", written at address " +
+         std::to_string(address) + ",";
 }
 
 std::uint32_t Width_of(std::int32_t type) {
@@ -83,13 +105,25 @@ void Write_byte_and_step(Compiler& c) {
 }
 
 // One item of the EWRITE list up to its last byte, which is left in W; its byte count.
-// An expression is a WORD: two bytes, low byte first, whatever its operands.
+// An expression is a WORD: two bytes, low byte first, whatever its operands. The EEPROM
+// read routine leaves its own address in EEADR: an expression that reads the EEPROM is
+// compiled with EWRITE's address kept aside and put back before the first write.
 std::uint32_t Ewrite_item(Compiler& c, bool& ok) {
   ok = false;
   if (Count_expression_terms(c) > 1) {
+    const bool reads = Holds_word(c, c.scan.line_pos, c.expr.expression_next, "EREAD");
     Use_system_variable(c, "PP7");
     Use_system_variable(c, "PP7H");
+    std::string kept;
+    if (reads) {
+      kept = Push_temp_variable(c, stByte);
+      Copy_byte(c, "EEADR", kept);
+    }
     Compile_expression_to(c, stWord, "PP7", 0);
+    if (reads) {
+      Copy_byte(c, kept, "EEADR");
+      Pop_temp_variable(c);
+    }
     if (c.expr.expression_failed) return 0;
     Load_byte_to_w(c, "PP7");
     Write_byte_and_step(c);
@@ -357,7 +391,10 @@ bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::ui
   switch (v.type) {
     case stConstant: {
       address = Decimal_text_value(v.text);
-      if (!Eeprom_range_ok(c, address, width)) return false;
+      if (!Eeprom_address_ok(c, address)) return false;
+      if (read && !Eeprom_bytes_fit(c, address, width, "The value read at address " + std::to_string(address))) {
+        return false;
+      }
       constant = true;
       const std::string low = std::to_string(address & 255u);
       read ? Load_constant_to_w(c, low) : Load_constant_to_byte(c, low, "EEADR");
@@ -448,19 +485,27 @@ void Compile_ewrite(Compiler& c) {
     if (next == '"') {
       std::string text;
       if (!Read_quoted_string(c, text)) return;
+      const auto item_bytes = static_cast<std::uint32_t>(text.size());
+      if (constant_address && !Eeprom_bytes_fit(c, address + written, item_bytes, Ewrite_item_name(c, address + written))) {
+        return;
+      }
       for (char ch : text) {
         Emit_movlw(c, Char_constant(ch));
         Write_byte_and_step(c);
       }
-      written += static_cast<std::uint32_t>(text.size());
+      written += item_bytes;
     } else {
       if (next == ']' || next == ',' || next == '\0' || Is_statement_end_char(next)) {
         Report_error_code(c, ecSyntax);
         return;
       }
       bool ok = false;
-      written += Ewrite_item(c, ok);
+      const std::uint32_t item_bytes = Ewrite_item(c, ok);
       if (!ok) return;
+      if (constant_address && !Eeprom_bytes_fit(c, address + written, item_bytes, Ewrite_item_name(c, address + written))) {
+        return;
+      }
+      written += item_bytes;
       Emit_call(c, "Ee_wr");
       if (Peek_nonblank_char(c) == ',') Next_eeprom_address(c);
     }
@@ -469,7 +514,6 @@ void Compile_ewrite(Compiler& c) {
   }
   if (!Check_close_bracket(c, Peek_nonblank_char(c))) return;
   c.scan.line_pos += 1;
-  if (constant_address && written > 0 && !Eeprom_range_ok(c, address, written)) return;
   Check_end_of_command(c);
 }
 

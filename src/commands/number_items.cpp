@@ -102,6 +102,15 @@ bool Is_function_word(Compiler& c, const std::string& word) {
   return Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction;
 }
 
+// A function keyword that is the whole item at the scan position (INKEY, EREAD 5), compiled
+// straight into the item's register; one that an operator follows (INKEY + 48) starts an
+// expression.
+bool Function_item(Compiler& c, const std::string& word) {
+  if (!Is_function_word(c, word)) return false;
+  Count_expression_terms(c);
+  return !(c.expr.scan_has_function == 1 && c.expr.lone_function == 0);
+}
+
 // The load a leading sign chooses: `negate` for '-', `complement` for '~', else `plain`.
 template <typename Load>
 Load By_sign(char sign, Load negate, Load complement, Load plain) {
@@ -180,7 +189,7 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
     c.requests.*(f.word_flag) = 1;
     Emit_call(c, routine);
   };
-  if (Is_function_word(c, word)) {
+  if (Function_item(c, word)) {
     Load_count(c, count);
     if (Compile_function_keyword(c, word, stWord, "PP2", 0) == 0) return 0;
     word_entry();
@@ -366,7 +375,7 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   Declare(c, {"PP2", "PP2H", "BPFH"});
   Peek_operand(c);
   const std::string word = c.scan.token;
-  if (Is_function_word(c, word)) {
+  if (Function_item(c, word)) {
     if (Compile_function_keyword(c, word, stByte, "PP2", 0) == 0) return 0;
     Load_byte_to_w(c, "PP2");
     Emit_call(c, routine);
@@ -530,7 +539,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
   };
   Peek_operand(c);
   const std::string word = c.scan.token;
-  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
+  if (Function_item(c, word)) {
     if (Compile_function_keyword(c, word, dec3 ? stByte : stWord, "PP2", 0) == 0) return false;
     call(!dec3);
     return true;
@@ -595,7 +604,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
 bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
   Peek_operand(c);
   const std::string word = c.scan.token;
-  if (!word.empty() && Lookup_keyword(c, word) >= 0 && c.scan.token_class == tcFunction) {
+  if (Function_item(c, word)) {
     if (Compile_function_keyword(c, word, stByte, r.char_register, 0) == 0) return false;
     Emit_call(c, r.char_from_register);
     return true;

@@ -1,4 +1,6 @@
 // Operand readers shared by the data, EEPROM, bus, ADC and button commands.
+#include <algorithm>
+
 #include "commands/commands.h"
 #include "core/keywords.h"
 #include "core/operands.h"
@@ -61,4 +63,31 @@ std::string Char_constant(char ch) {
   if (ch == '\'') return "'\\''";
   if (ch == '\\') return "'\\\\'";
   return std::string("'") + ch + "'";
+}
+
+bool Holds_word(const Compiler& c, std::int32_t from, std::int32_t to, const std::string& word) {
+  const std::string& line = c.scan.line_text;
+  auto is_word_char = [](char ch) {
+    return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9') || ch == '_';
+  };
+  to = std::min(to, c.scan.line_length);
+  std::int32_t pos = from;
+  while (pos < to) {
+    const char ch = Char_at(line, pos);
+    if (ch == '"') {
+      pos += 1;
+      while (pos < to && Char_at(line, pos) != '"') pos += 1;
+      pos += 1;
+    } else if (is_word_char(ch)) {
+      std::string found;
+      while (pos < to && is_word_char(Char_at(line, pos))) {
+        found += Char_at(line, pos);
+        pos += 1;
+      }
+      if (found == word) return true;
+    } else {
+      pos += 1;
+    }
+  }
+  return false;
 }

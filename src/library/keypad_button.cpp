@@ -123,11 +123,12 @@ void Write_but_n(LibraryWriter& w) {
 namespace {
 
 // The row scan: W = the row pattern (the row driven low). Each row settles for 10
-// microseconds before the columns are read; the columns passed are added to `key`, and the
-// carry is set when a column reads low (a key), clear after the fourth column.
-void Write_scan_row(LibraryWriter& w, const std::string& label, const std::string& key) {
+// microseconds (counted down in `counter`) before the columns are read; the columns passed
+// are added to `key`, and the carry is set when a column reads low (a key), clear after the
+// fourth column.
+void Write_scan_row(LibraryWriter& w, const std::string& label, const std::string& key, const std::string& counter) {
   const std::string& port = w.c.settings.keypad_port;
-  const std::string status = w.Reg("STATUS"), gen = w.Reg("GEN");
+  const std::string status = w.Reg("STATUS");
   const std::int64_t cycles = (10 * std::max<std::int64_t>(w.c.xtal_mhz, 1) + 3) / 4;
   const std::int64_t passes = std::clamp<std::int64_t>(cycles / 3, 1, 255);
   if (w.c.directives.watchdog_enabled) {
@@ -137,8 +138,8 @@ void Write_scan_row(LibraryWriter& w, const std::string& label, const std::strin
     w.Code_at(label, "movwf " + port);
   }
   w.Code("movlw " + std::to_string(passes));
-  w.Code("movwf " + gen);
-  w.Code("decfsz " + gen + ",f");
+  w.Code("movwf " + counter);
+  w.Code("decfsz " + counter + ",f");
   w.Code("goto $ - 1");
   w.Code("bsf " + status + ",0");
   for (int column = 4; column <= 7; ++column) {
@@ -215,7 +216,7 @@ void Write_inkey_12(LibraryWriter& w) {
   w.Code("goto ik@scan");
   Write_same_key_test(w, "ik@chk", key, genh);
   w.Code("goto i@nt");
-  Write_scan_row(w, "scan@row", key);
+  Write_scan_row(w, "scan@row", key, gen);
   w.Request(&R::need_i_nt);
 }
 
@@ -231,8 +232,10 @@ void Write_inkey(LibraryWriter& w) {
     return;
   }
   const std::string& port = w.c.settings.keypad_port;
-  // The key counter PP2 keeps clear of the expression compiler's intermediates (PP7 on).
-  const std::string status = w.Reg("STATUS"), key = w.Reg("PP2"), genh = w.Reg("GENH");
+  // The key counter PP2 keeps clear of the expression compiler's intermediates (PP7 on); the
+  // first scan's key and the settling count (PP3H, PP3) keep clear of GEN and GENH, which
+  // hold the pin of a SEROUT or the line of a PRINT AT whose item reads the keypad.
+  const std::string status = w.Reg("STATUS"), key = w.Reg("PP2"), first = w.Reg("PP3H");
   const std::string bank1 = "bsf " + status + ",5", bank0 = "bcf " + status + ",5";
   w.Code_at("inkey", bank1);
   w.Code("movlw 240");
@@ -242,18 +245,18 @@ void Write_inkey(LibraryWriter& w) {
   w.Code("call ik@scan");
   Write_no_key_exit(w, "", key, "ik@end");
   w.Code("movfw " + key);
-  w.Code("movwf " + genh);
+  w.Code("movwf " + first);
   w.Code("movlw 10");
   w.Code("call dl@ms");
   w.Code("call ik@scan");
-  Write_same_key_test(w, "", key, genh);
+  Write_same_key_test(w, "", key, first);
   w.Code_at("ik@end", "movfw " + key);
   w.Code("goto i@nt");
   // One scan of the four rows; the carry set when a key was found.
   w.Code_at("ik@scan", "clrf " + key);
   Write_row_scans(w, "Scan@row", "return");
   w.Code("return");
-  Write_scan_row(w, "Scan@row", key);
+  Write_scan_row(w, "Scan@row", key, w.Reg("PP3"));
   for (int pin = 0; pin < 8; ++pin) Make_pin_digital(w, port, pin);
   w.Request(&R::need_dl_ms);
   w.Request(&R::need_i_nt);

@@ -14,13 +14,6 @@ struct Cell {
   int expected;
 };
 
-// A 2-kbit I2C EEPROM (control byte $A0) on the two pins, each line pulled up.
-std::vector<std::string> Eeprom_on(const std::string& sda, const std::string& scl) {
-  return {"module library libgpsim_modules", "module load I2C-EEPROM2k ee", "module load pullup psda",
-          "module load pullup pscl",         "node nsda",                   "node nscl",
-          "attach nsda " + sda + " ee.SDA psda.pin", "attach nscl " + scl + " ee.SCL pscl.pin"};
-}
-
 // The transfers of both cores' programs: writes through BUSOUT (with an address, a string
 // and a WORD), then reads back from the address that a BUSOUT without data leaves in the
 // EEPROM: through the BUSIN list, BUSIN as a value, and the single-byte forms between
@@ -73,7 +66,7 @@ TEST(BusSim, WritesAndReadsAnI2cEeprom) {
                  {0x43, 'b'}, {0x44, 'A'},             // the next two, high byte first
                  {0x47, 0x34}, {0x48, 0x12},           // the WORD written high byte first
                  {0x49, 1}},                           // the expression item: a WORD, 500 high byte first
-                Eeprom_on("porta0", "porta1"));
+                I2c_eeprom_on("porta0", "porta1"));
   }
 }
 
@@ -98,7 +91,7 @@ TEST(BusSim, BusinAloneWhereAValueStands) {
       "Done:\n@ goto Done\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
-  Run_checked(p, {{0x40, 11}, {0x41, 1}, {0x42, 1}, {0x43, 5}}, Eeprom_on("porta0", "porta1"));
+  Run_checked(p, {{0x40, 11}, {0x41, 1}, {0x42, 1}, {0x43, 5}}, I2c_eeprom_on("porta0", "porta1"));
 }
 
 }  // namespace
@@ -154,7 +147,7 @@ TEST(BusSim, TwelveBitCoreWritesAndReads) {
            {"B1", 11}, {"B2", 22}, {"B3", 33}, {"W1H", 'A'}, {"W1", 'b'}, {"W2H", 0x12}, {"W2", 0x34}, {"B5", 1}}) {
     cells.push_back({static_cast<int>(p.Address(name)), value});
   }
-  Run_checked(p, cells, Eeprom_on("gpio0", "gpio1"));
+  Run_checked(p, cells, I2c_eeprom_on("gpio0", "gpio1"));
 }
 
 }  // namespace

@@ -20,10 +20,19 @@ TEST(EepromData, Refusals) {
   for (int i = 1; i < 65; ++i) sixty_five += (i == 40 ? "\nEDATA " : ", ") + std::to_string(i);
   const Refusal cases[] = {
       {k84 + "EWRITE 64, [1]", "EEPROM address 64 out of range"},
-      {k84 + "EWRITE 62, [1, 2, 3]", "EEPROM address 62 out of range"},
-      {k84 + "EWRITE 63, [W1]", "out of range"},
+      {k84 + "EWRITE 62, [1, 2, 3]",
+       "EWRITE's item 3, written at address 64, passes the end of the EEPROM: its byte 1 would lie at address 64, "
+       "past the device's 64 bytes of EEPROM"},
+      {k84 + "EWRITE 63, [W1]",
+       "EWRITE's item 1, written at address 63, passes the end of the EEPROM: its byte 2 would lie at address 64"},
+      {k877 + "EWRITE 255, [B + 1]",
+       "EWRITE's item 1, written at address 255, passes the end of the EEPROM: its byte 2 would lie at address "
+       "256, past the device's 256 bytes of EEPROM"},
+      {k877 + "EWRITE 250, [\"abcdefg\"]", "EWRITE's item 1, written at address 250, passes the end of the EEPROM: "
+                                            "its byte 7 would lie at address 256"},
       {k84 + "B = EREAD 64", "EEPROM address 64 out of range"},
-      {k84 + "W1 = EREAD 63", "out of range"},
+      {k84 + "W1 = EREAD 63", "The value read at address 63 passes the end of the EEPROM: its byte 2 would lie at "
+                              "address 64"},
       {k84 + sixty_five, "EDATA holds more values than the device's 64 bytes"},
       {k84 + "EDATA B", "Only constant values allowed in an EDATA statement"},
       {k84 + "EDATA 1,", "Extra Comma found"},

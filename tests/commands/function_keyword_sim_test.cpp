@@ -1,12 +1,15 @@
 // PEEK and the look-ups as values wherever an operand stands: on either side of an operator
 // in an assignment, in conditions, as a FOR start, limit and STEP, in POKE and in a delay.
-// One program on the chip; RAM and cycle counts read back.
+// One program on the chip; RAM and cycle counts read back. Then the statements that keep
+// registers across their items, with items that read through a function keyword.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "commands/program_sim.h"
+#include "support/port_log.h"
 
 namespace {
 
@@ -143,6 +146,120 @@ TEST(FunctionKeywordSim, TwelveBitCore) {
       {"POKE $5F, LOOKUP I, [5, 6, 7] + 1", 0x5F, 7},
   };
   ASSERT_NO_FATAL_FAILURE(Expect_cells(p, cells));
+}
+
+// One statement family whose items read with a function keyword whose routine changes a
+// register that the statement keeps across its items (EWRITE's EEADR, SEROUT's pin, the
+// line of AT, a bus transfer under way): the program, the gpsim lines it runs with, and the
+// checks on what it did.
+struct StateCase {
+  const char* what;
+  std::string processor;
+  std::string source;
+  std::vector<std::string> commands;
+  std::vector<std::string> logged;   // registers whose writes are logged
+  std::vector<int> ram;              // RAM addresses read after the run
+  bool eeprom;                       // the data EEPROM read after the run
+  std::function<void(const SimResult&, const std::vector<PortWrite>&)> check;
+};
+
+void Expect_bytes(const std::vector<int>& got, std::size_t from, const std::vector<int>& expected, const char* what) {
+  ASSERT_GE(got.size(), from + expected.size()) << what;
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(got[from + i], expected[i]) << what << " at " << from + i;
+}
+
+// EWRITE's items reading the EEPROM, its address computed with a read too: every item lands
+// at EWRITE's address, and the cells read stay as they were (EEADR in bank 1, and in
+// bank 2 on the 16F88). An expression item is a WORD.
+StateCase Ewrite_case(const char* what, const std::string& device, const std::string& processor) {
+  return {what, processor,
+          "DEVICE " + device + "\nDIM A AS BYTE\nA = 2\n"
+          "EDATA 11, 22, 33, 44, 55, 66, 77\n"
+          "EWRITE 20, [EREAD 5]\n"
+          "EWRITE 30, [1 + EREAD 0, (EREAD A) + EREAD 6, \"z\"]\n"
+          "EWRITE 40, [EREAD 1, 9]\n"
+          "EWRITE A + EREAD 1, [5]\n"
+          "EWRITE A * 2 + EREAD 1, [3]\n"
+          "EWRITE 61, [1 + EREAD 0]\n"
+          "Done:\n@ goto Done\n",
+          {}, {}, {}, true,
+          [](const SimResult& s, const std::vector<PortWrite>&) {
+            Expect_bytes(s.eeprom, 0, {11, 22, 33, 44, 55, 66, 77}, "the cells read");
+            Expect_bytes(s.eeprom, 20, {66, 0}, "EWRITE 20, [EREAD 5]");
+            Expect_bytes(s.eeprom, 24, {5}, "EWRITE A + EREAD 1, [5]");
+            Expect_bytes(s.eeprom, 30, {12, 0, 110, 0, 'z'}, "EWRITE 30, [1 + EREAD 0, (EREAD A) + EREAD 6, \"z\"]");
+            Expect_bytes(s.eeprom, 26, {3}, "EWRITE A * 2 + EREAD 1, [3]");
+            Expect_bytes(s.eeprom, 40, {22, 0, 9}, "EWRITE 40, [EREAD 1, 9]");
+            Expect_bytes(s.eeprom, 61, {12, 0}, "EWRITE 61, [1 + EREAD 0]");
+          }};
+}
+
+// A BUSIN inside BUSOUT's list reads before the transfer starts; the bytes written are read
+// back into RAM from `ram` on (an expression item is a WORD, sent high byte first). The bus
+// on bits 0 and 1 of `port`, the default pins.
+StateCase Bus_case(const char* what, const std::string& device, const std::string& processor, const std::string& port,
+                   int ram) {
+  const std::string at = std::to_string(ram);
+  return {what, processor,
+          "DEVICE " + device + "\nDIM R1 AS BYTE AT " + at + "\nDIM R2 AS BYTE AT " + std::to_string(ram + 1) +
+              "\nDIM R3 AS BYTE AT " + std::to_string(ram + 2) + "\n"
+              "BUSOUT $A0, 0, [11, 22, 33]\nDELAYMS 10\n"
+              "BUSOUT $A0, [1]\n"
+              "BUSOUT $A0, 20, [(BUSIN $A0) + 1, 7]\nDELAYMS 10\n"
+              "BUSOUT $A0, [20]\nBUSIN $A0, [R1, R2, R3]\n"
+              "Done:\n@ goto Done\n",
+          I2c_eeprom_on(port + "0", port + "1"), {}, {ram, ram + 1, ram + 2}, false,
+          [](const SimResult& s, const std::vector<PortWrite>&) {
+            Expect_bytes(s.ram, 0, {0, 23, 7}, "BUSOUT $A0, 20, [(BUSIN $A0) + 1, 7]");
+          }};
+}
+
+// The serial frames on bit `bit` of PORTC at 9600 baud (4 MHz).
+std::vector<int> Serial_bytes_on_portc(const std::vector<PortWrite>& writes, int bit) {
+  const SerialFrames frames = Decode_serial(Pin_levels(writes, "portc", "trisc", bit, 0, 1, 1), 4000000.0 / 4 / 9600, false);
+  EXPECT_EQ(frames.error, "") << "PORTC." << bit;
+  return frames.bytes;
+}
+
+TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
+  const std::vector<StateCase> cases = {
+      Ewrite_case("EWRITE, EEADR in bank 1", "16F628A", "p16f628a"),
+      Ewrite_case("EWRITE, EEADR in bank 2", "16F88", "p16f88"),
+      // INKEY (no key held: 16) scans the keypad on PORTB while SEROUT keeps its pin, and
+      // AT its line, in registers; alone as an item and as the first operand of one.
+      {"SEROUT and AT with INKEY", "p16f877a",
+       "DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 9600\nDECLARE RSOUT_MODE TRUE\nDECLARE RSOUT_PIN PORTC.1\n"
+       "DIM L AS BYTE\nL = 2\n"
+       "SEROUT PORTC.0, 84, [INKEY, DEC INKEY, \".\", INKEY + 48]\n"
+       "RSOUT AT L, INKEY, \"k\", DEC INKEY * 2\n"
+       "Done:\n@ goto Done\n",
+       {}, {"portc", "trisc"}, {}, false,
+       [](const SimResult&, const std::vector<PortWrite>& writes) {
+         EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 0)), Bytes_text({16, '1', '6', '.', '@'})) << "SEROUT";
+         EXPECT_EQ(Bytes_text(Serial_bytes_on_portc(writes, 1)), Bytes_text({254, 128 + 64 + 15, 'k', '3', '2'})) << "RSOUT AT";
+       }},
+      Bus_case("BUSOUT with BUSIN", "16F877A", "p16f877a", "porta", 0x40),
+      Bus_case("BUSOUT with BUSIN on the 12-bit core", "12F509", "p12f509", "gpio", 0x10),
+  };
+  for (const StateCase& k : cases) {
+    SCOPED_TRACE(k.what);
+    SimProgram p = Build_program(k.processor, k.source);
+    ASSERT_TRUE(p.ok);
+    SimRequest r;
+    r.processor = p.processor;
+    r.hex_path = p.assembled.hex_path;
+    r.stop_address = p.Address("Done");
+    r.max_cycles = 2000000;
+    r.timeout_ms = 60000;
+    r.commands = k.commands;
+    r.dump_eeprom = k.eeprom;
+    r.ram = k.ram;
+    std::vector<PortWrite> writes;
+    const SimResult s = k.logged.empty() ? Simulate(r) : Simulate_logged(r, k.logged, writes);
+    ASSERT_TRUE(s.ok) << s.error << s.output;
+    EXPECT_TRUE(s.stopped_at_address);
+    k.check(s, writes);
+  }
 }
 
 }  // namespace

@@ -61,3 +61,10 @@ inline SimProgram Build_program(const std::string& processor, const std::string&
   p.ok = true;
   return p;
 }
+
+// gpsim lines for a 2-kbit I2C EEPROM (control byte $A0) on the two pins, each line pulled up.
+inline std::vector<std::string> I2c_eeprom_on(const std::string& sda, const std::string& scl) {
+  return {"module library libgpsim_modules", "module load I2C-EEPROM2k ee", "module load pullup psda",
+          "module load pullup pscl",         "node nsda",                   "node nscl",
+          "attach nsda " + sda + " ee.SDA psda.pin", "attach nscl " + scl + " ee.SCL pscl.pin"};
+}
