@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::int32_t kPassLineLimit = 100000;
 constexpr std::int32_t kFatalLineLimit = 10;
+// The most statements one inside another: FOR, IF and ELSE blocks, one-line IFs and loops.
+// Far beyond any real program, and well within the stack also of a sanitizer build.
+constexpr std::int32_t kMaxNesting = 256;
 
 bool Is_block_end(const std::string& word) {
   return word == "ELSE" || word == "ENDIF" || word == "NEXT";
@@ -40,13 +43,56 @@ void Set_gauge(Compiler& c, long position, long maximum) {
 }
 
 // A fatal condition: the compile goes straight to its final step.
-void Fail_fatally(Compiler& c, const std::string& message) {
-  c.driver.error_count += 1;
+void Stop_fatally(Compiler& c) {
   c.driver.line_limit = kFatalLineLimit;
   Set_gauge(c, 0, kFatalLineLimit);
   c.driver.compile_failed = 1;
+}
+
+void Fail_fatally(Compiler& c, const std::string& message) {
+  c.driver.error_count += 1;
+  Stop_fatally(c);
   c.lists.ErrorMemo.Append(message);
 }
+
+// A block nested past the limit ends the compile with that one error, at the line that
+// opened it.
+bool Failed_on_nesting(Compiler& c) {
+  const auto& d = c.driver;
+  if (!d.nesting_too_deep) return false;
+  c.lists.ErrorMemo.Clear();
+  c.lists.asmlist.Clear();
+  Report_error_at(c, {d.nesting_file_name, d.nesting_line_number, -1},
+                  "Blocks nested too deeply: more than " + std::to_string(kMaxNesting) +
+                      " FOR, IF or ELSE blocks inside one another");
+  Stop_fatally(c);
+  return true;
+}
+
+// True while a statement's lines may be compiled at the current depth. The first time the
+// limit is passed, the place is kept and every line loop of the pass ends.
+bool Nesting_allowed(Compiler& c) {
+  auto& d = c.driver;
+  if (d.nesting_too_deep) return false;
+  if (d.statement_depth <= kMaxNesting) return true;
+  d.nesting_too_deep = 1;
+  d.nesting_file_name = c.source.current_file_name;
+  d.nesting_line_number = c.source.current_line_number;
+  d.line_index = d.line_count;
+  return false;
+}
+
+// One more statement compiled inside the current one, for as long as it lives.
+class NestedStatements {
+ public:
+  explicit NestedStatements(Compiler& c) : depth_(c.driver.statement_depth) { depth_ += 1; }
+  ~NestedStatements() { depth_ -= 1; }
+  NestedStatements(const NestedStatements&) = delete;
+  NestedStatements& operator=(const NestedStatements&) = delete;
+
+ private:
+  std::int32_t& depth_;
+};
 
 std::string Frame_line(const std::string& text) {
   constexpr std::size_t kInner = 53;
@@ -452,6 +498,8 @@ void Reset_pass_state(Compiler& c) {
 
 void Compile_line_statements(Compiler& c) {
   auto& s = c.scan;
+  if (!Nesting_allowed(c)) return;
+  const NestedStatements nested(c);
   c.driver.line_error_reported = 0;
   Report_control_character(c);
   for (;;) {
@@ -474,6 +522,7 @@ void Compile_line_statements(Compiler& c) {
 
 bool Compile_pass_lines(Compiler& c) {
   auto& d = c.driver;
+  if (!Nesting_allowed(c)) return false;
   d.misplaced_block_end = 0;
   Set_gauge(c, 0, d.line_count);
   bool stopped_on_block_end = false;
@@ -515,6 +564,8 @@ std::int32_t Compile_program(Compiler& c) {
   Process_pending_messages(c);
   Clear_compile_tables(c);
   d.result_unwritable = 0;
+  d.statement_depth = 0;
+  d.nesting_too_deep = 0;
 
   // The source is merged first: an INCLUDE naming one of the outputs is refused before
   // any of them is deleted.
@@ -550,9 +601,10 @@ std::int32_t Compile_program(Compiler& c) {
     Clear_symbol_table(c);
     Load_hardware_registers(c);
     bool structure_ok = Compile_pass_lines(c);
+    fatal = Failed_on_nesting(c);
 
     // Pass 2: symbols and the variable layout.
-    if (structure_ok) {
+    if (!fatal && structure_ok) {
       Start_pass(c, 2);
       c.xtal_mhz = 4;
       d.error_count = 0;
@@ -569,6 +621,7 @@ std::int32_t Compile_program(Compiler& c) {
         Allocate_system_variables_pass2(c);
         Arrange_variables(c);
         structure_ok = Compile_pass_lines(c);
+        fatal = Failed_on_nesting(c);
       }
     }
     // Pass 3: errors are reported.

@@ -212,6 +212,33 @@ TEST(BadInput, LimitsAreSaid) {
       << long_program.result;
 }
 
+// Blocks nest by recursion: past 256 the compile stops at the line that opens one more
+// block, with that one error, whatever the depth of the source.
+TEST(BadInput, NestingIsLimited) {
+  auto fors = [](int depth, const std::string& body) {
+    return "DEVICE 16F877A\r\nDIM B AS BYTE\r\nDIM I AS BYTE\r\n" + Repeated("FOR I = 1 TO 2\r\n", depth) + body +
+           Repeated("NEXT\r\n", depth) + "END\r\n";
+  };
+  auto ifs = [](int depth) {
+    return "DEVICE 16F877A\r\nDIM B AS BYTE\r\n" + Repeated("IF B = 1 THEN\r\n", depth) + "B = 2\r\n" +
+           Repeated("ENDIF\r\n", depth) + "END\r\n";
+  };
+  const std::string too_deep = "\t\t*** Blocks nested too deeply: more than 256 FOR, IF or ELSE blocks inside one another";
+  const Lines alone = {"FOR without NEXT", "ENDIF", "Misplaced"};
+  Run_cases({
+      {"256 FOR loops", Program(fors(256, "B = B + 1\r\n")), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"256 IF blocks", Program(ifs(256)), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"257 FOR loops", Program(fors(257, "B = B + 1\r\n")), {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
+      {"257 IF blocks", Program(ifs(257)), {"Error at Line [259]\tIn file [prog.bas]" + too_deep}, alone},
+      {"a one-line IF inside 256 FOR loops", Program(fors(256, "IF B = 1 THEN B = 3\r\n")),
+       {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
+      {"10000 FOR loops", Program(fors(10000, "")), {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
+      {"10000 IF blocks", Program(ifs(10000)), {"Error at Line [259]\tIn file [prog.bas]" + too_deep}, alone},
+      {"ELSE blocks", Program("DIM B AS BYTE\r\n" + Repeated("IF B = 1 THEN\r\nELSE\r\n", 300)),
+       {"Error at Line [514]\tIn file [prog.bas]" + too_deep}, alone},
+  });
+}
+
 TEST(BadInput, IncludeFilesMustBeText) {
   std::string binary = std::string("REM\r\n") + '\0' + "\x7f" "ELF";
   Run_cases({
