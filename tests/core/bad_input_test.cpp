@@ -166,7 +166,8 @@ TEST(BadInput, CharactersAndNumbers) {
 }
 
 // A '.' needs a variable before it and a bit number or an extension after it; the operand
-// read before (C, whose value 67 is no pin) never stands in for the missing one.
+// read before (C, whose value 67 is no pin) never stands in for the missing one. A second
+// '.' part is refused, never dropped.
 TEST(BadInput, DottedOperandsNeedBothSides) {
   const std::string head = "DIM B AS BYTE\r\nDIM C AS BYTE\r\nLBL:\r\nC = 67\r\n";
   const std::string no_name = "Line [5]\tIn file [prog.bas]\t\t*** '.3' has no variable before its '.'";
@@ -179,6 +180,16 @@ TEST(BadInput, DottedOperandsNeedBothSides) {
   for (const char* statement : {"B = PORTB.", "PORTB. = 1", "HIGH PORTB.", "IF B = PORTB. THEN LBL",
                                 "SYMBOL S = PORTB."}) {
     cases.push_back({statement, Program(head + statement + "\r\n"), {no_bit}});
+  }
+  const std::string one_only = "' has more than one '.': a variable takes one bit number or extension";
+  const std::pair<const char*, const char*> dotted[] = {
+      {"HIGH PORTB.3.9", "PORTB.3.9"},    {"B = PORTB.3.4", "PORTB.3.4"},          {"W.HIGHBYTE.1 = 1", "W.HIGHBYTE.1"},
+      {"B = W.HIGHBYTE.1 + 1", "W.HIGHBYTE.1"}, {"IF B.1.2 = 1 THEN LBL", "B.1.2"}, {"TOGGLE PORTB.1.2", "PORTB.1.2"},
+      {"SYMBOL S = PORTB.3.4", "PORTB.3.4"}, {"SYMBOL S = W.HIGHBYTE.1", "W.HIGHBYTE.1"},
+      {"DIM X AS B.1.2", "B.1.2"}};
+  for (const auto& [statement, operand] : dotted) {
+    cases.push_back({statement, Program("DIM W AS WORD\r\n" + head + statement + "\r\n"),
+                     {"Line [6]\tIn file [prog.bas]\t\t*** '" + std::string(operand) + one_only}});
   }
   Run_cases(cases);
 }
