@@ -169,6 +169,8 @@ void Stop_before_assembling(Compiler& c, const std::string& message) {
   c.driver.assembler_ok = 0;
 }
 
+std::string Words_text(std::int64_t n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
+
 // Outside program memory: the 14-bit core's ID words, configuration words and EEPROM
 // data; the 12-bit core's ID words (right after program memory) and configuration word.
 constexpr std::uint32_t k14bitIdFirst = 0x2000;
@@ -188,8 +190,11 @@ struct SizeVerdict {
   bool past_end = false;     // the code runs past the end of memory by more than its count says
 };
 
-// A program may take at most the device's words less 2.
-std::int64_t Program_room(const Compiler& c) { return static_cast<std::int64_t>(c.device.program_memory_words) - 2; }
+// A program may take at most the device's words less 2 (none on a device narrowed to 2 words
+// or fewer).
+std::int64_t Program_room(const Compiler& c) {
+  return std::max<std::int64_t>(static_cast<std::int64_t>(c.device.program_memory_words) - 2, 0);
+}
 
 // Before assembling: the words the compiled code takes at the least. A program that needs
 // more than the device has is refused without waiting on the assembler.
@@ -255,7 +260,6 @@ SizeVerdict Size_after_assembling(const Compiler& c) {
   return v;
 }
 
-std::string Words_text(std::int64_t n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
 
 // The size message comes alone: whatever else was reported follows from it.
 void Report_does_not_fit(Compiler& c, const SizeVerdict& v) {
@@ -265,7 +269,7 @@ void Report_does_not_fit(Compiler& c, const SizeVerdict& v) {
   c.lists.ErrorMemo.Append(
       "The program code does not fit in the PICmicro. Reduce the program size, or switch to a larger device.");
   const std::string at_least = v.at_least ? "at least " : "";
-  const std::string room = std::to_string(Program_room(c)) + " words available";
+  const std::string room = Words_text(Program_room(c)) + " available";
   if (v.past_end) {
     c.lists.ErrorMemo.Append("\tThe code runs " + Words_text(v.over) + " past the end of the " +
                              c.device.device_name + "'s program memory (" + room + ").");
@@ -338,11 +342,13 @@ void Check_code_size(Compiler& c, bool assembler_ran) {
   if (assembler_ran) {
     v = Size_after_assembling(c);
   } else {
-    // The count alone (0 when nothing was assembled).
+    // The count alone (0 when nothing was assembled), unless an error (the size found
+    // before assembling among them) was reported already.
+    if (d.error_count != 0) return;
     v.needed = d.words_used;
-    if (static_cast<std::uint32_t>(d.words_used) >= static_cast<std::uint32_t>(c.device.program_memory_words - 1)) {
+    if (v.needed > Program_room(c)) {
       v.fits = false;
-      v.over = std::max<std::int64_t>(v.needed - Program_room(c), 1);
+      v.over = v.needed - Program_room(c);
     }
   }
   if (!v.fits) Report_does_not_fit(c, v);

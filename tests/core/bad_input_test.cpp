@@ -145,6 +145,17 @@ TEST(BadInput, StatementsCheckTheirOperands) {
       {"the marker word FILE_REF", Program("FILE_REF S 1,PROG.BAS\r\n"),
        {"Line [1]", "'FILE_REF' is a PROTECTED keyword"}},
       {"the marker word S_ASM", Program("X: S_ASM nop\r\n"), {"Line [1]", "'S_ASM' is a PROTECTED keyword"}},
+      {"XTAL with a fraction", Program("DECLARE XTAL 3.579545\r\n"),
+       {"Line [1]\tIn file [prog.bas]\t\t*** XTAL takes a whole number of MHz, not 3.579545"}, {"Constant"}},
+      {"RANDOM in parentheses", Program("DIM B AS BYTE\r\nB = (RANDOM)\r\n"),
+       {"Line [2]\tIn file [prog.bas]\t\t*** RANDOM inside an expression is not supported"}},
+      {"LOW in parentheses", Program("DIM B AS BYTE\r\nB = (LOW)\r\n"),
+       {"Line [2]\tIn file [prog.bas]\t\t*** LOW as a value is not supported"}},
+      // A program may take the device's words less 2: none of 1 word, and 1 word of 3.
+      {"AVAILABLE_RAM 1", Program("DECLARE AVAILABLE_RAM 1\r\nEND\r\n"),
+       {"The program needs at least 1 word: at least 1 word over the 0 words available on the 16F84."}, {"-1"}},
+      {"AVAILABLE_RAM 3", Program("DECLARE AVAILABLE_RAM 3\r\nEND\r\n"),
+       {"The program needs 3 words: 2 words over the 1 word available on the 16F84."}},
   });
 }
 
