@@ -255,7 +255,7 @@ TEST(BadInput, NestingIsLimited) {
       {"a one-line IF inside 256 FOR loops", Program(fors(256, "IF B = 1 THEN B = 3\r\n")),
        {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
       {"10000 FOR loops", Program(fors(10000, "")), {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
-      {"10000 IF blocks", Program(ifs(10000)), {"Error at Line [259]\tIn file [prog.bas]" + too_deep}, alone},
+      {"20000 IF blocks", Program(ifs(20000)), {"Error at Line [259]\tIn file [prog.bas]" + too_deep}, alone},
       {"ELSE blocks", Program("DIM B AS BYTE\r\n" + Repeated("IF B = 1 THEN\r\nELSE\r\n", 300)),
        {"Error at Line [514]\tIn file [prog.bas]" + too_deep}, alone},
   });
