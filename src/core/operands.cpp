@@ -175,16 +175,16 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     Report_error(c, ecText, "'" + copy + "' has no variable before its '.'");
     return;
   }
-  // One bit number or extension: a second one (PORTB.3.9, W.HIGHBYTE.1) is never dropped.
-  if (dot != std::string::npos && copy.find('.', dot + 1) != std::string::npos) {
-    Report_second_dot_part(c, copy);
-    return;
-  }
 
   if (!base.empty() && Find_label(c, 0, base) == 1) {
     op.operand_type = stLabel;
     op.operand_bit = 0;
     op.operand_text = base;
+    return;
+  }
+  // One bit number or extension: a second one (PORTB.3.9, W.HIGHBYTE.1) is never dropped.
+  if (dot != std::string::npos && copy.find('.', dot + 1) != std::string::npos) {
+    Report_second_dot_part(c, copy);
     return;
   }
   if (dot != std::string::npos && bit_text.empty() && modifier.empty()) {
