@@ -40,6 +40,12 @@ struct DriverState {
   std::int32_t system_ram_overflow = 0;
   std::int32_t gauge_maximum = 0;
   std::uint8_t result_unwritable = 0;   // the result file could not be saved
+  // Statements being compiled one inside another (a block's lines are compiled while the
+  // statement that opened it still is); past the limit the compile stops at that line.
+  std::int32_t statement_depth = 0;
+  std::uint8_t nesting_too_deep = 0;
+  std::string nesting_file_name;
+  std::int32_t nesting_line_number = -1;
 };
 
 // Command-line options and what the front end decides after the compile.

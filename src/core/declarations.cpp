@@ -73,6 +73,16 @@ bool High_byte_name_is_free(Compiler& c, const std::string& name) {
 // WORD ...), one that begins with a digit a bit number. False when the part is neither.
 // The part is a copy: declaring may read on and change the scanner's token.
 bool Declare_part_alias(Compiler& c, std::string& name, std::string& target, std::string part) {
+  const std::string& line = c.scan.line_text;
+  if (!part.empty() && Char_at(line, c.scan.line_pos) == '.') {
+    auto in_operand = [&](std::int32_t at) { return Char_at(line, at) == '.' || Is_name_char(Char_at(line, at)); };
+    std::int32_t start = c.scan.line_pos;
+    while (start > 0 && in_operand(start - 1)) --start;
+    std::int32_t end = c.scan.line_pos;
+    while (in_operand(end)) ++end;
+    Report_second_dot_part(c, line.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start)));
+    return true;
+  }
   if (Begins_with_letter(part)) {
     Declare_cast_alias(c, name, target, part);
     return true;

@@ -21,6 +21,9 @@ namespace {
 
 constexpr std::int32_t kPassLineLimit = 100000;
 constexpr std::int32_t kFatalLineLimit = 10;
+// The most statements one inside another: FOR, IF and ELSE blocks, one-line IFs and loops.
+// Far beyond any real program, and well within the stack also of a sanitizer build.
+constexpr std::int32_t kMaxNesting = 256;
 
 bool Is_block_end(const std::string& word) {
   return word == "ELSE" || word == "ENDIF" || word == "NEXT";
@@ -40,13 +43,56 @@ void Set_gauge(Compiler& c, long position, long maximum) {
 }
 
 // A fatal condition: the compile goes straight to its final step.
-void Fail_fatally(Compiler& c, const std::string& message) {
-  c.driver.error_count += 1;
+void Stop_fatally(Compiler& c) {
   c.driver.line_limit = kFatalLineLimit;
   Set_gauge(c, 0, kFatalLineLimit);
   c.driver.compile_failed = 1;
+}
+
+void Fail_fatally(Compiler& c, const std::string& message) {
+  c.driver.error_count += 1;
+  Stop_fatally(c);
   c.lists.ErrorMemo.Append(message);
 }
+
+// A block nested past the limit ends the compile with that one error, at the line that
+// opened it.
+bool Failed_on_nesting(Compiler& c) {
+  const auto& d = c.driver;
+  if (!d.nesting_too_deep) return false;
+  c.lists.ErrorMemo.Clear();
+  c.lists.asmlist.Clear();
+  Report_error_at(c, {d.nesting_file_name, d.nesting_line_number, -1},
+                  "Blocks nested too deeply: more than " + std::to_string(kMaxNesting) +
+                      " FOR, IF or ELSE blocks inside one another");
+  Stop_fatally(c);
+  return true;
+}
+
+// True while a statement's lines may be compiled at the current depth. The first time the
+// limit is passed, the place is kept and every line loop of the pass ends.
+bool Nesting_allowed(Compiler& c) {
+  auto& d = c.driver;
+  if (d.nesting_too_deep) return false;
+  if (d.statement_depth <= kMaxNesting) return true;
+  d.nesting_too_deep = 1;
+  d.nesting_file_name = c.source.current_file_name;
+  d.nesting_line_number = c.source.current_line_number;
+  d.line_index = d.line_count;
+  return false;
+}
+
+// One more statement compiled inside the current one, for as long as it lives.
+class NestedStatements {
+ public:
+  explicit NestedStatements(Compiler& c) : depth_(c.driver.statement_depth) { depth_ += 1; }
+  ~NestedStatements() { depth_ -= 1; }
+  NestedStatements(const NestedStatements&) = delete;
+  NestedStatements& operator=(const NestedStatements&) = delete;
+
+ private:
+  std::int32_t& depth_;
+};
 
 std::string Frame_line(const std::string& text) {
   constexpr std::size_t kInner = 53;
@@ -123,6 +169,8 @@ void Stop_before_assembling(Compiler& c, const std::string& message) {
   c.driver.assembler_ok = 0;
 }
 
+std::string Words_text(std::int64_t n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
+
 // Outside program memory: the 14-bit core's ID words, configuration words and EEPROM
 // data; the 12-bit core's ID words (right after program memory) and configuration word.
 constexpr std::uint32_t k14bitIdFirst = 0x2000;
@@ -142,8 +190,11 @@ struct SizeVerdict {
   bool past_end = false;     // the code runs past the end of memory by more than its count says
 };
 
-// A program may take at most the device's words less 2.
-std::int64_t Program_room(const Compiler& c) { return static_cast<std::int64_t>(c.device.program_memory_words) - 2; }
+// A program may take at most the device's words less 2 (none on a device narrowed to 2 words
+// or fewer).
+std::int64_t Program_room(const Compiler& c) {
+  return std::max<std::int64_t>(static_cast<std::int64_t>(c.device.program_memory_words) - 2, 0);
+}
 
 // Before assembling: the words the compiled code takes at the least. A program that needs
 // more than the device has is refused without waiting on the assembler.
@@ -209,7 +260,6 @@ SizeVerdict Size_after_assembling(const Compiler& c) {
   return v;
 }
 
-std::string Words_text(std::int64_t n) { return std::to_string(n) + (n == 1 ? " word" : " words"); }
 
 // The size message comes alone: whatever else was reported follows from it.
 void Report_does_not_fit(Compiler& c, const SizeVerdict& v) {
@@ -219,7 +269,7 @@ void Report_does_not_fit(Compiler& c, const SizeVerdict& v) {
   c.lists.ErrorMemo.Append(
       "The program code does not fit in the PICmicro. Reduce the program size, or switch to a larger device.");
   const std::string at_least = v.at_least ? "at least " : "";
-  const std::string room = std::to_string(Program_room(c)) + " words available";
+  const std::string room = Words_text(Program_room(c)) + " available";
   if (v.past_end) {
     c.lists.ErrorMemo.Append("\tThe code runs " + Words_text(v.over) + " past the end of the " +
                              c.device.device_name + "'s program memory (" + room + ").");
@@ -292,11 +342,13 @@ void Check_code_size(Compiler& c, bool assembler_ran) {
   if (assembler_ran) {
     v = Size_after_assembling(c);
   } else {
-    // The count alone (0 when nothing was assembled).
+    // The count alone (0 when nothing was assembled), unless an error (the size found
+    // before assembling among them) was reported already.
+    if (d.error_count != 0) return;
     v.needed = d.words_used;
-    if (static_cast<std::uint32_t>(d.words_used) >= static_cast<std::uint32_t>(c.device.program_memory_words - 1)) {
+    if (v.needed > Program_room(c)) {
       v.fits = false;
-      v.over = std::max<std::int64_t>(v.needed - Program_room(c), 1);
+      v.over = v.needed - Program_room(c);
     }
   }
   if (!v.fits) Report_does_not_fit(c, v);
@@ -452,6 +504,8 @@ void Reset_pass_state(Compiler& c) {
 
 void Compile_line_statements(Compiler& c) {
   auto& s = c.scan;
+  if (!Nesting_allowed(c)) return;
+  const NestedStatements nested(c);
   c.driver.line_error_reported = 0;
   Report_control_character(c);
   for (;;) {
@@ -474,6 +528,7 @@ void Compile_line_statements(Compiler& c) {
 
 bool Compile_pass_lines(Compiler& c) {
   auto& d = c.driver;
+  if (!Nesting_allowed(c)) return false;
   d.misplaced_block_end = 0;
   Set_gauge(c, 0, d.line_count);
   bool stopped_on_block_end = false;
@@ -515,6 +570,8 @@ std::int32_t Compile_program(Compiler& c) {
   Process_pending_messages(c);
   Clear_compile_tables(c);
   d.result_unwritable = 0;
+  d.statement_depth = 0;
+  d.nesting_too_deep = 0;
 
   // The source is merged first: an INCLUDE naming one of the outputs is refused before
   // any of them is deleted.
@@ -550,9 +607,10 @@ std::int32_t Compile_program(Compiler& c) {
     Clear_symbol_table(c);
     Load_hardware_registers(c);
     bool structure_ok = Compile_pass_lines(c);
+    fatal = Failed_on_nesting(c);
 
     // Pass 2: symbols and the variable layout.
-    if (structure_ok) {
+    if (!fatal && structure_ok) {
       Start_pass(c, 2);
       c.xtal_mhz = 4;
       d.error_count = 0;
@@ -569,6 +627,7 @@ std::int32_t Compile_program(Compiler& c) {
         Allocate_system_variables_pass2(c);
         Arrange_variables(c);
         structure_ok = Compile_pass_lines(c);
+        fatal = Failed_on_nesting(c);
       }
     }
     // Pass 3: errors are reported.

@@ -143,6 +143,10 @@ void Apply_bit_number(Compiler& c, const std::string& bit_text) {
 
 }  // namespace
 
+void Report_second_dot_part(Compiler& c, const std::string& text) {
+  Report_error(c, ecText, "'" + text + "' has more than one '.': a variable takes one bit number or extension");
+}
+
 void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) {
   auto& op = c.operand;
   std::string copy = text;
@@ -176,6 +180,11 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     op.operand_type = stLabel;
     op.operand_bit = 0;
     op.operand_text = base;
+    return;
+  }
+  // One bit number or extension: a second one (PORTB.3.9, W.HIGHBYTE.1) is never dropped.
+  if (dot != std::string::npos && copy.find('.', dot + 1) != std::string::npos) {
+    Report_second_dot_part(c, copy);
     return;
   }
   if (dot != std::string::npos && bit_text.empty() && modifier.empty()) {

@@ -7,6 +7,8 @@
 
 // Classifies the operand text into c.operand; report = 1 reports an unknown name.
 void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text);
+// NAME.3.4, NAME.HIGHBYTE.1: a variable takes one bit number or extension.
+void Report_second_dot_part(Compiler& c, const std::string& text);
 std::string Read_array_index(Compiler& c, std::uint8_t mode);
 std::string Peek_array_index(Compiler& c);
 void Load_label_address_to_byte(Compiler& c, const std::string& label, const std::string& name);

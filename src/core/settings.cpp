@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "core/declarations.h"
@@ -76,7 +77,25 @@ std::string Crystal_refusal(const Compiler& c, std::uint32_t mhz) {
          " serves: its highest crystal is " + std::to_string(limit.highest) + " MHz (" + limit.mode + " mode)";
 }
 
+// The decimal fraction (digits '.' digits) at the scan position, or empty.
+std::string Decimal_fraction_ahead(Compiler& c) {
+  Peek_nonblank_char(c);
+  const std::string& line = c.scan.line_text;
+  auto digit = [&](std::int32_t at) { return Char_at(line, at) >= '0' && Char_at(line, at) <= '9'; };
+  std::int32_t end = c.scan.line_pos;
+  while (digit(end)) ++end;
+  if (end == c.scan.line_pos || Char_at(line, end) != '.' || !digit(end + 1)) return "";
+  ++end;
+  while (digit(end)) ++end;
+  return line.substr(static_cast<std::size_t>(c.scan.line_pos), static_cast<std::size_t>(end - c.scan.line_pos));
+}
+
 void Apply_xtal(Compiler& c, const std::string&) {
+  const std::string fraction = Decimal_fraction_ahead(c);
+  if (!fraction.empty()) {
+    Report_error(c, ecText, "XTAL takes a whole number of MHz, not " + fraction);
+    return;
+  }
   std::uint32_t xtal = 0;
   if (!Read_constant(c, xtal)) return;
   const std::string refusal = Crystal_refusal(c, xtal);
@@ -524,11 +543,21 @@ class DefaultsReader {
   DefaultsReader(Compiler& c, const std::string& path, const std::string& label)
       : c_(c), ini_(path), label_(label) {}
 
+  // A value given that is no decimal number of 32 bits (0x14, 99999999999) is reported, and
+  // the fallback stands.
   std::int32_t Integer(const char* section, const char* key, std::int32_t fallback) {
-    return ini_.Read_integer(section, key, fallback);
+    const std::int32_t low = ini_.Read_integer(section, key, std::numeric_limits<std::int32_t>::min());
+    const std::int32_t high = ini_.Read_integer(section, key, std::numeric_limits<std::int32_t>::max());
+    if (low == high) return low;
+    if (ini_.Has_key(section, key)) Refuse_unreadable(section, key, "is not a decimal number of 32 bits");
+    return fallback;
   }
+  // 1 or 0 (TRUE or FALSE); anything else given is reported, and the fallback stands.
   std::uint8_t Flag(const char* section, const char* key, bool fallback) {
-    return ini_.Read_bool(section, key, fallback) ? 1 : 0;
+    const bool on = ini_.Read_bool(section, key, true);
+    if (on == ini_.Read_bool(section, key, false)) return on ? 1 : 0;
+    if (ini_.Has_key(section, key)) Refuse_unreadable(section, key, "is not 1 or 0");
+    return fallback ? 1 : 0;
   }
   // A value the checker refuses is reported and replaced by the fallback.
   template <typename Check>
@@ -561,6 +590,9 @@ class DefaultsReader {
  private:
   void Refuse(const std::string& message) {
     Report_error(c_, ecText, "DEFAULT file '" + label_ + "': " + message);
+  }
+  void Refuse_unreadable(const char* section, const char* key, const char* why) {
+    Refuse(std::string(key) + "=" + ini_.Read_string(section, key, "") + " " + why);
   }
   Compiler& c_;
   IniFile ini_;

@@ -233,6 +233,20 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
   Peek_nonblank_char(c);
 }
 
+// The source begins with '(' and a function keyword: B = (RANDOM).
+bool Function_keyword_in_parentheses(Compiler& c) {
+  const std::string& line = c.scan.line_text;
+  std::int32_t at = c.scan.line_pos;
+  while (Is_blank_char(Char_at(line, at))) ++at;
+  if (Char_at(line, at) != '(') return false;
+  while (Char_at(line, at) == '(' || Is_blank_char(Char_at(line, at))) ++at;
+  std::int32_t end = at;
+  while (Is_name_char(Char_at(line, end))) ++end;
+  if (end == at) return false;
+  const std::string word = line.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(end - at));
+  return Lookup_keyword(c, word) != tkNone && c.scan.token_class == tcFunction;
+}
+
 }  // namespace
 
 void Compile_let(Compiler& c) {
@@ -293,7 +307,9 @@ void Compile_let(Compiler& c) {
     }
     return;
   }
-  if (terms > 1) {
+  // A function keyword in parentheses that the pre-scan does not count as a term (RANDOM,
+  // LOW ...) is named by the expression compiler as not supported there.
+  if (terms > 1 || Function_keyword_in_parentheses(c)) {
     if (sign != ' ') c.scan.line_pos -= 1;
     Compile_expression_to(c, d.type, d.name, d.bit);
     Peek_nonblank_char(c);

@@ -51,6 +51,10 @@ bool IniFile::Has_section(const std::string& section) const {
   return false;
 }
 
+bool IniFile::Has_key(const std::string& section, const std::string& key) const {
+  return Find(section, key) != nullptr;
+}
+
 std::string IniFile::Read_string(const std::string& section, const std::string& key,
                                  const std::string& fallback) const {
   const Entry* entry = Find(section, key);

@@ -16,6 +16,7 @@ class IniFile {
   // "1"/"0" and "true"/"false" (any case); anything else gives the default.
   bool Read_bool(const std::string& section, const std::string& key, bool fallback) const;
   bool Has_section(const std::string& section) const;
+  bool Has_key(const std::string& section, const std::string& key) const;
   void Write_string(const std::string& section, const std::string& key, const std::string& value);
   void Write_integer(const std::string& section, const std::string& key, std::int32_t value);
   // Writes the file back; false when it cannot be written.

@@ -145,6 +145,17 @@ TEST(BadInput, StatementsCheckTheirOperands) {
       {"the marker word FILE_REF", Program("FILE_REF S 1,PROG.BAS\r\n"),
        {"Line [1]", "'FILE_REF' is a PROTECTED keyword"}},
       {"the marker word S_ASM", Program("X: S_ASM nop\r\n"), {"Line [1]", "'S_ASM' is a PROTECTED keyword"}},
+      {"XTAL with a fraction", Program("DECLARE XTAL 3.579545\r\n"),
+       {"Line [1]\tIn file [prog.bas]\t\t*** XTAL takes a whole number of MHz, not 3.579545"}, {"Constant"}},
+      {"RANDOM in parentheses", Program("DIM B AS BYTE\r\nB = (RANDOM)\r\n"),
+       {"Line [2]\tIn file [prog.bas]\t\t*** RANDOM inside an expression is not supported"}},
+      {"LOW in parentheses", Program("DIM B AS BYTE\r\nB = (LOW)\r\n"),
+       {"Line [2]\tIn file [prog.bas]\t\t*** LOW as a value is not supported"}},
+      // A program may take the device's words less 2: none of 1 word, and 1 word of 3.
+      {"AVAILABLE_RAM 1", Program("DECLARE AVAILABLE_RAM 1\r\nEND\r\n"),
+       {"The program needs at least 1 word: at least 1 word over the 0 words available on the 16F84."}, {"-1"}},
+      {"AVAILABLE_RAM 3", Program("DECLARE AVAILABLE_RAM 3\r\nEND\r\n"),
+       {"The program needs 3 words: 2 words over the 1 word available on the 16F84."}},
   });
 }
 
@@ -166,7 +177,8 @@ TEST(BadInput, CharactersAndNumbers) {
 }
 
 // A '.' needs a variable before it and a bit number or an extension after it; the operand
-// read before (C, whose value 67 is no pin) never stands in for the missing one.
+// read before (C, whose value 67 is no pin) never stands in for the missing one. A second
+// '.' part is refused, never dropped.
 TEST(BadInput, DottedOperandsNeedBothSides) {
   const std::string head = "DIM B AS BYTE\r\nDIM C AS BYTE\r\nLBL:\r\nC = 67\r\n";
   const std::string no_name = "Line [5]\tIn file [prog.bas]\t\t*** '.3' has no variable before its '.'";
@@ -179,6 +191,16 @@ TEST(BadInput, DottedOperandsNeedBothSides) {
   for (const char* statement : {"B = PORTB.", "PORTB. = 1", "HIGH PORTB.", "IF B = PORTB. THEN LBL",
                                 "SYMBOL S = PORTB."}) {
     cases.push_back({statement, Program(head + statement + "\r\n"), {no_bit}});
+  }
+  const std::string one_only = "' has more than one '.': a variable takes one bit number or extension";
+  const std::pair<const char*, const char*> dotted[] = {
+      {"HIGH PORTB.3.9", "PORTB.3.9"},    {"B = PORTB.3.4", "PORTB.3.4"},          {"W.HIGHBYTE.1 = 1", "W.HIGHBYTE.1"},
+      {"B = W.HIGHBYTE.1 + 1", "W.HIGHBYTE.1"}, {"IF B.1.2 = 1 THEN LBL", "B.1.2"}, {"TOGGLE PORTB.1.2", "PORTB.1.2"},
+      {"SYMBOL S = PORTB.3.4", "PORTB.3.4"}, {"SYMBOL S = W.HIGHBYTE.1", "W.HIGHBYTE.1"},
+      {"DIM X AS B.1.2", "B.1.2"}};
+  for (const auto& [statement, operand] : dotted) {
+    cases.push_back({statement, Program("DIM W AS WORD\r\n" + head + statement + "\r\n"),
+                     {"Line [6]\tIn file [prog.bas]\t\t*** '" + std::string(operand) + one_only}});
   }
   Run_cases(cases);
 }
@@ -210,6 +232,33 @@ TEST(BadInput, LimitsAreSaid) {
   EXPECT_EQ(long_program.process.exit_status, 1);
   EXPECT_NE(long_program.result.find("The program is too long: more than 100000 lines"), std::string::npos)
       << long_program.result;
+}
+
+// Blocks nest by recursion: past 256 the compile stops at the line that opens one more
+// block, with that one error, whatever the depth of the source.
+TEST(BadInput, NestingIsLimited) {
+  auto fors = [](int depth, const std::string& body) {
+    return "DEVICE 16F877A\r\nDIM B AS BYTE\r\nDIM I AS BYTE\r\n" + Repeated("FOR I = 1 TO 2\r\n", depth) + body +
+           Repeated("NEXT\r\n", depth) + "END\r\n";
+  };
+  auto ifs = [](int depth) {
+    return "DEVICE 16F877A\r\nDIM B AS BYTE\r\n" + Repeated("IF B = 1 THEN\r\n", depth) + "B = 2\r\n" +
+           Repeated("ENDIF\r\n", depth) + "END\r\n";
+  };
+  const std::string too_deep = "\t\t*** Blocks nested too deeply: more than 256 FOR, IF or ELSE blocks inside one another";
+  const Lines alone = {"FOR without NEXT", "ENDIF", "Misplaced"};
+  Run_cases({
+      {"256 FOR loops", Program(fors(256, "B = B + 1\r\n")), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"256 IF blocks", Program(ifs(256)), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"257 FOR loops", Program(fors(257, "B = B + 1\r\n")), {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
+      {"257 IF blocks", Program(ifs(257)), {"Error at Line [259]\tIn file [prog.bas]" + too_deep}, alone},
+      {"a one-line IF inside 256 FOR loops", Program(fors(256, "IF B = 1 THEN B = 3\r\n")),
+       {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
+      {"10000 FOR loops", Program(fors(10000, "")), {"Error at Line [260]\tIn file [prog.bas]" + too_deep}, alone},
+      {"20000 IF blocks", Program(ifs(20000)), {"Error at Line [259]\tIn file [prog.bas]" + too_deep}, alone},
+      {"ELSE blocks", Program("DIM B AS BYTE\r\n" + Repeated("IF B = 1 THEN\r\nELSE\r\n", 300)),
+       {"Error at Line [514]\tIn file [prog.bas]" + too_deep}, alone},
+  });
 }
 
 TEST(BadInput, IncludeFilesMustBeText) {

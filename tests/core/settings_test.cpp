@@ -269,6 +269,28 @@ TEST(SetDefaults, UnusableValuesAreReportedAndLeaveTheirDefaults) {
   EXPECT_EQ(s.c.directives.watchdog_enabled, 1);   // the usable values are taken
 }
 
+// A value the file gives that is no decimal number of 32 bits, or no switch value, is
+// reported with the file and key; its default stands and the file's other values are taken.
+TEST(SetDefaults, UnreadableValuesAreReportedWithTheirKey) {
+  Run_cases({
+      {{"SET_DEFAULTS HEXXTAL"}, "DEFAULT file 'HEXXTAL': XTAL=0x14 is not a decimal number of 32 bits", "",
+       [](Compiler& c) {
+         EXPECT_EQ(c.xtal_mhz, 4);
+         EXPECT_EQ(c.directives.watchdog_enabled, 1);
+       }},
+      {{"SET_DEFAULTS WIDE"}, "DEFAULT file 'WIDE': SERIAL_BAUD=4294967296 is not a decimal number of 32 bits", "",
+       [](Compiler& c) {
+         EXPECT_EQ(c.settings.serial_baud, 9600);
+         EXPECT_EQ(c.settings.rsout_pin, 3);
+       }},
+      {{"SET_DEFAULTS WORDFLAG"}, "DEFAULT file 'WORDFLAG': WATCHDOG=YES is not 1 or 0", "",
+       [](Compiler& c) {
+         EXPECT_EQ(c.directives.watchdog_enabled, 0);
+         EXPECT_EQ(c.xtal_mhz, 20);
+       }},
+  });
+}
+
 TEST(SetDefaults, AMissingFileIsAWarningAndChangesNothing) {
   SettingsContext s;
   std::string error, warning;
