@@ -337,9 +337,10 @@ void Write_summary(Compiler& c) {
   }
 }
 
-// The program names the file as an INCLUDE: it is the user's, whatever its name.
+// The program names the file as an INCLUDE: it is the user's, whatever its name and
+// whichever link leads to it.
 bool Is_refused_include(const Compiler& c, const std::string& path) {
-  return Same_file_ignoring_case(path, c.source.refused_output_include);
+  return Names_the_same_file(path, c.source.refused_output_include);
 }
 
 // The result file. When it cannot be written, or the program includes a file of its name,

@@ -125,8 +125,8 @@ std::string Find_include_file(const Compiler& c, const std::string& name) {
   return "";
 }
 
-// When `line` is an INCLUDE directive: true, with the name written between the quotes
-// (upper case) or with `quoted` false when no quote follows the word.
+// When `line` is an INCLUDE directive: true, with the name written between the quotes (in
+// the source's letter case) or with `quoted` false when no quote follows the word.
 bool Parse_include_line(const std::string& line, std::string& name, bool& quoted) {
   std::size_t pos = 0;
   for (int field = 0; field < 3; ++field) {
@@ -147,13 +147,13 @@ bool Parse_include_line(const std::string& line, std::string& name, bool& quoted
   name.clear();
   if (!quoted) return true;
   std::size_t start = pos + 1;
-  std::size_t close = text.find('"', start);
+  std::size_t close = line.find('"', start);
   if (close != std::string::npos) {
-    name = text.substr(start, close - start);
+    name = line.substr(start, close - start);
   } else {
     // No closing quote: the name runs to the line end or up to an apostrophe, kept in it.
-    std::size_t apostrophe = text.find('\'', start);
-    name = text.substr(start, apostrophe == std::string::npos ? std::string::npos : apostrophe - start + 1);
+    std::size_t apostrophe = line.find('\'', start);
+    name = line.substr(start, apostrophe == std::string::npos ? std::string::npos : apostrophe - start + 1);
   }
   return true;
 }
@@ -208,22 +208,31 @@ bool Merge_include_files(Compiler& c) {
       c.source.load_error_text = "\tQuotes missing in INCLUDE directive!";
       return false;
     }
+    // Messages show the name in upper case, as the scanned line has it.
+    const std::string shown = Upper_case(name);
     std::string path = Find_include_file(c, name);
     if (path.empty()) {
-      c.source.load_error_text = "\tInclude file " + name + " Cannot be found!";
+      c.source.load_error_text = "\tInclude file " + shown + " Cannot be found!";
+      return false;
+    }
+    // The name as written is limited, not the folder it is found in.
+    if (name.size() > SourceState::kMaxIncludePath) {
+      c.source.load_error_text = "\tInclude file path " + shown + " is longer than " +
+                                 std::to_string(SourceState::kMaxIncludePath) + " characters!";
       return false;
     }
     for (const std::string& output : Compile_output_paths(c)) {
-      if (!Same_file_ignoring_case(path, output)) continue;
+      // The same file under any spelling, or through a link, is refused as well.
+      if (!Names_the_same_file(path, output)) continue;
       // Refused before the compile deletes its old outputs or writes new ones over it.
       c.source.refused_output_include = path;
       c.source.load_error_text = Error_at_work_line(
-          c, work.Line(index), "Include file " + name + " is a file that this compile writes: give it another name");
+          c, work.Line(index), "Include file " + shown + " is a file that this compile writes: give it another name");
       return false;
     }
     std::string canonical = Canonical_path(path);
     for (const auto& file : open) {
-      if (file.canonical == canonical) {
+      if (file.canonical == canonical || Same_file(file.canonical, path)) {
         c.source.load_error_text = "\tInclude file " + Upper_case(Extract_file_name(path)) + " includes itself!";
         return false;
       }
@@ -282,11 +291,6 @@ void Insert_include_file(Compiler& c, std::size_t index, const std::string& path
   if (k >= SourceState::kMaxSourceFiles) {
     src.load_error_text = "\tInclude file " + name + " exceeds the limit of " +
                           std::to_string(SourceState::kMaxSourceFiles - 1) + " include files!";
-    return;
-  }
-  if (path.size() > SourceState::kMaxIncludePath) {
-    src.load_error_text = "\tInclude file path " + path + " is longer than " +
-                          std::to_string(SourceState::kMaxIncludePath) + " characters!";
     return;
   }
   const std::string refused = Not_a_text_file(path);

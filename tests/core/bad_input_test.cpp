@@ -286,4 +286,52 @@ TEST(BadInput, IncludeMergingIsLinear) {
   EXPECT_LT(split, 3 * whole + 1.0) << "whole " << whole << " s, split " << split << " s";
 }
 
+// An output of the compile reached under another spelling or through a link is refused as
+// by its own name, and stays as it was.
+TEST(BadInput, OutputsReachedByAnotherNameAreKept) {
+  namespace fs = std::filesystem;
+  struct LinkCase {
+    const char* what;
+    const char* include;   // between the quotes
+    const char* link;      // made in the folder, "" for none
+    const char* target;    // what it leads to; it holds "REM kept"
+    bool hard;
+    const char* shown;     // the name the error gives
+  };
+  const LinkCase cases[] = {
+      {"another spelling", "./prog.KWX", "", "prog.KWX", false, "./PROG.KWX"},
+      {"through a folder and back", "sub/../prog.asm", "", "prog.asm", false, "SUB/../PROG.ASM"},
+      {"a link to the result file", "lib.inc", "lib.inc", "prog.KWE", false, "LIB.INC"},
+      {"a hard link to the listing", "lib.inc", "lib.inc", "prog.lst", true, "LIB.INC"},
+      {"a link to the error file", "Lib.Inc", "lib.inc", "prog.err", false, "LIB.INC"},
+      {"an output that links to the include", "lib.inc", "prog.ASM", "lib.inc", false, "LIB.INC"},
+      {"an output that is a hard link of it", "lib.inc", "prog.KWX", "lib.inc", true, "LIB.INC"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string dir = Make_temp_dir("link");
+    fs::create_directory(dir + "/sub");
+    Write_file(dir + "/prog.bas", std::string("DEVICE 16F84\r\nINCLUDE \"") + k.include + "\"\r\nEND\r\n");
+    Write_file(dir + "/" + k.target, "REM kept\r\n");
+    if (*k.link != '\0') {
+      if (k.hard) {
+        fs::create_hard_link(dir + "/" + k.target, dir + "/" + k.link);
+      } else {
+        fs::create_symlink(k.target, dir + "/" + k.link);
+      }
+    }
+    const ProcessResult out = Run_process({Dorvex_binary(), dir + "/prog.bas"}, dir, "", kCompileLimitMs);
+    EXPECT_EQ(out.exit_status, 1);
+    EXPECT_EQ(Read_file(dir + "/" + k.target), "REM kept\r\n");
+    if (*k.link != '\0') {
+      EXPECT_TRUE(fs::exists(dir + "/" + k.link)) << "the link is the user's too";
+    }
+    const std::string message = std::string("Error at Line [2]\tIn file [prog.bas]\t\t*** Include file ") + k.shown +
+                                " is a file that this compile writes: give it another name! ***";
+    const std::string seen = Read_file(dir + "/prog.KWE") + out.output;
+    EXPECT_NE(seen.find(message), std::string::npos) << seen;
+    fs::remove_all(dir);
+  }
+}
+
 }  // namespace

@@ -202,6 +202,74 @@ TEST(Source, LinesLongerThan250AreCutWithAWarningInPassFour) {
   }
 }
 
+// An INCLUDE name with folders in it is followed part by part, each folder and the file name
+// matched exactly first, then ignoring letter case, from each folder of the search.
+TEST(Source, IncludeNamesWithFoldersAreFoundPartByPart) {
+  namespace fs = std::filesystem;
+  const std::string dir = Make_temp_dir("folders");
+  const auto put = [&](const std::string& name, const std::string& text) {
+    fs::create_directories(fs::path(dir + "/" + name).parent_path());
+    Write_file(dir + "/" + name, text);
+  };
+  put("prog/Sub/MyLib.Inc", "X = 1");
+  put("x/Y.inc", "X = 2");
+  put("prog/SUB/A.INC", "X = 3");   // two folders that differ in letter case only
+  put("prog/sub/a.inc", "X = 4");
+  fs::create_directories(dir + "/prog/DEEP");   // holds no deep/lib.inc ...
+  put("prog/deep/LIB.INC", "X = 5");            // ... this one does
+  put("inc/Parts/Part.inc", "X = 6");
+  struct Case {
+    std::string name;   // as written between the quotes
+    std::string found;  // under dir, as spelt on disk
+    std::string line;   // the include file's line in the work file
+  };
+  const Case cases[] = {
+      {"sub/mylib.inc", "prog/Sub/MyLib.Inc", "X = 1"},
+      {"./SUB/MYLIB.INC", "prog/./Sub/MyLib.Inc", "X = 1"},
+      {dir + "/PROG/sub/mylib.INC", "prog/Sub/MyLib.Inc", "X = 1"},
+      {"../x/y.inc", "prog/../x/Y.inc", "X = 2"},
+      {"SUB/A.INC", "prog/SUB/A.INC", "X = 3"},
+      {"sub/a.inc", "prog/sub/a.inc", "X = 4"},
+      {"Sub/A.inc", "prog/SUB/A.INC", "X = 3"},
+      {"DEEP//lib.inc", "prog/deep/LIB.INC", "X = 5"},
+      {"parts/PART.INC", "inc/Parts/Part.inc", "X = 6"},   // from the include folder
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Write_file(dir + "/prog/main.bas", "INCLUDE \"" + k.name + "\"\r\n");
+    Compiler c;
+    c.paths.source_file_path = dir + "/prog/main.bas";
+    c.paths.include_folder = dir + "/inc/";
+    ASSERT_TRUE(Load_and_merge_source(c)) << c.source.load_error_text;
+    const std::string name = Upper_case(Extract_file_name(k.found));
+    EXPECT_EQ(c.lists.workfile.Line(3), "[1][" + name + "][0]" + k.line);
+    const std::string found = c.source.source_file_names[1];
+    EXPECT_EQ(found.substr(found.size() - k.found.size()), k.found);
+    EXPECT_TRUE(fs::equivalent(found, dir + "/" + k.found));
+  }
+  Write_file(dir + "/prog/main.bas", "INCLUDE \"sub/none.inc\"\r\n");
+  Compiler c;
+  c.paths.source_file_path = dir + "/prog/main.bas";
+  EXPECT_FALSE(Load_and_merge_source(c));
+  EXPECT_EQ(c.source.load_error_text, "\tInclude file SUB/NONE.INC Cannot be found!");
+  fs::remove_all(dir);
+}
+
+// A source deep in folders merges its includes as it would from its own folder: the limit
+// on include paths holds for the name as written, never for the folder it is found in.
+TEST(Source, IncludeNameLimitLeavesOutTheFolder) {
+  const std::string deep = "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+  Folder f({});
+  std::filesystem::create_directories(f.dir + deep + "/sub");
+  Write_file(f.dir + deep + "/main.bas", "INCLUDE \"lib.bas\"\r\nINCLUDE \"sub/two.bas\"\r\n");
+  Write_file(f.dir + deep + "/lib.bas", "X = 1");
+  Write_file(f.dir + deep + "/sub/two.bas", "X = 2");
+  f.c.paths.source_file_path = f.dir + deep + "/main.bas";
+  ASSERT_GT(f.c.paths.source_file_path.size(), 130u);
+  EXPECT_TRUE(Load_and_merge_source(f.c)) << f.c.source.load_error_text;
+  EXPECT_EQ(f.c.source.source_file_count, 3);
+}
+
 TEST(Source, FileRefLabels) {
   struct Case {
     std::string marker;
