@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::int32_t kPassLineLimit = 100000;
+constexpr std::int32_t kPassLineLimit = kProgramLineLimit;
 constexpr std::int32_t kFatalLineLimit = 10;
 
 bool Is_block_end(const std::string& word) {
@@ -528,8 +528,7 @@ std::int32_t Compile_program(Compiler& c) {
   }
   if (!fatal && c.lists.workfile.Count() - 2 > static_cast<std::size_t>(kPassLineLimit)) {
     // The line loop of every pass ends at the limit: the lines after it would be lost.
-    Fail_fatally(c, "\tThe program is too long: more than " + std::to_string(kPassLineLimit) +
-                        " lines with its include files!");
+    Fail_fatally(c, Program_too_long_text());
     fatal = true;
   }
   if (!fatal) {

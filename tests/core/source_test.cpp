@@ -192,7 +192,7 @@ TEST(Source, LinesLongerThan250AreCutWithAWarningInPassFour) {
     EXPECT_EQ(c.scan.line_length, 250);
     EXPECT_EQ(c.scan.line_original, text.substr(0, 250));
     EXPECT_EQ(c.scan.line_text, std::string(250, 'A'));
-    EXPECT_EQ(c.scan.raw_line_text, text) << "not cut";
+    EXPECT_EQ(c.scan.raw_line_text, text.substr(0, 250)) << "cut as the warning says";
     ASSERT_EQ(c.lists.ErrorMemo.Count(), k.warnings) << k.length << " in pass " << k.pass;
     if (k.warnings) {
       EXPECT_EQ(c.lists.ErrorMemo.Line(0),
@@ -268,6 +268,43 @@ TEST(Source, IncludeNameLimitLeavesOutTheFolder) {
   ASSERT_GT(f.c.paths.source_file_path.size(), 130u);
   EXPECT_TRUE(Load_and_merge_source(f.c)) << f.c.source.load_error_text;
   EXPECT_EQ(f.c.source.source_file_count, 3);
+}
+
+// A line is held while it loads only as far as a fetch uses it: whatever its length, it is
+// fetched as the whole line would be, with the same warning.
+TEST(Source, LoadedLinesFetchAsTheWholeLine) {
+  const std::string long_text = "X = 1 ' " + std::string(300, 'c');
+  const std::string cases[] = {
+      std::string(300, ' ') + "X = 1",
+      std::string(300, '\t') + long_text,
+      "Y = 2" + std::string(1000, ' ') + "Z",
+      "Y = 2" + std::string(245, ' ') + std::string(1000, ' ') + "\x01",
+      "Y = 2" + std::string(245, 'y') + std::string(1000, ' '),
+      long_text + std::string(100000, ' '),
+  };
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(line.size());
+    Folder f({{"main.bas", line + "\r\n"}});
+    ASSERT_TRUE(Load_and_merge_source(f.c));
+    EXPECT_LE(f.c.lists.workfile.Line(1).size(), 510u);
+    Compiler whole = Fetching({"[][][0]" + line}, 0, 4);
+    Compiler held = Fetching({f.c.lists.workfile.Line(1)}, 0, 4);
+    EXPECT_EQ(Fetch_source_line(held), Fetch_source_line(whole));
+    EXPECT_EQ(held.scan.line_text, whole.scan.line_text);
+    EXPECT_EQ(held.scan.line_original, whole.scan.line_original);
+    EXPECT_EQ(held.scan.control_char_code, whole.scan.control_char_code);
+    EXPECT_EQ(held.lists.ErrorMemo.Lines(), whole.lists.ErrorMemo.Lines());
+    // The raw line the same but for blanks: at most a line's length of them is kept before
+    // the text and none after a line's length of it.
+    const auto inner = [](const std::string& raw) {
+      std::size_t first = 0, last = raw.size();
+      while (first < last && static_cast<unsigned char>(raw[first]) <= ' ') ++first;
+      while (last > first && static_cast<unsigned char>(raw[last - 1]) <= ' ') --last;
+      return raw.substr(first, last - first);
+    };
+    EXPECT_EQ(inner(held.scan.raw_line_text), inner(whole.scan.raw_line_text));
+    EXPECT_EQ(held.scan.raw_line_text.substr(0, 1), whole.scan.raw_line_text.substr(0, 1));
+  }
 }
 
 TEST(Source, FileRefLabels) {
