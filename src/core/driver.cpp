@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::int32_t kPassLineLimit = 100000;
+constexpr std::int32_t kPassLineLimit = kProgramLineLimit;
 constexpr std::int32_t kFatalLineLimit = 10;
 // The most statements one inside another: FOR, IF and ELSE blocks, one-line IFs and loops.
 // Far beyond any real program, and well within the stack also of a sanitizer build.
@@ -389,9 +389,10 @@ void Write_summary(Compiler& c) {
   }
 }
 
-// The program names the file as an INCLUDE: it is the user's, whatever its name.
+// The program names the file as an INCLUDE: it is the user's, whatever its name and
+// whichever link leads to it.
 bool Is_refused_include(const Compiler& c, const std::string& path) {
-  return Same_file_ignoring_case(path, c.source.refused_output_include);
+  return Names_the_same_file(path, c.source.refused_output_include);
 }
 
 // The result file. When it cannot be written, or the program includes a file of its name,
@@ -584,8 +585,7 @@ std::int32_t Compile_program(Compiler& c) {
   }
   if (!fatal && c.lists.workfile.Count() - 2 > static_cast<std::size_t>(kPassLineLimit)) {
     // The line loop of every pass ends at the limit: the lines after it would be lost.
-    Fail_fatally(c, "\tThe program is too long: more than " + std::to_string(kPassLineLimit) +
-                        " lines with its include files!");
+    Fail_fatally(c, Program_too_long_text());
     fatal = true;
   }
   if (!fatal) {

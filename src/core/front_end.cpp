@@ -120,6 +120,13 @@ std::string Refuse_source(const Compiler& c) {
   if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
     return "The source " + source + " is not a regular file (a device or a pipe), not a BASIC file.";
   }
+  // Under another name (a symbolic or hard link), the source may be a file the compile writes.
+  for (const std::string& output : Compile_output_paths(c)) {
+    if (Same_file(source, output)) {
+      return "The source " + Printable(source) + " is the file " + Printable(Extract_file_name(output)) +
+             " that the compiler writes (through a link); give the program a file of its own.";
+    }
+  }
   return "";
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 #include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "core/assembler.h"
@@ -15,6 +16,7 @@
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "platform/file_names.h"
+#include "platform/line_list.h"
 
 namespace {
 
@@ -71,16 +73,74 @@ std::string Prefixed(const std::string& number, const std::string& name, std::si
   return out;
 }
 
-// Reads a source file through the scratch list loadfile, dropping a UTF-8 byte-order mark.
-bool Read_source_lines(Compiler& c, const std::string& path, std::vector<std::string>& lines) {
-  LineList& scratch = c.lists.loadfile;
-  scratch.Clear();
-  bool read = File_exists(path) && scratch.Load_from_file(path);
-  lines = scratch.Take_lines();
-  if (!lines.empty() && lines.front().compare(0, kByteOrderMark.size(), kByteOrderMark) == 0) {
-    lines.front().erase(0, kByteOrderMark.size());
+// A source line as it is read, held only as far as a fetch can use it: its leading blanks
+// (at most a line's length of them), the first kMaxLineLength characters after them and,
+// when more than blanks follow, the first character that is no blank, so that the line is
+// still too long and cut with a warning when it is fetched. A line of any length costs no
+// more than that.
+class HeldLine {
+ public:
+  void Add(std::string_view piece) {
+    constexpr auto kKept = static_cast<std::size_t>(Scanner::kMaxLineLength);
+    if (text_.size() - indent_ > kKept) return;   // cut already
+    for (char ch : piece) {
+      if (text_.size() == indent_ && Is_blank_or_control(ch)) {
+        if (indent_ < kKept) {
+          text_ += ch;
+          ++indent_;
+        }
+        continue;
+      }
+      if (text_.size() - indent_ < kKept) {
+        text_ += ch;
+      } else if (!Is_blank_or_control(ch)) {
+        if (text_.size() - indent_ == kKept) text_ += ch;
+        return;   // all the rest is dropped
+      }
+    }
   }
-  return read;
+  std::string Take() {
+    indent_ = 0;
+    return std::exchange(text_, {});
+  }
+
+ private:
+  std::string text_;
+  std::size_t indent_ = 0;
+};
+
+enum class SourceRead { kRead, kUnreadable, kTooLong };
+
+// Reads a source file line by line, dropping a UTF-8 byte-order mark, and stops when it has
+// more than `max_lines` lines: no more than that many lines are ever held.
+SourceRead Read_source_lines(const std::string& path, std::size_t max_lines, std::vector<std::string>& lines) {
+  lines.clear();
+  if (!File_exists(path)) return SourceRead::kUnreadable;
+  HeldLine line;
+  bool first_piece = true;
+  bool too_long = false;
+  const bool read = Read_text_lines(path, [&](std::string_view piece, bool ends) {
+    if (first_piece && piece.substr(0, kByteOrderMark.size()) == kByteOrderMark) piece.remove_prefix(kByteOrderMark.size());
+    first_piece = false;
+    line.Add(piece);
+    if (!ends) return true;
+    if (lines.size() >= max_lines) {
+      too_long = true;
+      return false;
+    }
+    lines.push_back(line.Take());
+    return true;
+  });
+  if (!read) return SourceRead::kUnreadable;
+  return too_long ? SourceRead::kTooLong : SourceRead::kRead;
+}
+
+// How many more lines the work file can take: the passes compile at most kProgramLineLimit
+// of its lines, which are all but its first and last (the main file's markers).
+std::size_t Work_lines_left(const Compiler& c) {
+  const std::size_t count = c.lists.workfile.Count();
+  const auto room = static_cast<std::size_t>(kProgramLineLimit) + 2;
+  return count < room ? room - count : 0;
 }
 
 // An include file is merged only when it is a plain file whose first block holds no NUL
@@ -125,8 +185,8 @@ std::string Find_include_file(const Compiler& c, const std::string& name) {
   return "";
 }
 
-// When `line` is an INCLUDE directive: true, with the name written between the quotes
-// (upper case) or with `quoted` false when no quote follows the word.
+// When `line` is an INCLUDE directive: true, with the name written between the quotes (in
+// the source's letter case) or with `quoted` false when no quote follows the word.
 bool Parse_include_line(const std::string& line, std::string& name, bool& quoted) {
   std::size_t pos = 0;
   for (int field = 0; field < 3; ++field) {
@@ -147,13 +207,13 @@ bool Parse_include_line(const std::string& line, std::string& name, bool& quoted
   name.clear();
   if (!quoted) return true;
   std::size_t start = pos + 1;
-  std::size_t close = text.find('"', start);
+  std::size_t close = line.find('"', start);
   if (close != std::string::npos) {
-    name = text.substr(start, close - start);
+    name = line.substr(start, close - start);
   } else {
     // No closing quote: the name runs to the line end or up to an apostrophe, kept in it.
-    std::size_t apostrophe = text.find('\'', start);
-    name = text.substr(start, apostrophe == std::string::npos ? std::string::npos : apostrophe - start + 1);
+    std::size_t apostrophe = line.find('\'', start);
+    name = line.substr(start, apostrophe == std::string::npos ? std::string::npos : apostrophe - start + 1);
   }
   return true;
 }
@@ -208,22 +268,31 @@ bool Merge_include_files(Compiler& c) {
       c.source.load_error_text = "\tQuotes missing in INCLUDE directive!";
       return false;
     }
+    // Messages show the name in upper case, as the scanned line has it.
+    const std::string shown = Upper_case(name);
     std::string path = Find_include_file(c, name);
     if (path.empty()) {
-      c.source.load_error_text = "\tInclude file " + name + " Cannot be found!";
+      c.source.load_error_text = "\tInclude file " + shown + " Cannot be found!";
+      return false;
+    }
+    // The name as written is limited, not the folder it is found in.
+    if (name.size() > SourceState::kMaxIncludePath) {
+      c.source.load_error_text = "\tInclude file path " + shown + " is longer than " +
+                                 std::to_string(SourceState::kMaxIncludePath) + " characters!";
       return false;
     }
     for (const std::string& output : Compile_output_paths(c)) {
-      if (!Same_file_ignoring_case(path, output)) continue;
+      // The same file under any spelling, or through a link, is refused as well.
+      if (!Names_the_same_file(path, output)) continue;
       // Refused before the compile deletes its old outputs or writes new ones over it.
       c.source.refused_output_include = path;
       c.source.load_error_text = Error_at_work_line(
-          c, work.Line(index), "Include file " + name + " is a file that this compile writes: give it another name");
+          c, work.Line(index), "Include file " + shown + " is a file that this compile writes: give it another name");
       return false;
     }
     std::string canonical = Canonical_path(path);
     for (const auto& file : open) {
-      if (file.canonical == canonical) {
+      if (file.canonical == canonical || Same_file(file.canonical, path)) {
         c.source.load_error_text = "\tInclude file " + Upper_case(Extract_file_name(path)) + " includes itself!";
         return false;
       }
@@ -242,6 +311,11 @@ bool Merge_include_files(Compiler& c) {
 
 }  // namespace
 
+std::string Program_too_long_text() {
+  return "\tThe program is too long: more than " + std::to_string(kProgramLineLimit) +
+         " lines with its include files!";
+}
+
 bool Load_and_merge_source(Compiler& c) {
   auto& src = c.source;
   c.lists.workfile.Clear();
@@ -253,11 +327,18 @@ bool Load_and_merge_source(Compiler& c) {
 
   const std::string main_name = Extract_file_name(c.paths.source_file_path);
   std::vector<std::string> lines;
-  if (!Read_source_lines(c, c.paths.source_file_path, lines)) {
+  LineList& work = c.lists.workfile;
+  // Its lines, the closing line and the two markers.
+  const SourceRead read = Read_source_lines(c.paths.source_file_path, Work_lines_left(c) - 3, lines);
+  if (read == SourceRead::kUnreadable) {
     src.load_error_text = "\tSource file " + main_name + " cannot be opened!";
     return false;
   }
-  LineList& work = c.lists.workfile;
+  if (read == SourceRead::kTooLong) {
+    // Refused before its lines are merged: only the main file's markers stand.
+    lines.clear();
+    src.load_error_text = Program_too_long_text();
+  }
   auto& markers = src.marker_lines;
   markers.clear();
   work.Append(Prefixed("", "", 0, "FILE_REF S 1," + main_name));
@@ -265,6 +346,11 @@ bool Load_and_merge_source(Compiler& c) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     work.Append(Prefixed("", "", i, lines[i]));
     markers.push_back(Source_line_flag(lines[i]));
+  }
+  if (read == SourceRead::kTooLong) {
+    work.Append(Prefixed("", "", 0, "FILE_REF E 1," + main_name));
+    markers.push_back(SourceState::kMarkerLine);
+    return false;
   }
   work.Append(Prefixed("", "", lines.size()));   // the closing line, never compiled
   markers.push_back(0);
@@ -284,19 +370,21 @@ void Insert_include_file(Compiler& c, std::size_t index, const std::string& path
                           std::to_string(SourceState::kMaxSourceFiles - 1) + " include files!";
     return;
   }
-  if (path.size() > SourceState::kMaxIncludePath) {
-    src.load_error_text = "\tInclude file path " + path + " is longer than " +
-                          std::to_string(SourceState::kMaxIncludePath) + " characters!";
-    return;
-  }
   const std::string refused = Not_a_text_file(path);
   if (!refused.empty()) {
     src.load_error_text = "\tInclude file " + name + refused;
     return;
   }
   std::vector<std::string> lines;
-  if (!Read_source_lines(c, path, lines)) {
+  // Its lines and its two markers, with the main file's end marker still to come.
+  const std::size_t left = Work_lines_left(c);
+  const SourceRead read = Read_source_lines(path, left > 3 ? left - 3 : 0, lines);
+  if (read == SourceRead::kUnreadable) {
     src.load_error_text = "\tInclude file " + name + " cannot be opened!";
+    return;
+  }
+  if (read == SourceRead::kTooLong) {
+    src.load_error_text = Program_too_long_text();
     return;
   }
   // The file's lines go in between its two markers, all in one insertion: merging stays
@@ -373,6 +461,8 @@ bool Fetch_source_line(Compiler& c) {
 
   if (text.size() > static_cast<std::size_t>(Scanner::kMaxLineLength)) {
     text.resize(Scanner::kMaxLineLength);
+    // The raw line, copied by inline assembly, keeps its indentation and loses the same characters.
+    s.raw_line_text.resize(first - pos + Scanner::kMaxLineLength);
     Report_warning(c, wkAtLine, "Line longer than 250 characters. Any characters after 250 will be ignored");
   }
   s.line_length = static_cast<std::int32_t>(text.size());

@@ -1,8 +1,15 @@
 // Source loading, INCLUDE merging into the work file, and fetching its lines.
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "core/compiler.h"
+
+// The most work-file lines the passes compile: a longer program is refused while it loads,
+// before more lines than that are read.
+constexpr std::int32_t kProgramLineLimit = 100000;
+// The load error of a program longer than kProgramLineLimit lines with its include files.
+std::string Program_too_long_text();
 
 bool Load_and_merge_source(Compiler& c);
 void Insert_include_file(Compiler& c, std::size_t index, const std::string& path);

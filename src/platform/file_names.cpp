@@ -1,8 +1,10 @@
 #include "platform/file_names.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -64,22 +66,64 @@ bool Same_file_ignoring_case(const std::string& a, const std::string& b) {
   return folder(a) == folder(b);
 }
 
-std::string Find_file_ignoring_case(const std::string& folder, const std::string& name) {
-  std::string direct = Join_path(folder, name);
-  if (File_exists(direct)) return direct;
-  if (name.find('/') != std::string::npos) return "";
+bool Same_file(const std::string& a, const std::string& b) {
   std::error_code ec;
-  std::string dir = folder.empty() ? std::string(".") : folder;
-  fs::directory_iterator it(dir, ec);
-  if (ec) return "";
-  std::string wanted = Upper_case(name);
-  for (const auto& entry : it) {
-    std::string candidate = entry.path().filename().string();
-    if (Upper_case(candidate) == wanted && entry.is_regular_file(ec)) {
-      return Join_path(folder, candidate);
-    }
+  return !a.empty() && !b.empty() && fs::equivalent(a, b, ec) && !ec;
+}
+
+bool Names_the_same_file(const std::string& a, const std::string& b) {
+  return Same_file(a, b) || Same_file_ignoring_case(a, b);
+}
+
+namespace {
+
+// The entries of `folder` ("" for the working folder) whose names equal `part` ignoring
+// ASCII letter case but not exactly, in name order.
+std::vector<std::string> Names_ignoring_case(const std::string& folder, const std::string& part) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  fs::directory_iterator it(folder.empty() ? std::string(".") : folder, ec);
+  const std::string wanted = Upper_case(part);
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (name != part && Upper_case(name) == wanted) names.push_back(std::move(name));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Follows `parts` (folders, then the file name) from `base` ("" for the working folder, or
+// ending in '/'), each part exactly first, then ignoring letter case.
+std::string Find_parts(const std::string& base, const std::vector<std::string>& parts, std::size_t i) {
+  const bool last = i + 1 == parts.size();
+  auto follow = [&](const std::string& name) -> std::string {
+    const std::string path = base + name;
+    if (last) return File_exists(path) ? path : std::string();
+    std::error_code ec;
+    return fs::is_directory(path, ec) ? Find_parts(path + "/", parts, i + 1) : std::string();
+  };
+  std::string found = follow(parts[i]);
+  if (!found.empty() || parts[i] == "." || parts[i] == "..") return found;
+  for (const std::string& name : Names_ignoring_case(base, parts[i])) {
+    found = follow(name);
+    if (!found.empty()) return found;
   }
   return "";
+}
+
+}  // namespace
+
+std::string Find_file_ignoring_case(const std::string& folder, const std::string& name) {
+  std::vector<std::string> parts;
+  for (std::size_t start = 0; start <= name.size();) {
+    std::size_t slash = std::min(name.find('/', start), name.size());
+    if (slash > start) parts.push_back(name.substr(start, slash - start));
+    start = slash + 1;
+  }
+  if (parts.empty()) return "";
+  std::string base = !name.empty() && name.front() == '/' ? "/" : folder;
+  if (!base.empty() && base.back() != '/') base += '/';
+  return Find_parts(base, parts, 0);
 }
 
 std::string Program_folder() {

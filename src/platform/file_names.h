@@ -14,8 +14,10 @@ bool File_exists(const std::string& path);
 bool Delete_file(const std::string& path);
 // Joins a folder and a name with one separator.
 std::string Join_path(const std::string& folder, const std::string& name);
-// Finds `name` in `folder`, first exactly, then ignoring ASCII letter case.
-// Returns the path found, or "" when there is none.
+// Finds the file `name` in `folder`; a name with folders in it ("sub/lib.inc", "../x/y.inc",
+// or an absolute path, for which `folder` does not count) is followed part by part. Each
+// part matches exactly first, then ignoring ASCII letter case. Returns the path found
+// (`folder` joined with the parts as they are spelt on disk), or "" when there is none.
 std::string Find_file_ignoring_case(const std::string& folder, const std::string& name);
 // The folder of the running program, with its trailing separator.
 std::string Program_folder();
@@ -24,3 +26,8 @@ std::string Upper_case(std::string text);
 // True when both paths name the same file in the same folder, the names compared without
 // regard to ASCII letter case (so one that a file system ignoring case would take for the other).
 bool Same_file_ignoring_case(const std::string& a, const std::string& b);
+// True when both paths reach one existing file: the same file under another spelling, through
+// a symbolic link or a hard link.
+bool Same_file(const std::string& a, const std::string& b);
+// Same_file, or Same_file_ignoring_case: a file the two names reach now or would both reach.
+bool Names_the_same_file(const std::string& a, const std::string& b);

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sstream>
+#include <utility>
 
 void LineList::Insert(std::size_t index, std::string line) {
   if (index >= lines_.size()) {
@@ -46,15 +46,63 @@ std::vector<std::string> Split_text_lines(const std::string& text) {
   return lines;
 }
 
-bool LineList::Load_from_file(const std::string& path) {
-  lines_.clear();
+bool Read_text_lines(const std::string& path, const std::function<bool(std::string_view, bool)>& take) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
+  constexpr std::size_t kBlockBytes = 64 * 1024;
+  std::string block(kBlockBytes, '\0');
+  bool line_open = false;   // text of the current line was handed over, its end not yet
+  bool after_cr = false;    // the last block ended in a CR: a LF at the start of the next belongs to it
+  for (;;) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    if (got == 0) break;
+    std::size_t start = 0;
+    if (after_cr && block[0] == '\n') start = 1;
+    after_cr = false;
+    while (start < got) {
+      // The line ends at the first CR or LF: LF found first, then a CR looked for before it.
+      const char* from = block.data() + start;
+      const std::size_t rest = got - start;
+      const auto* lf = static_cast<const char*>(std::memchr(from, '\n', rest));
+      const std::size_t span = lf ? static_cast<std::size_t>(lf - from) : rest;
+      const auto* cr = static_cast<const char*>(std::memchr(from, '\r', span));
+      const std::size_t length = cr ? static_cast<std::size_t>(cr - from) : span;
+      if (start + length == got) {
+        // The block ends inside the line.
+        if (!take(std::string_view(from, length), false)) return !in.bad();
+        line_open = true;
+        break;
+      }
+      if (!take(std::string_view(from, length), true)) return !in.bad();
+      line_open = false;
+      const std::size_t end = start + length;
+      start = end + 1;
+      if (block[end] == '\r') {
+        if (start < got && block[start] == '\n') {
+          ++start;
+        } else if (start == got) {
+          after_cr = true;
+        }
+      }
+    }
+    if (got < block.size()) break;
+  }
   if (in.bad()) return false;
-  lines_ = Split_text_lines(buffer.str());
+  if (line_open) take(std::string_view(), true);   // a last line without its line end
   return true;
+}
+
+bool LineList::Load_from_file(const std::string& path) {
+  lines_.clear();
+  std::string line;
+  const bool read = Read_text_lines(path, [&](std::string_view text, bool ends) {
+    line += text;
+    if (ends) lines_.push_back(std::exchange(line, {}));
+    return true;
+  });
+  if (!read) lines_.clear();
+  return read;
 }
 
 bool LineList::Save_to_file(const std::string& path) const {

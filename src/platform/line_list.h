@@ -1,7 +1,9 @@
 // A list of text lines, read and written whole as a text file with CR LF ends.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -33,3 +35,11 @@ class LineList {
 
 // Splits text into lines at CR LF, LF or CR; a final line end adds no empty line.
 std::vector<std::string> Split_text_lines(const std::string& text);
+
+// Reads a text file block by block and hands its lines to `take` as they are read, so that
+// no more of the file is held than the caller keeps: take(text, false) gives a part of the
+// current line that a block ends inside; take(text, true) gives the rest of the line and
+// ends it (CR LF, LF or CR; a last line without its line end is ended too, and a final line
+// end adds no empty line). Reading stops when `take` returns false. False when the file
+// cannot be read.
+bool Read_text_lines(const std::string& path, const std::function<bool(std::string_view, bool)>& take);

@@ -311,9 +311,9 @@ TEST(BadInput, IncludedOutputsAreRefusedAndKept) {
 }
 
 // Merging an include file costs as much as reading its lines: a long include before a long
-// program loads in about the time of the same lines in one file.
+// program loads in about the time of the same lines in one file (within the line limit).
 TEST(BadInput, IncludeMergingIsLinear) {
-  constexpr int kHalf = 80000;
+  constexpr int kHalf = 49000;
   const std::string dir = Make_temp_dir("merge");
   const std::string body = Repeated("X = 1 ' a line of the program\r\n", kHalf);
   Write_file(dir + "/lib.bas", body);
@@ -333,6 +333,105 @@ TEST(BadInput, IncludeMergingIsLinear) {
   std::filesystem::remove_all(dir);
   EXPECT_EQ(split_lines, whole_lines + 3);   // the INCLUDE line and the include file's two markers
   EXPECT_LT(split, 3 * whole + 1.0) << "whole " << whole << " s, split " << split << " s";
+}
+
+// An output of the compile reached under another spelling or through a link is refused as
+// by its own name, and stays as it was.
+TEST(BadInput, OutputsReachedByAnotherNameAreKept) {
+  namespace fs = std::filesystem;
+  struct LinkCase {
+    const char* what;
+    const char* include;   // between the quotes
+    const char* link;      // made in the folder, "" for none
+    const char* target;    // what it leads to; it holds "REM kept"
+    bool hard;
+    const char* shown;     // the name the error gives
+  };
+  const LinkCase cases[] = {
+      {"another spelling", "./prog.KWX", "", "prog.KWX", false, "./PROG.KWX"},
+      {"through a folder and back", "sub/../prog.asm", "", "prog.asm", false, "SUB/../PROG.ASM"},
+      {"a link to the result file", "lib.inc", "lib.inc", "prog.KWE", false, "LIB.INC"},
+      {"a hard link to the listing", "lib.inc", "lib.inc", "prog.lst", true, "LIB.INC"},
+      {"a link to the error file", "Lib.Inc", "lib.inc", "prog.err", false, "LIB.INC"},
+      {"an output that links to the include", "lib.inc", "prog.ASM", "lib.inc", false, "LIB.INC"},
+      {"an output that is a hard link of it", "lib.inc", "prog.KWX", "lib.inc", true, "LIB.INC"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string dir = Make_temp_dir("link");
+    fs::create_directory(dir + "/sub");
+    Write_file(dir + "/prog.bas", std::string("DEVICE 16F84\r\nINCLUDE \"") + k.include + "\"\r\nEND\r\n");
+    Write_file(dir + "/" + k.target, "REM kept\r\n");
+    if (*k.link != '\0') {
+      if (k.hard) {
+        fs::create_hard_link(dir + "/" + k.target, dir + "/" + k.link);
+      } else {
+        fs::create_symlink(k.target, dir + "/" + k.link);
+      }
+    }
+    const ProcessResult out = Run_process({Dorvex_binary(), dir + "/prog.bas"}, dir, "", kCompileLimitMs);
+    EXPECT_EQ(out.exit_status, 1);
+    EXPECT_EQ(Read_file(dir + "/" + k.target), "REM kept\r\n");
+    if (*k.link != '\0') {
+      EXPECT_TRUE(fs::exists(dir + "/" + k.link)) << "the link is the user's too";
+    }
+    const std::string message = std::string("Error at Line [2]\tIn file [prog.bas]\t\t*** Include file ") + k.shown +
+                                " is a file that this compile writes: give it another name! ***";
+    const std::string seen = Read_file(dir + "/prog.KWE") + out.output;
+    EXPECT_NE(seen.find(message), std::string::npos) << seen;
+    fs::remove_all(dir);
+  }
+}
+
+// A huge source is refused at the line limit without holding more than that many lines,
+// whichever file the lines are in, and a huge line costs no more than the part of it that is
+// kept. Checked under a limit of the address space where the build allows one (the address
+// sanitizer reserves far more than any limit).
+TEST(BadInput, HugeSourcesAreReadOnlyAsFarAsTheyCount) {
+  const std::string dir = Make_temp_dir("huge");
+  std::string twenty_million_empty_lines(40000000, '\n');
+  for (std::size_t i = 0; i < twenty_million_empty_lines.size(); i += 2) twenty_million_empty_lines[i] = '\r';
+  Write_file(dir + "/lines.bas", twenty_million_empty_lines);
+  Write_file(dir + "/include.bas", "INCLUDE \"many.inc\"\r\n");
+  Write_file(dir + "/many.inc", twenty_million_empty_lines.substr(0, 7000000));   // within the include size limit
+  Write_file(dir + "/merged.bas", Repeated("X = 1\r\n", 60000) + "INCLUDE \"half.inc\"\r\n");
+  Write_file(dir + "/half.inc", Repeated("X = 1\r\n", 60000));
+  const std::string kept = " nop ; " + std::string(244, 'k');
+  Write_file(dir + "/line.bas",
+             "DEVICE 16F84\r\nASM\r\n" + kept + std::string(64u << 20, 'x') + "\r\nENDASM\r\nEND\r\n");
+  struct HugeCase {
+    const char* source;
+    int status;
+    const char* said;
+  };
+  const HugeCase cases[] = {
+      {"lines.bas", 1, "The program is too long: more than 100000 lines with its include files!"},
+      {"include.bas", 1, "The program is too long: more than 100000 lines with its include files!"},
+      {"merged.bas", 1, "The program is too long: more than 100000 lines with its include files!"},
+      {"line.bas", 0, "Line [3]\tIn file [line.bas]\t\t*** Line longer than 250 characters"},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.source);
+    std::vector<std::string> command = {Dorvex_binary(), dir + "/" + k.source};
+#if !defined(__SANITIZE_ADDRESS__)
+    command.insert(command.begin(), {"prlimit", "--as=" + std::to_string(256u << 20)});
+#endif
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessResult out = Run_process(command, dir, "", 20000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(out.started);
+    EXPECT_FALSE(out.timed_out);
+    EXPECT_LT(seconds, 5.0);
+    EXPECT_EQ(out.exit_status, k.status) << out.output;
+    const std::string name = std::string(k.source).substr(0, std::string(k.source).rfind('.'));
+    const std::string result = Read_file(dir + "/" + name + ".KWE");
+    EXPECT_NE(result.find(k.said), std::string::npos) << result;
+  }
+  // The long line went into the assembly as far as the warning says.
+  const std::string assembly = Read_file(dir + "/line.ASM");
+  EXPECT_NE(assembly.find("\r\n" + kept + "\r\n"), std::string::npos);
+  EXPECT_LT(assembly.size(), 4096u);
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -111,4 +111,48 @@ TEST(CommandLine, SourcesRefusedBeforeWriting) {
   for (const char* ext : {".KWE", ".ASM", ".KWX"}) EXPECT_FALSE(fs::exists(std::string("/dev/zero") + ext)) << ext;
 }
 
+// A source that is one of its own outputs under another name (a symbolic or a hard link) is
+// refused before anything is written, and the file stays as it was.
+TEST(CommandLine, SourcesThatAreTheirOwnOutputsAreRefused) {
+  struct Case {
+    const char* output;
+    bool hard;
+  };
+  const Case cases[] = {{"prog.ASM", false}, {"prog.KWX", true}, {"prog.KWE", false}, {"prog.hex", false},
+                        {"prog.lst", true}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.output);
+    const std::string folder = Make_temp_dir("linked");
+    Write_file(folder + "/" + k.output, kProgram);
+    if (k.hard) {
+      fs::create_hard_link(folder + "/" + k.output, folder + "/prog.bas");
+    } else {
+      fs::create_symlink(k.output, folder + "/prog.bas");
+    }
+    RecordingUi ui;
+    EXPECT_EQ(Run_in(folder, {"dorvex", "prog.bas"}, ui), 1);
+    EXPECT_EQ(Entries(folder), 2u);
+    EXPECT_EQ(Read_file(folder + "/" + k.output), kProgram);
+    ASSERT_EQ(ui.report_lines.size(), 1u);
+    EXPECT_EQ(ui.report_lines[0], std::string("The source prog.bas is the file ") + k.output +
+                                      " that the compiler writes (through a link); give the program a file of its own.");
+    fs::remove_all(folder);
+  }
+}
+
+// Given by an absolute path deep in folders, a program with INCLUDE names that hold folders
+// compiles as it does from its own folder.
+TEST(CommandLine, DeepSourceWithIncludesInFolders) {
+  const std::string folder = Make_temp_dir("deep") + "/" + std::string(70, 'a') + "/" + std::string(70, 'b');
+  fs::create_directories(folder + "/Sub");
+  Write_file(folder + "/prog.bas", "INCLUDE \"sub/defs.bas\"\r\nX = 1\r\n");
+  Write_file(folder + "/Sub/Defs.bas", kProgram);
+  ASSERT_GT(folder.size(), 150u);
+  CompileRun run = Compile_file(folder + "/prog.bas");
+  EXPECT_EQ(run.exit_status, 0) << (run.result.size() > 1 ? run.result[1] : "");
+  EXPECT_TRUE(File_exists(folder + "/prog.hex"));
+  RecordingUi ui;
+  EXPECT_EQ(Run_in(folder, {"dorvex", "prog.bas"}, ui), 0);
+}
+
 }  // namespace

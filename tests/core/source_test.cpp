@@ -192,13 +192,118 @@ TEST(Source, LinesLongerThan250AreCutWithAWarningInPassFour) {
     EXPECT_EQ(c.scan.line_length, 250);
     EXPECT_EQ(c.scan.line_original, text.substr(0, 250));
     EXPECT_EQ(c.scan.line_text, std::string(250, 'A'));
-    EXPECT_EQ(c.scan.raw_line_text, text) << "not cut";
+    EXPECT_EQ(c.scan.raw_line_text, text.substr(0, 250)) << "cut as the warning says";
     ASSERT_EQ(c.lists.ErrorMemo.Count(), k.warnings) << k.length << " in pass " << k.pass;
     if (k.warnings) {
       EXPECT_EQ(c.lists.ErrorMemo.Line(0),
                 "Warning! Line [1]\tIn file [Blink.bas]\t\t*** Line longer than 250 characters. Any characters "
                 "after 250 will be ignored! ***");
     }
+  }
+}
+
+// An INCLUDE name with folders in it is followed part by part, each folder and the file name
+// matched exactly first, then ignoring letter case, from each folder of the search.
+TEST(Source, IncludeNamesWithFoldersAreFoundPartByPart) {
+  namespace fs = std::filesystem;
+  const std::string dir = Make_temp_dir("folders");
+  const auto put = [&](const std::string& name, const std::string& text) {
+    fs::create_directories(fs::path(dir + "/" + name).parent_path());
+    Write_file(dir + "/" + name, text);
+  };
+  put("prog/Sub/MyLib.Inc", "X = 1");
+  put("x/Y.inc", "X = 2");
+  put("prog/SUB/A.INC", "X = 3");   // two folders that differ in letter case only
+  put("prog/sub/a.inc", "X = 4");
+  fs::create_directories(dir + "/prog/DEEP");   // holds no deep/lib.inc ...
+  put("prog/deep/LIB.INC", "X = 5");            // ... this one does
+  put("inc/Parts/Part.inc", "X = 6");
+  struct Case {
+    std::string name;   // as written between the quotes
+    std::string found;  // under dir, as spelt on disk
+    std::string line;   // the include file's line in the work file
+  };
+  const Case cases[] = {
+      {"sub/mylib.inc", "prog/Sub/MyLib.Inc", "X = 1"},
+      {"./SUB/MYLIB.INC", "prog/./Sub/MyLib.Inc", "X = 1"},
+      {dir + "/PROG/sub/mylib.INC", "prog/Sub/MyLib.Inc", "X = 1"},
+      {"../x/y.inc", "prog/../x/Y.inc", "X = 2"},
+      {"SUB/A.INC", "prog/SUB/A.INC", "X = 3"},
+      {"sub/a.inc", "prog/sub/a.inc", "X = 4"},
+      {"Sub/A.inc", "prog/SUB/A.INC", "X = 3"},
+      {"DEEP//lib.inc", "prog/deep/LIB.INC", "X = 5"},
+      {"parts/PART.INC", "inc/Parts/Part.inc", "X = 6"},   // from the include folder
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    Write_file(dir + "/prog/main.bas", "INCLUDE \"" + k.name + "\"\r\n");
+    Compiler c;
+    c.paths.source_file_path = dir + "/prog/main.bas";
+    c.paths.include_folder = dir + "/inc/";
+    ASSERT_TRUE(Load_and_merge_source(c)) << c.source.load_error_text;
+    const std::string name = Upper_case(Extract_file_name(k.found));
+    EXPECT_EQ(c.lists.workfile.Line(3), "[1][" + name + "][0]" + k.line);
+    const std::string found = c.source.source_file_names[1];
+    EXPECT_EQ(found.substr(found.size() - k.found.size()), k.found);
+    EXPECT_TRUE(fs::equivalent(found, dir + "/" + k.found));
+  }
+  Write_file(dir + "/prog/main.bas", "INCLUDE \"sub/none.inc\"\r\n");
+  Compiler c;
+  c.paths.source_file_path = dir + "/prog/main.bas";
+  EXPECT_FALSE(Load_and_merge_source(c));
+  EXPECT_EQ(c.source.load_error_text, "\tInclude file SUB/NONE.INC Cannot be found!");
+  fs::remove_all(dir);
+}
+
+// A source deep in folders merges its includes as it would from its own folder: the limit
+// on include paths holds for the name as written, never for the folder it is found in.
+TEST(Source, IncludeNameLimitLeavesOutTheFolder) {
+  const std::string deep = "/" + std::string(60, 'd') + "/" + std::string(60, 'e');
+  Folder f({});
+  std::filesystem::create_directories(f.dir + deep + "/sub");
+  Write_file(f.dir + deep + "/main.bas", "INCLUDE \"lib.bas\"\r\nINCLUDE \"sub/two.bas\"\r\n");
+  Write_file(f.dir + deep + "/lib.bas", "X = 1");
+  Write_file(f.dir + deep + "/sub/two.bas", "X = 2");
+  f.c.paths.source_file_path = f.dir + deep + "/main.bas";
+  ASSERT_GT(f.c.paths.source_file_path.size(), 130u);
+  EXPECT_TRUE(Load_and_merge_source(f.c)) << f.c.source.load_error_text;
+  EXPECT_EQ(f.c.source.source_file_count, 3);
+}
+
+// A line is held while it loads only as far as a fetch uses it: whatever its length, it is
+// fetched as the whole line would be, with the same warning.
+TEST(Source, LoadedLinesFetchAsTheWholeLine) {
+  const std::string long_text = "X = 1 ' " + std::string(300, 'c');
+  const std::string cases[] = {
+      std::string(300, ' ') + "X = 1",
+      std::string(300, '\t') + long_text,
+      "Y = 2" + std::string(1000, ' ') + "Z",
+      "Y = 2" + std::string(245, ' ') + std::string(1000, ' ') + "\x01",
+      "Y = 2" + std::string(245, 'y') + std::string(1000, ' '),
+      long_text + std::string(100000, ' '),
+  };
+  for (const std::string& line : cases) {
+    SCOPED_TRACE(line.size());
+    Folder f({{"main.bas", line + "\r\n"}});
+    ASSERT_TRUE(Load_and_merge_source(f.c));
+    EXPECT_LE(f.c.lists.workfile.Line(1).size(), 510u);
+    Compiler whole = Fetching({"[][][0]" + line}, 0, 4);
+    Compiler held = Fetching({f.c.lists.workfile.Line(1)}, 0, 4);
+    EXPECT_EQ(Fetch_source_line(held), Fetch_source_line(whole));
+    EXPECT_EQ(held.scan.line_text, whole.scan.line_text);
+    EXPECT_EQ(held.scan.line_original, whole.scan.line_original);
+    EXPECT_EQ(held.scan.control_char_code, whole.scan.control_char_code);
+    EXPECT_EQ(held.lists.ErrorMemo.Lines(), whole.lists.ErrorMemo.Lines());
+    // The raw line the same but for blanks: at most a line's length of them is kept before
+    // the text and none after a line's length of it.
+    const auto inner = [](const std::string& raw) {
+      std::size_t first = 0, last = raw.size();
+      while (first < last && static_cast<unsigned char>(raw[first]) <= ' ') ++first;
+      while (last > first && static_cast<unsigned char>(raw[last - 1]) <= ' ') --last;
+      return raw.substr(first, last - first);
+    };
+    EXPECT_EQ(inner(held.scan.raw_line_text), inner(whole.scan.raw_line_text));
+    EXPECT_EQ(held.scan.raw_line_text.substr(0, 1), whole.scan.raw_line_text.substr(0, 1));
   }
 }
 

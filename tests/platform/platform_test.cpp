@@ -24,6 +24,21 @@ TEST(LineList, LoadSaveInsert) {
   EXPECT_EQ(list.Count(), 0u);
 }
 
+// Read block by block, a file splits into the same lines as one text does, wherever a
+// block ends: inside a line, between the CR and LF of one line end, or on a line end.
+TEST(LineList, ReadAcrossBlocksAsWhole) {
+  const std::string dir = Make_temp_dir("blocks");
+  constexpr std::size_t kBlock = 64 * 1024;
+  for (std::size_t shift = 0; shift < 4; ++shift) {
+    std::string text = std::string(kBlock - 1 - shift, 'a') + "\r\nb\r" + std::string(3 * kBlock, 'c') + "\n\rd";
+    Write_file(dir + "/a.txt", text);
+    LineList list;
+    ASSERT_TRUE(list.Load_from_file(dir + "/a.txt"));
+    EXPECT_EQ(list.Lines(), Split_text_lines(text)) << shift;
+    EXPECT_EQ(list.Count(), 5u) << shift;
+  }
+}
+
 TEST(FileNames, Helpers) {
   EXPECT_EQ(Extract_file_folder("/a/b/c.bas"), "/a/b/");
   EXPECT_EQ(Extract_file_name("/a/b/c.bas"), "c.bas");

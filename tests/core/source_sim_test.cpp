@@ -1,0 +1,45 @@
+// Source lines longer than the line length on the chip: inline assembly keeps only what the
+// warning says is kept.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "commands/program_sim.h"
+
+namespace {
+
+std::string Terms(int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += "+1";
+  return text;
+}
+
+// Each line is 260 characters or more without its indentation: the sum loses the terms
+// after character 250 (121 of them in the block, 120 after "@ ").
+TEST(SourceSimulate, LongInlineAssemblyLinesAreCutAt250) {
+  const std::string sum = "movlw 00" + Terms(130);
+  const SimProgram p = Build_program("p16f84",
+                                     "DEVICE 16F84\r\n"
+                                     "DIM IN_BLOCK AS BYTE\r\n"
+                                     "DIM AFTER_AT AS BYTE\r\n"
+                                     "ASM\r\n"
+                                     "\t" + sum + "\r\n"
+                                     "\tmovwf IN_BLOCK\r\n"
+                                     "ENDASM\r\n"
+                                     "  @ " + sum + "\r\n"
+                                     "@\tmovwf AFTER_AT\r\n"
+                                     "DONE:\r\n"
+                                     "GOTO DONE\r\n");
+  ASSERT_TRUE(p.ok);
+  const SimResult s =
+      p.Run_to("DONE", {static_cast<int>(p.Address("IN_BLOCK")), static_cast<int>(p.Address("AFTER_AT"))});
+  ASSERT_EQ(s.ram.size(), 2u);
+  EXPECT_EQ(s.ram[0], 121);
+  EXPECT_EQ(s.ram[1], 120);
+  EXPECT_NE(Result_text(p.run).find("Line [5]\tIn file [prog.bas]\t\t*** Line longer than 250 characters"),
+            std::string::npos)
+      << Result_text(p.run);
+  EXPECT_NE(Result_text(p.run).find("Line [8]"), std::string::npos) << Result_text(p.run);
+}
+
+}  // namespace
