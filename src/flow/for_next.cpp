@@ -171,13 +171,12 @@ bool Read_step(Compiler& c, Loop& loop) {
     c.scan.line_pos += 1;
   }
   if (Count_expression_terms(c) > 1) {
-    // An expression or a function keyword: its value, taken once, of the loop variable's
-    // width, kept like a computed limit.
-    const bool word = loop.variable.kind == "WD";
-    const std::string t = Loop_value_variable(c, loop, "STP", word ? stWord : stByte);
+    // An expression or a function keyword: its value, taken once and kept like a computed
+    // limit, as a WORD also for a BYTE loop variable, whose loop a step of 256 or more ends.
+    const std::string t = Loop_value_variable(c, loop, "STP", stWord);
     c.expr.expression_failed = 0;
-    Compile_expression_to(c, word ? stWord : stByte, t, 0);
-    loop.step = {word ? "WD" : "BT", t, 0, false};
+    Compile_expression_to(c, stWord, t, 0);
+    loop.step = {"WD", t, 0, false};
     return c.expr.expression_failed == 0;
   }
   switch (Read_resolved_operand(c)) {

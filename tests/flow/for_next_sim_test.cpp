@@ -53,6 +53,11 @@ const LoopCase kLoops[] = {
     {"FOR W = LB TO LW STEP 256", "W", 3, 775},
     {"FOR W = 300 TO 0 STEP -256", "W", 2, 65324},
     {"FOR W = 0 TO 65535 STEP 65535", "W", 2, 65534},
+    // A computed step keeps its own width: 300 ends a BYTE loop as a WORD step does.
+    {"FOR I = 250 TO 0 STEP -(BB * 100)", "I", 1, 206},
+    {"FOR I = 10 TO 250 STEP BB * 100", "I", 1, 54},
+    {"FOR I = 1 TO 20 STEP BB * 2", "I", 4, 25},
+    {"FOR I = 20 TO 1 STEP -(BB * 2)", "I", 4, 252},
 };
 
 struct LoopRun {
