@@ -1,8 +1,9 @@
-// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: the start stored into the
-// variable; the loop label; a test that leaves for the exit label once the variable has
-// passed the limit; the body; the NEXT code, which adds the step (or subtracts it) and goes
-// back to the loop label unless the variable overflowed (or borrowed), so that a loop up to
-// 255 or 65535 (down to 0) ends instead of wrapping; the exit label.
+// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: a computed limit and
+// step taken, then the start stored into the variable; the loop label; a test that leaves
+// for the exit label once the variable has passed the limit; the body; the NEXT code, which
+// adds the step (or subtracts it) and goes back to the loop label unless the variable
+// overflowed (or borrowed), so that a loop up to 255 or 65535 (down to 0) ends instead of
+// wrapping; the exit label.
 #include <cstdlib>
 #include <utility>
 
@@ -399,7 +400,17 @@ void Skip_loop_body(Compiler& c) {
   c.scan.line_pos = c.scan.line_length;
 }
 
-// FOR variable = start TO limit [STEP [-]step]: false after a reported error.
+// Steps over the start value to the word after it (TO); false after a reported error.
+bool Skip_for_start(Compiler& c) {
+  Count_expression_terms(c);
+  if (c.expr.expression_failed != 0) return false;
+  c.scan.line_pos = c.expr.expression_next - 1;
+  return true;
+}
+
+// FOR variable = start TO limit [STEP [-]step]: false after a reported error. The limit and
+// the step are computed before the start is stored, so that they see the loop variable as
+// it was; the start's own temporaries stand above theirs.
 bool Compile_for_header(Compiler& c, Loop& loop) {
   if (!Read_loop_variable(c, loop)) return false;
   c.counters.internal_label_counter += 1;
@@ -413,13 +424,19 @@ bool Compile_for_header(Compiler& c, Loop& loop) {
   }
   c.scan.line_pos += 1;
   loop.saved_temp_counter = c.symbols.temp_var_counter;
-  if (!Compile_for_start(c, loop)) return false;
+  const std::int32_t start_at = c.scan.line_pos;
+  if (!Skip_for_start(c)) return false;
   Read_word(c);
   if (c.scan.token != "TO") {
     Report_error(c, ecText, "FOR statement's 'TO' operand missing");
     return false;
   }
-  return Compile_for_limit(c, loop) && Read_step(c, loop);
+  if (!Compile_for_limit(c, loop) || !Read_step(c, loop)) return false;
+  const std::int32_t end_at = c.scan.line_pos;
+  c.scan.line_pos = start_at;
+  if (!Compile_for_start(c, loop)) return false;
+  c.scan.line_pos = end_at;
+  return true;
 }
 
 }  // namespace

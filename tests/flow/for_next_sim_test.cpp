@@ -58,6 +58,12 @@ const LoopCase kLoops[] = {
     {"FOR I = 10 TO 250 STEP BB * 100", "I", 1, 54},
     {"FOR I = 1 TO 20 STEP BB * 2", "I", 4, 25},
     {"FOR I = 20 TO 1 STEP -(BB * 2)", "I", 4, 252},
+    // The limit (and step) is taken before the start is stored, also when the start and
+    // the limit are expressions that need temporaries.
+    {"I = 7 : FOR I = BB TO I + 4", "I", 9, 12},
+    {"I = 7 : FOR I = LB - 5 TO I + 4", "I", 10, 12},
+    {"I = 7 : FOR I = 11 + -LB - 2 TO -BB + I + 7", "I", 10, 12},
+    {"W = 7 : FOR W = 11 + -LB - 2 TO -BB + W + 7 STEP 5 + -BB", "W", 5, 12},
 };
 
 struct LoopRun {
