@@ -449,7 +449,10 @@ void Compile_for(Compiler& c) {
   loop.line = c.source.current_line_number + 1;
   loop.place = {c.driver.line_index, c.scan.line_pos};
   loop.saved_temp_counter = c.symbols.temp_var_counter;
-  if (!Compile_for_header(c, loop)) {
+  // An error reported inside an operand (a function the device lacks) may leave the header
+  // looking complete: the line's report tells.
+  const std::uint8_t reported_before = c.driver.line_error_reported;
+  if (!Compile_for_header(c, loop) || c.driver.line_error_reported != reported_before) {
     Skip_loop_body(c);
     c.symbols.temp_var_counter = loop.saved_temp_counter;
     return;

@@ -335,6 +335,38 @@ TEST(ForNextOnChip, CountExample) {
   EXPECT_EQ(sim.ram[0] | (sim.ram[1] << 8), 55);
 }
 
+// A FOR whose limit, step or start the device refuses reports that error alone, whether
+// its NEXT stands on its line or below.
+TEST(ForNext, RefusedOperandReportsOnce) {
+  struct Refused {
+    const char* device;
+    const char* loop;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {"16F84A", "FOR I = 0 TO ADIN 0 : NEXT", "No A/D Converter"},
+      {"16F84A", "FOR I = 0 TO ADIN 0\r\nX = 1\r\nNEXT", "No A/D Converter"},
+      {"16F84A", "FOR I = 0 TO 5 STEP ADIN 0 : NEXT", "No A/D Converter"},
+      {"16F84A", "FOR I = ADIN 0 TO 5 : NEXT", "No A/D Converter"},
+      {"12F509", "FOR I = 0 TO EREAD 0 : NEXT", "No Eeprom Memory"},
+      {"12F509", "FOR I = 0 TO READ 0 : NEXT", "READ is not supported"},
+  };
+  for (const auto& r : refused) {
+    const std::string source = std::string("DEVICE ") + r.device + "\r\nDIM I AS BYTE\r\nDIM X AS BYTE\r\n" + r.loop +
+                               "\r\nX = 2\r\n";
+    SCOPED_TRACE(source);
+    CompileRun run = Compile_text(source);
+    EXPECT_NE(run.exit_status, 0);
+    std::vector<std::string> errors;
+    for (const auto& line : run.result) {
+      if (line.find("Error at Line") != std::string::npos) errors.push_back(line);
+    }
+    EXPECT_EQ(errors.size(), 1u) << Result_text(run);
+    if (errors.empty()) continue;
+    EXPECT_NE(errors[0].find(r.message), std::string::npos) << errors[0];
+  }
+}
+
 TEST(ForNext, Errors) {
   struct Bad {
     const char* program;
