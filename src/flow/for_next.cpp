@@ -5,6 +5,7 @@
 // overflowed (or borrowed), so that a loop up to 255 or 65535 (down to 0) ends instead of
 // wrapping; the exit label.
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 #include "core/driver.h"
@@ -36,6 +37,8 @@ struct Loop {
   std::int32_t saved_temp_counter = 0;
   std::pair<std::int32_t, std::int32_t> place;   // the FOR's work-file line and position
   std::int32_t calls_before = 0;                 // outside calls met before the body
+  std::size_t targets_before = 0;                // jump targets met before the body
+  std::size_t labels_before = 0;                 // labels defined before the body
 };
 
 bool Is_comment_char(char ch) { return ch == '\'' || ch == ';'; }
@@ -126,18 +129,38 @@ bool Program_has_handlers(const Compiler& c) {
 
 // Where a value computed at the FOR (a limit, a step) waits until NEXT. A temporary, which
 // the body's own statements step over, unless the body runs code compiled elsewhere (a
-// subroutine, inline assembly, a handler), whose statements take the temporaries from
-// wherever they stand: then a variable of this loop's own. Pass 2 meets the body only
-// after its FOR, and its allocation is not kept, so it takes the loop's own variable.
+// subroutine, inline assembly, a handler, code at a label outside the body that it jumps
+// to), whose statements take the temporaries from wherever they stand: then a variable of
+// this loop's own. Pass 2 meets the body only after its FOR, and its allocation is not
+// kept, so it takes the loop's own variable.
 std::string Loop_value_variable(Compiler& c, const Loop& loop, const std::string& use, std::int32_t type) {
   const bool calls = c.driver.pass_number <= 2 || Program_has_handlers(c) ||
                      c.loops.calling_loops.count(loop.place) != 0;
   return calls ? Use_held_variable(c, use + loop.number, type) : Push_temp_variable(c, type);
 }
 
+// Whether the body jumps to a label that it does not define itself.
+bool Body_jumps_out(const Compiler& c, const Loop& loop) {
+  const auto& facts = c.loops;
+  if (facts.jump_targets.size() == loop.targets_before) return false;
+  const std::set<std::string> own(facts.defined_labels.begin() + static_cast<std::ptrdiff_t>(loop.labels_before),
+                                  facts.defined_labels.end());
+  for (std::size_t i = loop.targets_before; i < facts.jump_targets.size(); ++i) {
+    if (own.count(facts.jump_targets[i]) == 0) return true;
+  }
+  return false;
+}
+
+// Before the body: what pass 2 has met so far.
+void Note_body_start(Compiler& c, Loop& loop) {
+  loop.calls_before = c.loops.outside_calls;
+  loop.targets_before = c.loops.jump_targets.size();
+  loop.labels_before = c.loops.defined_labels.size();
+}
+
 // After the body: pass 2 records a body that ran code compiled elsewhere.
 void Note_body_calls(Compiler& c, const Loop& loop) {
-  if (c.driver.pass_number == 2 && c.loops.outside_calls != loop.calls_before) {
+  if (c.driver.pass_number == 2 && (c.loops.outside_calls != loop.calls_before || Body_jumps_out(c, loop))) {
     c.loops.calling_loops.insert(loop.place);
   }
 }
@@ -443,6 +466,14 @@ bool Compile_for_header(Compiler& c, Loop& loop) {
 
 void Note_outside_call(Compiler& c) { c.loops.outside_calls += 1; }
 
+void Note_jump_target(Compiler& c, const std::string& label) {
+  if (c.driver.pass_number == 2) c.loops.jump_targets.push_back(label);
+}
+
+void Note_label_defined(Compiler& c, const std::string& label) {
+  if (c.driver.pass_number == 2) c.loops.defined_labels.push_back(label);
+}
+
 void Compile_for(Compiler& c) {
   Emit_line_marker(c);
   Loop loop;
@@ -460,7 +491,7 @@ void Compile_for(Compiler& c) {
 
   Emit_label(c, loop.loop_label);
   Compare_jump(c, loop.up ? "G" : "L", loop.variable, loop.limit, loop.exit_label);
-  loop.calls_before = c.loops.outside_calls;
+  Note_body_start(c, loop);
 
   // Body on the FOR's own line.
   if (Move_to_next_statement(c)) {

@@ -1,7 +1,7 @@
 // FOR/NEXT on the chip: loops up and down with BYTE and WORD variables, constant and
 // variable steps and limits at the edges of their ranges; each loop counts its passes (and
-// keeps its variable) in RAM, which gpsim's run must show. Also the example program and the
-// error for a FOR without NEXT.
+// keeps its variable) in RAM, which gpsim's run must show. Loops whose bodies call or jump
+// to code elsewhere. Also the example program and the errors of FOR.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -230,15 +230,51 @@ TEST(ForNextOnChip, LimitSurvivesSubroutine) {
   Run_limit_across_subroutine(k12F509);
 }
 
+// A loop whose body leaves for code elsewhere, which runs a loop of its own with a computed
+// limit, and comes back: the outer loop's limit is kept apart from that loop's temporary.
+void Run_leave_and_return(const Device& device, const std::string& leave) {
+  const std::string source = "DEVICE " + device.name +
+                             "\r\n"
+                             "DIM N AS BYTE\r\nDIM I AS BYTE\r\nDIM K AS BYTE\r\nDIM C AS BYTE\r\nDIM H AS BYTE\r\n"
+                             "DIM Z AS BYTE\r\n"
+                             "N = 3 : C = 0 : H = 0 : Z = 0\r\n"
+                             "FOR I = 1 TO N + 1\r\n"
+                             "  C = C + 1\r\n"
+                             "  " +
+                             leave +
+                             "\r\n"
+                             "Back:\r\n"
+                             "NEXT\r\n"
+                             "Done:\r\n@ goto Done\r\n"
+                             "Away:\r\n"
+                             "  FOR K = 0 TO N + 5 : H = H + 1 : NEXT : GOTO Back\r\n";
+  SCOPED_TRACE(device.name + ", " + leave);
+  LoopRun r = Compile_and_run_named(device, source, {"C", "H"});
+  ASSERT_TRUE(r.ok) << source;
+  EXPECT_EQ(r.sim.ram[0], 4) << "outer passes";
+  EXPECT_EQ(r.sim.ram[1], 36) << "passes of the loop away";
+}
+
+TEST(ForNextOnChip, LimitSurvivesJumpOut) {
+  for (const char* leave : {"GOTO Away", "IF I > 0 THEN Away", "BRANCH Z, [Away]", "BRANCHL Z, [Away]"}) {
+    Run_leave_and_return(k16F877A, leave);
+    Run_leave_and_return(k12F509, leave);
+  }
+}
+
 // Sequential loops whose limits are expressions share their temporary: twelve of them fit
-// the 25 bytes of a 12F508 beside the program's variables.
+// the 25 bytes of a 12F508 beside the program's variables, also when their bodies jump to
+// labels of their own.
 TEST(ForNextOnChip, SequentialLimitsShareRam) {
   const Device k12F508{"12F508", "p12f508", {{0x07, 0x1F}}, 40};
   std::string source = "DEVICE 12F508\r\nDIM B AS BYTE\r\nDIM I AS BYTE\r\nDIM C AS BYTE\r\nB = 2 : C = 0\r\n";
   int passes = 0;
   for (int k = 1; k <= 12; ++k) {
-    const std::string head = "FOR I = 0 TO B + " + std::to_string(k);
-    source += k % 2 == 0 ? head + " : C = C + 1 : NEXT\r\n" : head + "\r\n  C = C + 1\r\nNEXT\r\n";
+    const std::string n = std::to_string(k);
+    const std::string head = "FOR I = 0 TO B + " + n;
+    const std::string jump = k % 4 == 1 ? "IF C = 250 THEN Skip" : "IF C = 250 THEN GOTO Skip";
+    source += k % 2 == 0 ? head + " : C = C + 1 : NEXT\r\n"
+                         : head + "\r\n  C = C + 1\r\n  " + jump + n + "\r\nSkip" + n + ": NEXT\r\n";
     passes += k + 3;
   }
   source += "Done:\r\n@ goto Done\r\n";
