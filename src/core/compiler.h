@@ -478,9 +478,12 @@ struct ConditionState {
 };
 
 // What FOR learns of its loop bodies in pass 2, for the passes after it: the bodies that
-// run code compiled elsewhere (a subroutine, inline assembly), by the FOR's line and place.
+// run code compiled elsewhere (a subroutine, inline assembly, code at a label outside the
+// body that a jump reaches), by the FOR's line and place.
 struct LoopFacts {
   std::int32_t outside_calls = 0;   // GOSUB, CALL and inline assembly met so far
+  std::vector<std::string> jump_targets;     // labels that statements jump to, pass 2, in order
+  std::vector<std::string> defined_labels;   // labels defined, pass 2, in order
   std::set<std::pair<std::int32_t, std::int32_t>> calling_loops;
 };
 

@@ -8,6 +8,7 @@
 #include "core/scanner.h"
 #include "core/symbols.h"
 #include "core/variables.h"
+#include "flow/flow.h"
 
 namespace {
 
@@ -143,6 +144,7 @@ void Scan_statement_head(Compiler& c, std::int32_t position) {
 
 void Register_label_name(Compiler& c, const std::string& name) {
   auto& l = c.labels;
+  Note_label_defined(c, name);
   if (c.driver.pass_number > 1) {
     if (Find_variable(c, 0, name) == 1) {
       Report_error(c, ecText, "Duplicate LABEL and VARIABLE name found '" + name + "' ");
@@ -169,6 +171,7 @@ void Register_label_name(Compiler& c, const std::string& name) {
 
 std::int32_t Find_label(Compiler& c, std::uint8_t report, const std::string& name) {
   if (c.driver.pass_number == 1) return -1;
+  if (report == 1) Note_jump_target(c, name);
   if (Label_position(c.labels, name) != NameIndex::npos) return 1;
   if (report == 1) Report_error(c, ecText, "Label '" + name + "' not found");
   return -1;

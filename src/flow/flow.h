@@ -12,6 +12,11 @@ void Compile_for(Compiler& c);
 // Tells the enclosing FOR loops that their body runs code compiled elsewhere (GOSUB, CALL,
 // inline assembly), whose statements may take the temporaries that they hold.
 void Note_outside_call(Compiler& c);
+// Tells the enclosing FOR loops of a label that a statement jumps to, and of a label
+// defined: a loop whose body jumps to a label outside its own lines runs code compiled
+// elsewhere, as a subroutine call does.
+void Note_jump_target(Compiler& c, const std::string& label);
+void Note_label_defined(Compiler& c, const std::string& label);
 void Compile_goto(Compiler& c);
 void Compile_call(Compiler& c, std::uint8_t flag);
 void Compile_gosub(Compiler& c);

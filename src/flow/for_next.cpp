@@ -1,9 +1,11 @@
-// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: the start stored into the
-// variable; the loop label; a test that leaves for the exit label once the variable has
-// passed the limit; the body; the NEXT code, which adds the step (or subtracts it) and goes
-// back to the loop label unless the variable overflowed (or borrowed), so that a loop up to
-// 255 or 65535 (down to 0) ends instead of wrapping; the exit label.
+// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: a computed limit and
+// step taken, then the start stored into the variable; the loop label; a test that leaves
+// for the exit label once the variable has passed the limit; the body; the NEXT code, which
+// adds the step (or subtracts it) and goes back to the loop label unless the variable
+// overflowed (or borrowed), so that a loop up to 255 or 65535 (down to 0) ends instead of
+// wrapping; the exit label.
 #include <cstdlib>
+#include <set>
 #include <utility>
 
 #include "core/driver.h"
@@ -35,6 +37,8 @@ struct Loop {
   std::int32_t saved_temp_counter = 0;
   std::pair<std::int32_t, std::int32_t> place;   // the FOR's work-file line and position
   std::int32_t calls_before = 0;                 // outside calls met before the body
+  std::size_t targets_before = 0;                // jump targets met before the body
+  std::size_t labels_before = 0;                 // labels defined before the body
 };
 
 bool Is_comment_char(char ch) { return ch == '\'' || ch == ';'; }
@@ -125,18 +129,38 @@ bool Program_has_handlers(const Compiler& c) {
 
 // Where a value computed at the FOR (a limit, a step) waits until NEXT. A temporary, which
 // the body's own statements step over, unless the body runs code compiled elsewhere (a
-// subroutine, inline assembly, a handler), whose statements take the temporaries from
-// wherever they stand: then a variable of this loop's own. Pass 2 meets the body only
-// after its FOR, and its allocation is not kept, so it takes the loop's own variable.
+// subroutine, inline assembly, a handler, code at a label outside the body that it jumps
+// to), whose statements take the temporaries from wherever they stand: then a variable of
+// this loop's own. Pass 2 meets the body only after its FOR, and its allocation is not
+// kept, so it takes the loop's own variable.
 std::string Loop_value_variable(Compiler& c, const Loop& loop, const std::string& use, std::int32_t type) {
   const bool calls = c.driver.pass_number <= 2 || Program_has_handlers(c) ||
                      c.loops.calling_loops.count(loop.place) != 0;
   return calls ? Use_held_variable(c, use + loop.number, type) : Push_temp_variable(c, type);
 }
 
+// Whether the body jumps to a label that it does not define itself.
+bool Body_jumps_out(const Compiler& c, const Loop& loop) {
+  const auto& facts = c.loops;
+  if (facts.jump_targets.size() == loop.targets_before) return false;
+  const std::set<std::string> own(facts.defined_labels.begin() + static_cast<std::ptrdiff_t>(loop.labels_before),
+                                  facts.defined_labels.end());
+  for (std::size_t i = loop.targets_before; i < facts.jump_targets.size(); ++i) {
+    if (own.count(facts.jump_targets[i]) == 0) return true;
+  }
+  return false;
+}
+
+// Before the body: what pass 2 has met so far.
+void Note_body_start(Compiler& c, Loop& loop) {
+  loop.calls_before = c.loops.outside_calls;
+  loop.targets_before = c.loops.jump_targets.size();
+  loop.labels_before = c.loops.defined_labels.size();
+}
+
 // After the body: pass 2 records a body that ran code compiled elsewhere.
 void Note_body_calls(Compiler& c, const Loop& loop) {
-  if (c.driver.pass_number == 2 && c.loops.outside_calls != loop.calls_before) {
+  if (c.driver.pass_number == 2 && (c.loops.outside_calls != loop.calls_before || Body_jumps_out(c, loop))) {
     c.loops.calling_loops.insert(loop.place);
   }
 }
@@ -171,13 +195,12 @@ bool Read_step(Compiler& c, Loop& loop) {
     c.scan.line_pos += 1;
   }
   if (Count_expression_terms(c) > 1) {
-    // An expression or a function keyword: its value, taken once, of the loop variable's
-    // width, kept like a computed limit.
-    const bool word = loop.variable.kind == "WD";
-    const std::string t = Loop_value_variable(c, loop, "STP", word ? stWord : stByte);
+    // An expression or a function keyword: its value, taken once and kept like a computed
+    // limit, as a WORD also for a BYTE loop variable, whose loop a step of 256 or more ends.
+    const std::string t = Loop_value_variable(c, loop, "STP", stWord);
     c.expr.expression_failed = 0;
-    Compile_expression_to(c, word ? stWord : stByte, t, 0);
-    loop.step = {word ? "WD" : "BT", t, 0, false};
+    Compile_expression_to(c, stWord, t, 0);
+    loop.step = {"WD", t, 0, false};
     return c.expr.expression_failed == 0;
   }
   switch (Read_resolved_operand(c)) {
@@ -400,7 +423,17 @@ void Skip_loop_body(Compiler& c) {
   c.scan.line_pos = c.scan.line_length;
 }
 
-// FOR variable = start TO limit [STEP [-]step]: false after a reported error.
+// Steps over the start value to the word after it (TO); false after a reported error.
+bool Skip_for_start(Compiler& c) {
+  Count_expression_terms(c);
+  if (c.expr.expression_failed != 0) return false;
+  c.scan.line_pos = c.expr.expression_next - 1;
+  return true;
+}
+
+// FOR variable = start TO limit [STEP [-]step]: false after a reported error. The limit and
+// the step are computed before the start is stored, so that they see the loop variable as
+// it was; the start's own temporaries stand above theirs.
 bool Compile_for_header(Compiler& c, Loop& loop) {
   if (!Read_loop_variable(c, loop)) return false;
   c.counters.internal_label_counter += 1;
@@ -414,18 +447,32 @@ bool Compile_for_header(Compiler& c, Loop& loop) {
   }
   c.scan.line_pos += 1;
   loop.saved_temp_counter = c.symbols.temp_var_counter;
-  if (!Compile_for_start(c, loop)) return false;
+  const std::int32_t start_at = c.scan.line_pos;
+  if (!Skip_for_start(c)) return false;
   Read_word(c);
   if (c.scan.token != "TO") {
     Report_error(c, ecText, "FOR statement's 'TO' operand missing");
     return false;
   }
-  return Compile_for_limit(c, loop) && Read_step(c, loop);
+  if (!Compile_for_limit(c, loop) || !Read_step(c, loop)) return false;
+  const std::int32_t end_at = c.scan.line_pos;
+  c.scan.line_pos = start_at;
+  if (!Compile_for_start(c, loop)) return false;
+  c.scan.line_pos = end_at;
+  return true;
 }
 
 }  // namespace
 
 void Note_outside_call(Compiler& c) { c.loops.outside_calls += 1; }
+
+void Note_jump_target(Compiler& c, const std::string& label) {
+  if (c.driver.pass_number == 2) c.loops.jump_targets.push_back(label);
+}
+
+void Note_label_defined(Compiler& c, const std::string& label) {
+  if (c.driver.pass_number == 2) c.loops.defined_labels.push_back(label);
+}
 
 void Compile_for(Compiler& c) {
   Emit_line_marker(c);
@@ -433,7 +480,10 @@ void Compile_for(Compiler& c) {
   loop.line = c.source.current_line_number + 1;
   loop.place = {c.driver.line_index, c.scan.line_pos};
   loop.saved_temp_counter = c.symbols.temp_var_counter;
-  if (!Compile_for_header(c, loop)) {
+  // An error reported inside an operand (a function the device lacks) may leave the header
+  // looking complete: the line's report tells.
+  const std::uint8_t reported_before = c.driver.line_error_reported;
+  if (!Compile_for_header(c, loop) || c.driver.line_error_reported != reported_before) {
     Skip_loop_body(c);
     c.symbols.temp_var_counter = loop.saved_temp_counter;
     return;
@@ -441,7 +491,7 @@ void Compile_for(Compiler& c) {
 
   Emit_label(c, loop.loop_label);
   Compare_jump(c, loop.up ? "G" : "L", loop.variable, loop.limit, loop.exit_label);
-  loop.calls_before = c.loops.outside_calls;
+  Note_body_start(c, loop);
 
   // Body on the FOR's own line.
   if (Move_to_next_statement(c)) {

@@ -137,6 +137,7 @@ void Compile_if(Compiler& c, std::int32_t line, const std::string& file) {
   }
   if (Find_label(c, 0, c.scan.token) == 1) {
     Read_word(c);
+    Note_jump_target(c, c.scan.token);
     Emit_jump(c, c.scan.token);
   }
   if (!Line_rest_is_empty(c)) {

@@ -1,7 +1,7 @@
 // FOR/NEXT on the chip: loops up and down with BYTE and WORD variables, constant and
 // variable steps and limits at the edges of their ranges; each loop counts its passes (and
-// keeps its variable) in RAM, which gpsim's run must show. Also the example program and the
-// error for a FOR without NEXT.
+// keeps its variable) in RAM, which gpsim's run must show. Loops whose bodies call or jump
+// to code elsewhere. Also the example program and the errors of FOR.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -53,6 +53,17 @@ const LoopCase kLoops[] = {
     {"FOR W = LB TO LW STEP 256", "W", 3, 775},
     {"FOR W = 300 TO 0 STEP -256", "W", 2, 65324},
     {"FOR W = 0 TO 65535 STEP 65535", "W", 2, 65534},
+    // A computed step keeps its own width: 300 ends a BYTE loop as a WORD step does.
+    {"FOR I = 250 TO 0 STEP -(BB * 100)", "I", 1, 206},
+    {"FOR I = 10 TO 250 STEP BB * 100", "I", 1, 54},
+    {"FOR I = 1 TO 20 STEP BB * 2", "I", 4, 25},
+    {"FOR I = 20 TO 1 STEP -(BB * 2)", "I", 4, 252},
+    // The limit (and step) is taken before the start is stored, also when the start and
+    // the limit are expressions that need temporaries.
+    {"I = 7 : FOR I = BB TO I + 4", "I", 9, 12},
+    {"I = 7 : FOR I = LB - 5 TO I + 4", "I", 10, 12},
+    {"I = 7 : FOR I = 11 + -LB - 2 TO -BB + I + 7", "I", 10, 12},
+    {"W = 7 : FOR W = 11 + -LB - 2 TO -BB + W + 7 STEP 5 + -BB", "W", 5, 12},
 };
 
 struct LoopRun {
@@ -219,15 +230,51 @@ TEST(ForNextOnChip, LimitSurvivesSubroutine) {
   Run_limit_across_subroutine(k12F509);
 }
 
+// A loop whose body leaves for code elsewhere, which runs a loop of its own with a computed
+// limit, and comes back: the outer loop's limit is kept apart from that loop's temporary.
+void Run_leave_and_return(const Device& device, const std::string& leave) {
+  const std::string source = "DEVICE " + device.name +
+                             "\r\n"
+                             "DIM N AS BYTE\r\nDIM I AS BYTE\r\nDIM K AS BYTE\r\nDIM C AS BYTE\r\nDIM H AS BYTE\r\n"
+                             "DIM Z AS BYTE\r\n"
+                             "N = 3 : C = 0 : H = 0 : Z = 0\r\n"
+                             "FOR I = 1 TO N + 1\r\n"
+                             "  C = C + 1\r\n"
+                             "  " +
+                             leave +
+                             "\r\n"
+                             "Back:\r\n"
+                             "NEXT\r\n"
+                             "Done:\r\n@ goto Done\r\n"
+                             "Away:\r\n"
+                             "  FOR K = 0 TO N + 5 : H = H + 1 : NEXT : GOTO Back\r\n";
+  SCOPED_TRACE(device.name + ", " + leave);
+  LoopRun r = Compile_and_run_named(device, source, {"C", "H"});
+  ASSERT_TRUE(r.ok) << source;
+  EXPECT_EQ(r.sim.ram[0], 4) << "outer passes";
+  EXPECT_EQ(r.sim.ram[1], 36) << "passes of the loop away";
+}
+
+TEST(ForNextOnChip, LimitSurvivesJumpOut) {
+  for (const char* leave : {"GOTO Away", "IF I > 0 THEN Away", "BRANCH Z, [Away]", "BRANCHL Z, [Away]"}) {
+    Run_leave_and_return(k16F877A, leave);
+    Run_leave_and_return(k12F509, leave);
+  }
+}
+
 // Sequential loops whose limits are expressions share their temporary: twelve of them fit
-// the 25 bytes of a 12F508 beside the program's variables.
+// the 25 bytes of a 12F508 beside the program's variables, also when their bodies jump to
+// labels of their own.
 TEST(ForNextOnChip, SequentialLimitsShareRam) {
   const Device k12F508{"12F508", "p12f508", {{0x07, 0x1F}}, 40};
   std::string source = "DEVICE 12F508\r\nDIM B AS BYTE\r\nDIM I AS BYTE\r\nDIM C AS BYTE\r\nB = 2 : C = 0\r\n";
   int passes = 0;
   for (int k = 1; k <= 12; ++k) {
-    const std::string head = "FOR I = 0 TO B + " + std::to_string(k);
-    source += k % 2 == 0 ? head + " : C = C + 1 : NEXT\r\n" : head + "\r\n  C = C + 1\r\nNEXT\r\n";
+    const std::string n = std::to_string(k);
+    const std::string head = "FOR I = 0 TO B + " + n;
+    const std::string jump = k % 4 == 1 ? "IF C = 250 THEN Skip" : "IF C = 250 THEN GOTO Skip";
+    source += k % 2 == 0 ? head + " : C = C + 1 : NEXT\r\n"
+                         : head + "\r\n  C = C + 1\r\n  " + jump + n + "\r\nSkip" + n + ": NEXT\r\n";
     passes += k + 3;
   }
   source += "Done:\r\n@ goto Done\r\n";
@@ -322,6 +369,38 @@ TEST(ForNextOnChip, CountExample) {
   SimResult sim = Run_and_read_ram("p16f628a", assembled.hex_path, -1, {total, total + 1}, 20000);
   ASSERT_TRUE(sim.ok) << sim.error;
   EXPECT_EQ(sim.ram[0] | (sim.ram[1] << 8), 55);
+}
+
+// A FOR whose limit, step or start the device refuses reports that error alone, whether
+// its NEXT stands on its line or below.
+TEST(ForNext, RefusedOperandReportsOnce) {
+  struct Refused {
+    const char* device;
+    const char* loop;
+    const char* message;
+  };
+  const Refused refused[] = {
+      {"16F84A", "FOR I = 0 TO ADIN 0 : NEXT", "No A/D Converter"},
+      {"16F84A", "FOR I = 0 TO ADIN 0\r\nX = 1\r\nNEXT", "No A/D Converter"},
+      {"16F84A", "FOR I = 0 TO 5 STEP ADIN 0 : NEXT", "No A/D Converter"},
+      {"16F84A", "FOR I = ADIN 0 TO 5 : NEXT", "No A/D Converter"},
+      {"12F509", "FOR I = 0 TO EREAD 0 : NEXT", "No Eeprom Memory"},
+      {"12F509", "FOR I = 0 TO READ 0 : NEXT", "READ is not supported"},
+  };
+  for (const auto& r : refused) {
+    const std::string source = std::string("DEVICE ") + r.device + "\r\nDIM I AS BYTE\r\nDIM X AS BYTE\r\n" + r.loop +
+                               "\r\nX = 2\r\n";
+    SCOPED_TRACE(source);
+    CompileRun run = Compile_text(source);
+    EXPECT_NE(run.exit_status, 0);
+    std::vector<std::string> errors;
+    for (const auto& line : run.result) {
+      if (line.find("Error at Line") != std::string::npos) errors.push_back(line);
+    }
+    EXPECT_EQ(errors.size(), 1u) << Result_text(run);
+    if (errors.empty()) continue;
+    EXPECT_NE(errors[0].find(r.message), std::string::npos) << errors[0];
+  }
 }
 
 TEST(ForNext, Errors) {
