@@ -129,6 +129,9 @@ KeptRegisters Keep_registers(Compiler& c, const std::vector<std::string>& regist
 KeptRegisters Keep_registers_for_value(Compiler& c);
 // Puts the kept pairs back and releases their temporaries.
 void Restore_kept_registers(Compiler& c, const KeptRegisters& kept);
+// W := the byte expression at the scan position; with registers kept aside (`kept`, taken
+// before), computed into PP2 and loaded into W after they are put back.
+void Compile_byte_expression_to_w(Compiler& c, const KeptRegisters& kept);
 
 // PEEK register as a value, into the given variable (memory.cpp).
 void Compile_peek(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);

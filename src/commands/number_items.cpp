@@ -375,14 +375,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
   if (expression_start >= 0) {
     const std::int32_t after = c.scan.line_pos;
     c.scan.line_pos = expression_start;
-    if (kept.copies.empty()) {
-      Compile_expression_to(c, stWreg, "NONE", 0);
-    } else {
-      Use_system_variable(c, "PP2");
-      Compile_expression_to(c, stByte, "PP2", 0);
-      Restore_kept_registers(c, kept);
-      Load_byte_to_w(c, "PP2");
-    }
+    Compile_byte_expression_to_w(c, kept);
     c.scan.line_pos = after;
   } else {
     Restore_kept_registers(c, kept);
@@ -456,6 +449,8 @@ std::vector<std::string> Kept_registers_written(Compiler& c) {
 KeptRegisters Keep_registers(Compiler& c, const std::vector<std::string>& registers) {
   KeptRegisters kept;
   for (const std::string& reg : registers) {
+    Use_system_variable(c, reg);
+    Use_system_variable(c, reg + "H");
     const std::string copy = Push_temp_variable(c, stWord);
     Copy_word(c, reg, copy);
     kept.copies.emplace_back(reg, copy);
@@ -464,6 +459,17 @@ KeptRegisters Keep_registers(Compiler& c, const std::vector<std::string>& regist
 }
 
 KeptRegisters Keep_registers_for_value(Compiler& c) { return Keep_registers(c, Kept_registers_written(c)); }
+
+void Compile_byte_expression_to_w(Compiler& c, const KeptRegisters& kept) {
+  if (kept.copies.empty()) {
+    Compile_expression_to(c, stWreg, "NONE", 0);
+    return;
+  }
+  Use_system_variable(c, "PP2");
+  Compile_expression_to(c, stByte, "PP2", 0);
+  Restore_kept_registers(c, kept);
+  Load_byte_to_w(c, "PP2");
+}
 
 void Restore_kept_registers(Compiler& c, const KeptRegisters& kept) {
   for (auto it = kept.copies.rbegin(); it != kept.copies.rend(); ++it) {

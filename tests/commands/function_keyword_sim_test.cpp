@@ -275,6 +275,31 @@ StateCase Serial_case() {
           }};
 }
 
+// AT keeps a variable line in GEN while its column is computed; PULSIN and POT keep their
+// pin's mask there on the 14-bit core, COUNT in GENH. RSOUT's AT goes out as 254 and the
+// display address (line 2 from 192, plus the column - 1) on PORTC.1; PRINT's goes to the
+// LCD on PORTB. PULSIN measures pulses of 50 cycles on PORTC.3 in passes of 10 cycles.
+StateCase At_case() {
+  const std::vector<std::string> commands =
+      Pin_stimulus("pulse", "portc3", {{5000, 1}, {5050, 0}, {40000, 1}, {40050, 0}}, 0);
+  return {"RSOUT AT and PRINT AT with a column that writes the line's register", "p16f877a",
+          "DEVICE 16F877A\nXTAL = 4\nDECLARE RSOUT_MODE TRUE\nDECLARE RSOUT_PIN PORTC.1\n"
+          "DIM L AS BYTE\nL = 2\n"
+          "RSOUT AT L, PULSIN PORTC.3, 1, \"p\"\n"
+          "RSOUT AT L, POT PORTC.0, 255, \"o\"\n"
+          "RSOUT AT L, COUNT PORTC.4, 1, \"c\"\n"
+          "PRINT AT L, PULSIN PORTC.3, 1, \"P\", AT L, POT PORTC.0, 255, \"O\"\n"
+          "Done:\n@ goto Done\n",
+          commands, {"portc", "trisc", "portb", "trisb"}, {}, false,
+          [](const SimResult&, const std::vector<PortWrite>& writes) {
+            const std::vector<int> sent = Serial_bytes_on_portc(writes, 1);
+            EXPECT_EQ(Bytes_text(sent), Bytes_text({254, 196, 'p', 254, 192, 'o', 254, 192, 'c'})) << "RSOUT AT";
+            const LcdReplay lcd = Replay_lcd(writes, LcdWiring{}, 1.0, 16, 2);
+            EXPECT_EQ(lcd.commands, "30 30 30 20 28 0C 06 C4 C0") << "PRINT AT";
+            EXPECT_EQ(lcd.text, "PO");
+          }};
+}
+
 TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
   const std::vector<StateCase> cases = {
       Ewrite_case("EWRITE, EEADR in bank 1", "16F628A", "p16f628a"),
@@ -295,6 +320,7 @@ TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
       Bus_case("BUSOUT with BUSIN", "16F877A", "p16f877a", "porta", 0x40),
       Bus_case("BUSOUT with BUSIN on the 12-bit core", "12F509", "p12f509", "gpio", 0x10),
       Serial_case(),
+      At_case(),
   };
   for (const StateCase& k : cases) {
     SCOPED_TRACE(k.what);
