@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/compiler.h"
 
@@ -101,6 +103,35 @@ std::string Char_constant(char ch);
 // as a whole word outside quotes: a statement asks whether an item calls a function whose
 // routine changes what the statement keeps in registers across its items.
 bool Holds_word(const Compiler& c, std::int32_t from, std::int32_t to, const std::string& word);
+
+// The register pairs that a statement keeps across its items (ItemState), set for as long
+// as the object lives.
+class Kept_across_items {
+ public:
+  Kept_across_items(Compiler& c, std::vector<std::string> kept) : c_(c) { c_.items.kept = std::move(kept); }
+  ~Kept_across_items() { c_.items.kept.clear(); }
+  Kept_across_items(const Kept_across_items&) = delete;
+  Kept_across_items& operator=(const Kept_across_items&) = delete;
+
+ private:
+  Compiler& c_;
+};
+// The kept register pairs that the value at the scan position can write while it is
+// computed: an expression's intermediate results and BUSIN's address lie in PP7:PP7H, the
+// pulse routines keep their pin in GEN:GENH.
+std::vector<std::string> Kept_registers_written(Compiler& c);
+// Copies of kept register pairs in compiler temporaries, (register, copy) each.
+struct KeptRegisters {
+  std::vector<std::pair<std::string, std::string>> copies;
+};
+KeptRegisters Keep_registers(Compiler& c, const std::vector<std::string>& registers);
+// Keep_registers of what the value at the scan position can write.
+KeptRegisters Keep_registers_for_value(Compiler& c);
+// Puts the kept pairs back and releases their temporaries.
+void Restore_kept_registers(Compiler& c, const KeptRegisters& kept);
+// W := the byte expression at the scan position; with registers kept aside (`kept`, taken
+// before), computed into PP2 and loaded into W after they are put back.
+void Compile_byte_expression_to_w(Compiler& c, const KeptRegisters& kept);
 
 // PEEK register as a value, into the given variable (memory.cpp).
 void Compile_peek(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);

@@ -84,10 +84,12 @@ bool Line_to_gen(Compiler& c) {
   }
 }
 
-// W := the column; false after a report.
+// W := the column, with the line kept in GEN:GENH across a column whose routine writes
+// them; false after a report.
 bool Column_to_w(Compiler& c) {
   if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stWreg, "NONE", 0);
+    const Kept_across_items line(c, {"GEN"});
+    Compile_byte_expression_to_w(c, Keep_registers_for_value(c));
     return true;
   }
   if (!Read_item_operand(c)) return false;

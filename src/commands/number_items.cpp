@@ -5,8 +5,10 @@
 // dispatcher ch@snd, whose channel the statement selected in BPFH before its first routed
 // item, and receive through ch@rcv (RPFH). The 12-bit RSOUT and PRINT have their own
 // decimal and character items, which differ only in the routines they call.
+#include <algorithm>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commands/commands.h"
 #include "core/emitter.h"
@@ -191,7 +193,10 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   };
   if (Function_item(c, word)) {
     Load_count(c, count);
-    if (Compile_function_keyword(c, word, stWord, "PP2", 0) == 0) return 0;
+    const KeptRegisters kept = Keep_registers_for_value(c);
+    const std::uint8_t known = Compile_function_keyword(c, word, stWord, "PP2", 0);
+    Restore_kept_registers(c, kept);
+    if (known == 0) return 0;
     word_entry();
     Timeout_branch(c, timeout_flag, timeout_label);
     return 1;
@@ -199,8 +204,10 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   const char sign = Skip_sign_prefix(c);
   if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
     Load_count(c, count);
+    const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stWord, "PP2", 0);
     Apply_word_sign(c, sign);
+    Restore_kept_registers(c, kept);
     word_entry();
     Timeout_branch(c, timeout_flag, timeout_label);
     return 1;
@@ -311,8 +318,11 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
   std::int32_t expression_start = -1;
   std::string constant_text;
   std::string variable;
+  // The kept registers that the character's expression or the count can write.
+  std::vector<std::string> written;
   if (Count_expression_terms(c) > 1) {
     expression_start = c.scan.line_pos;
+    written = Kept_registers_written(c);
     Count_nested_terms(c);
     c.scan.line_pos -= 1;
   } else if (Peek_nonblank_char(c) == '"') {
@@ -340,6 +350,12 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     return 0;
   }
   c.scan.line_pos += 1;
+  if (Count_expression_terms(c) > 1) {
+    for (const std::string& reg : Kept_registers_written(c)) {
+      if (std::find(written.begin(), written.end(), reg) == written.end()) written.push_back(reg);
+    }
+  }
+  const KeptRegisters kept = Keep_registers(c, written);
   // The count into GEN4H.
   if (Count_expression_terms(c) > 1) {
     Compile_expression_to(c, stByte, "GEN4H", 0);
@@ -354,16 +370,20 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
       default: Refuse_item_type(c); return 0;
     }
   }
-  // The character into W.
+  // The character into W; with registers kept aside, an expression is computed into PP2
+  // before they are put back.
   if (expression_start >= 0) {
     const std::int32_t after = c.scan.line_pos;
     c.scan.line_pos = expression_start;
-    Compile_expression_to(c, stWreg, "NONE", 0);
+    Compile_byte_expression_to_w(c, kept);
     c.scan.line_pos = after;
-  } else if (!variable.empty()) {
-    Load_byte_to_w(c, variable);
   } else {
-    Load_constant_to_w(c, constant_text);
+    Restore_kept_registers(c, kept);
+    if (!variable.empty()) {
+      Load_byte_to_w(c, variable);
+    } else {
+      Load_constant_to_w(c, constant_text);
+    }
   }
   Emit_call(c, "Rep");
   Timeout_branch(c, flag, label);
@@ -376,7 +396,10 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   Peek_operand(c);
   const std::string word = c.scan.token;
   if (Function_item(c, word)) {
-    if (Compile_function_keyword(c, word, stByte, "PP2", 0) == 0) return 0;
+    const KeptRegisters kept = Keep_registers_for_value(c);
+    const std::uint8_t known = Compile_function_keyword(c, word, stByte, "PP2", 0);
+    Restore_kept_registers(c, kept);
+    if (known == 0) return 0;
     Load_byte_to_w(c, "PP2");
     Emit_call(c, routine);
     Timeout_branch(c, flag, label);
@@ -384,9 +407,11 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   }
   const char sign = Skip_sign_prefix(c);
   if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+    const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stByte, "PP2", 0);
     if (sign == '-') Integer_negate_BT_to_BT(c, "PP2", "PP2");
     if (sign == '~') Integer_complement_BT_to_BT(c, "PP2", "PP2");
+    Restore_kept_registers(c, kept);
     // What is sent is loaded here: the expression's last store need not have left it in W.
     Load_byte_to_w(c, "PP2");
   } else {
@@ -399,6 +424,58 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   Emit_call(c, routine);
   Timeout_branch(c, flag, label);
   return 1;
+}
+
+std::vector<std::string> Kept_registers_written(Compiler& c) {
+  std::vector<std::string> written;
+  if (c.items.kept.empty()) return written;
+  const std::int32_t from = c.scan.line_pos;
+  Count_expression_terms(c);
+  const std::int32_t to = c.expr.expression_next;
+  auto holds = [&](std::initializer_list<const char*> words) {
+    for (const char* word : words) {
+      if (Holds_word(c, from, to, word)) return true;
+    }
+    return false;
+  };
+  for (const std::string& kept : c.items.kept) {
+    // Intermediate results from the third term of an expression on, in PP7 up.
+    if (kept == "PP7" && (c.expr.scan_most_terms > 2 || holds({"BUSIN"}))) written.push_back(kept);
+    if (kept == "GEN" && holds({"PULSIN", "POT", "COUNT", "COUNTER"})) written.push_back(kept);
+  }
+  return written;
+}
+
+KeptRegisters Keep_registers(Compiler& c, const std::vector<std::string>& registers) {
+  KeptRegisters kept;
+  for (const std::string& reg : registers) {
+    Use_system_variable(c, reg);
+    Use_system_variable(c, reg + "H");
+    const std::string copy = Push_temp_variable(c, stWord);
+    Copy_word(c, reg, copy);
+    kept.copies.emplace_back(reg, copy);
+  }
+  return kept;
+}
+
+KeptRegisters Keep_registers_for_value(Compiler& c) { return Keep_registers(c, Kept_registers_written(c)); }
+
+void Compile_byte_expression_to_w(Compiler& c, const KeptRegisters& kept) {
+  if (kept.copies.empty()) {
+    Compile_expression_to(c, stWreg, "NONE", 0);
+    return;
+  }
+  Use_system_variable(c, "PP2");
+  Compile_expression_to(c, stByte, "PP2", 0);
+  Restore_kept_registers(c, kept);
+  Load_byte_to_w(c, "PP2");
+}
+
+void Restore_kept_registers(Compiler& c, const KeptRegisters& kept) {
+  for (auto it = kept.copies.rbegin(); it != kept.copies.rend(); ++it) {
+    Copy_word(c, it->second, it->first);
+    Pop_temp_variable(c);
+  }
 }
 
 bool Read_item_operand(Compiler& c) {

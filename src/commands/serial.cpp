@@ -209,7 +209,9 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
   Declare(c, {"GEN4H"});
   Read_word(c);
   if (Count_expression_terms(c) > 1) {
+    const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stByte, "GEN4H", 0);
+    Restore_kept_registers(c, kept);
   } else {
     if (!Read_item_operand(c)) return false;
     const std::string v = c.operand.operand_text;
@@ -438,7 +440,9 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
 // A mode, time-out or pace into the WORD `target`. False after a report.
 bool Compile_word_operand(Compiler& c, const std::string& target) {
   if (Count_expression_terms(c) > 1) {
+    const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stWord, target, 0);
+    Restore_kept_registers(c, kept);
     return true;
   }
   if (!Read_item_operand(c)) return false;
@@ -523,6 +527,8 @@ void Compile_serin(Compiler& c) {
   Declare(c, {"GPR", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP4", "PP5",
               "PP5H"});
   c.requests.need_serin = 1;
+  // The data pin stays in GEN:GENH across a SKIP count that reads a pin of its own.
+  const Kept_across_items pin(c, {"GEN"});
   Receiver r;
   r.routine = "Serin";
   bool has_flow = false;
@@ -578,6 +584,9 @@ void Compile_serout(Compiler& c) {
   Declare(c, {"GPR", "BPFH", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP2",
               "PP3", "PP3H", "PP4", "PP5", "PP5H", "PP7", "PP7H"});
   c.requests.need_serout = 1;
+  // The data pin stays in GEN:GENH, and the time-out once loaded in PP7:PP7H, across the
+  // values that follow.
+  const Kept_across_items kept(c, {"GEN"});
   bool has_flow = false;
   if (!Compile_pins_and_mode(c, has_flow)) return;
   std::uint8_t timeout = 0;
@@ -604,6 +613,7 @@ void Compile_serout(Compiler& c) {
       }
       timeout = 1;
       if (!Compile_word_operand(c, "PP7") || !Expect_comma(c)) return;
+      c.items.kept.push_back("PP7");
       Read_word(c);
       label = c.scan.token;
       if (label.empty()) {

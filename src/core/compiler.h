@@ -432,6 +432,7 @@ struct ExpressionState {
   std::uint8_t constant_expression = 0;   // every operand a constant, no function
   std::int32_t expression_end = 0;        // position of the character the pre-scan stopped on
   std::int32_t expression_next = 0;       // the position just after it
+  std::int32_t scan_most_terms = 0;       // the most terms of the expression or of any function argument in it
   std::uint8_t label_in_expression = 0;   // set when a label is an operand (READ, RESTORE clear it)
 };
 
@@ -477,6 +478,13 @@ struct ConditionState {
   std::int32_t cp_saved_temp_counter = 0;
 };
 
+// The register pairs (named by their low byte) that the statement being compiled keeps
+// across the items of its list, such as SEROUT's data pin in GEN:GENH: an item whose value
+// can write one of them is computed with it kept aside (commands/number_items.cpp).
+struct ItemState {
+  std::vector<std::string> kept;
+};
+
 // What FOR learns of its loop bodies in pass 2, for the passes after it: the bodies that
 // run code compiled elsewhere (a subroutine, inline assembly, code at a label outside the
 // body that a jump reaches), by the FOR's line and place.
@@ -508,6 +516,7 @@ struct Compiler {
   ExpressionRecords records;
   ConditionState conditions;
   LoopFacts loops;
+  ItemState items;
   std::int32_t xtal_mhz = 4;
   std::int32_t current_ram_bank = 0;
   Emitter emitter;

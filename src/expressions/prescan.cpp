@@ -142,6 +142,7 @@ class Prescan : public Expression_grammar<Prescan> {
     c_.expr.scan_has_function = 0;
     Prescan nested(c_);
     nested.Walk_expression();
+    c_.expr.scan_most_terms = std::max(c_.expr.scan_most_terms, nested.terms);
     c_.expr.scan_operands = std::move(outer);
   }
 
@@ -211,6 +212,7 @@ std::int32_t Count_expression_terms(Compiler& c) {
   e.scan_has_function = 0;
   e.scan_operands.clear();
   e.expression_failed = 0;
+  e.scan_most_terms = 0;
   const std::int32_t start = c.scan.line_pos;
   Prescan scan(c);
   Next_char(c);
@@ -220,6 +222,7 @@ std::int32_t Count_expression_terms(Compiler& c) {
   e.expression_next = c.scan.line_pos;
   c.scan.line_pos = start;
   std::int32_t terms = scan.terms;
+  e.scan_most_terms = std::max(e.scan_most_terms, terms);
   if (Constant_count(c) == terms && e.scan_has_function == 0) e.constant_expression = 1;
   e.lone_function = e.scan_has_function == 1 && terms == 1 ? 1 : 0;
   if (e.scan_has_function == 1 && terms < 2) terms += 1;

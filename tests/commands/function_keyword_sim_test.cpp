@@ -221,6 +221,85 @@ std::vector<int> Serial_bytes_on_portc(const std::vector<PortWrite>& writes, int
   return frames.bytes;
 }
 
+// The cycle of the first write of `value` to `reg`, or -1.
+long First_write(const std::vector<PortWrite>& writes, const std::string& reg, int value) {
+  for (const PortWrite& w : writes) {
+    if (w.reg == reg && w.value == value) return w.cycle;
+  }
+  return -1;
+}
+
+// SEROUT keeps its data pin in GEN:GENH and its time-out in PP7:PP7H across its items;
+// PULSIN and COUNT keep their own pin there, an expression of three terms or more its
+// intermediate results, BUSIN its address. The flow pin PORTC.2 says go until cycle 40000,
+// then stop: the first list goes out whole on PORTC.0 (PULSIN measures a 1000-cycle pulse
+// on PORTB.3 in passes of 10 cycles), then each SEROUT with a time-out reaches its label
+// 100 ms after the mark before it, whatever its item wrote (PORTD holds the marks). A pace
+// read with COUNT keeps the pin too. SERIN keeps its pin across a SKIP count that COUNT reads.
+StateCase Serial_case() {
+  std::vector<std::string> commands = I2c_eeprom_on("porta0", "porta1");
+  const std::vector<Edge> k_at_600000 = Serial_edges({'K'}, 4000000.0 / 4 / 9600, false, 600000, 0);
+  for (const auto& lines : {Pin_stimulus("flow", "portc2", {{40000, 1}}, 0),
+                            Pin_stimulus("pulse", "portb3", {{2000, 1}, {3000, 0}}, 0),
+                            Pin_stimulus("rx", "portb1", k_at_600000, 1)}) {
+    commands.insert(commands.end(), lines.begin(), lines.end());
+  }
+  return {"SEROUT and SERIN with items that write their registers", "p16f877a",
+          "DEVICE 16F877A\nXTAL = 4\nDIM A AS BYTE\nDIM B AS BYTE\nDIM C AS BYTE\nDIM X AS BYTE AT $30\n"
+          "A = 2\nB = 3\nC = 1\nX = 0\nPORTD = 0\nTRISD = 0\n"
+          "SEROUT PORTC.0\\PORTC.2, 84, [PULSIN PORTB.3, 1, \",\", DEC COUNT PORTB.4, 2, \",\", DEC A * B + C]\n"
+          "SEROUT PORTC.0, 84, COUNT PORTB.4, 1, [\"z\"]\n"
+          "DELAYMS 60\nPORTD = 8\n"
+          "SEROUT PORTC.0\\PORTC.2, 84, 100, T1, [DEC A * B + C]\nT1:\nPORTD = 1\n"
+          "SEROUT PORTC.0\\PORTC.2, 84, 100, T2, [BUSIN $A0, A + 1]\nT2:\nPORTD = 2\n"
+          "SEROUT PORTC.0\\PORTC.2, 84, 100, T3, [REP \"x\"\\A * B - 5]\nT3:\nPORTD = 3\n"
+          "SEROUT PORTC.0\\PORTC.2, 84, 100, T4, [A * B + 40]\nT4:\nPORTD = 4\n"
+          "SERIN PORTB.1, 84, [SKIP COUNT PORTB.4, 1, X]\n"
+          "Done:\n@ goto Done\n",
+          commands, {"portc", "trisc", "portd"}, {0x30}, false,
+          [](const SimResult& s, const std::vector<PortWrite>& writes) {
+            std::vector<int> sent = Serial_bytes_on_portc(writes, 0);
+            if (!sent.empty()) {
+              EXPECT_NEAR(sent[0], 100, 2) << "PULSIN";
+              sent[0] = 'p';
+            }
+            EXPECT_EQ(Bytes_text(sent), Bytes_text({'p', ',', '0', ',', '7', 'z'}));
+            long mark = First_write(writes, "portd", 8);
+            for (int label = 1; label <= 4; ++label) {
+              const long reached = First_write(writes, "portd", label);
+              EXPECT_GE(reached - mark, 98000) << "T" << label;
+              EXPECT_LE(reached - mark, 103000) << "T" << label;
+              mark = reached;
+            }
+            Expect_bytes(s.ram, 0, {'K'}, "SERIN after SKIP COUNT");
+          }};
+}
+
+// AT keeps a variable line in GEN while its column is computed; PULSIN and POT keep their
+// pin's mask there on the 14-bit core, COUNT in GENH. RSOUT's AT goes out as 254 and the
+// display address (line 2 from 192, plus the column - 1) on PORTC.1; PRINT's goes to the
+// LCD on PORTB. PULSIN measures pulses of 50 cycles on PORTC.3 in passes of 10 cycles.
+StateCase At_case() {
+  const std::vector<std::string> commands =
+      Pin_stimulus("pulse", "portc3", {{5000, 1}, {5050, 0}, {40000, 1}, {40050, 0}}, 0);
+  return {"RSOUT AT and PRINT AT with a column that writes the line's register", "p16f877a",
+          "DEVICE 16F877A\nXTAL = 4\nDECLARE RSOUT_MODE TRUE\nDECLARE RSOUT_PIN PORTC.1\n"
+          "DIM L AS BYTE\nL = 2\n"
+          "RSOUT AT L, PULSIN PORTC.3, 1, \"p\"\n"
+          "RSOUT AT L, POT PORTC.0, 255, \"o\"\n"
+          "RSOUT AT L, COUNT PORTC.4, 1, \"c\"\n"
+          "PRINT AT L, PULSIN PORTC.3, 1, \"P\", AT L, POT PORTC.0, 255, \"O\"\n"
+          "Done:\n@ goto Done\n",
+          commands, {"portc", "trisc", "portb", "trisb"}, {}, false,
+          [](const SimResult&, const std::vector<PortWrite>& writes) {
+            const std::vector<int> sent = Serial_bytes_on_portc(writes, 1);
+            EXPECT_EQ(Bytes_text(sent), Bytes_text({254, 196, 'p', 254, 192, 'o', 254, 192, 'c'})) << "RSOUT AT";
+            const LcdReplay lcd = Replay_lcd(writes, LcdWiring{}, 1.0, 16, 2);
+            EXPECT_EQ(lcd.commands, "30 30 30 20 28 0C 06 C4 C0") << "PRINT AT";
+            EXPECT_EQ(lcd.text, "PO");
+          }};
+}
+
 TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
   const std::vector<StateCase> cases = {
       Ewrite_case("EWRITE, EEADR in bank 1", "16F628A", "p16f628a"),
@@ -240,6 +319,8 @@ TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
        }},
       Bus_case("BUSOUT with BUSIN", "16F877A", "p16f877a", "porta", 0x40),
       Bus_case("BUSOUT with BUSIN on the 12-bit core", "12F509", "p12f509", "gpio", 0x10),
+      Serial_case(),
+      At_case(),
   };
   for (const StateCase& k : cases) {
     SCOPED_TRACE(k.what);
