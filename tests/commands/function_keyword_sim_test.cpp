@@ -326,12 +326,7 @@ TEST(FunctionKeywordSim, StatementStateKeptAcrossItems) {
     SCOPED_TRACE(k.what);
     SimProgram p = Build_program(k.processor, k.source);
     ASSERT_TRUE(p.ok);
-    SimRequest r;
-    r.processor = p.processor;
-    r.hex_path = p.assembled.hex_path;
-    r.stop_address = p.Address("Done");
-    r.max_cycles = 2000000;
-    r.timeout_ms = 60000;
+    SimRequest r = p.Request_to("Done", 2000000);
     r.commands = k.commands;
     r.dump_eeprom = k.eeprom;
     r.ram = k.ram;

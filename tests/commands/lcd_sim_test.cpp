@@ -24,12 +24,7 @@ struct LcdRun {
 LcdRun Run_lcd(const SimProgram& p, const LcdWiring& wiring, double xtal, int columns, int rows, long max_cycles,
                const std::vector<std::string>& registers = {}) {
   LcdRun out;
-  SimRequest r;
-  r.processor = p.processor;
-  r.hex_path = p.assembled.hex_path;
-  r.stop_address = p.Address("DONE");
-  r.max_cycles = max_cycles;
-  r.timeout_ms = 60000;
+  SimRequest r = p.Request_to("DONE", max_cycles);
   r.registers = registers;
   std::vector<std::string> logged;
   for (const std::string& reg : {wiring.data_port, wiring.data_tris, wiring.rs_port, wiring.rs_tris, wiring.en_port,

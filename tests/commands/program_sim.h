@@ -29,17 +29,23 @@ struct SimProgram {
     return -1;
   }
 
-  // Runs from reset to the label; the RAM addresses and named registers read there.
-  SimResult Run_to(const std::string& label, const std::vector<int>& ram = {},
-                   const std::vector<std::string>& registers = {}, long max_cycles = 20000000) const {
+  // A run from reset to the label, of at most `max_cycles`, allowed a minute.
+  SimRequest Request_to(const std::string& label, long max_cycles) const {
     SimRequest r;
     r.processor = processor;
     r.hex_path = assembled.hex_path;
     r.stop_address = Address(label);
     r.max_cycles = max_cycles;
+    r.timeout_ms = 60000;
+    return r;
+  }
+
+  // Runs from reset to the label; the RAM addresses and named registers read there.
+  SimResult Run_to(const std::string& label, const std::vector<int>& ram = {},
+                   const std::vector<std::string>& registers = {}, long max_cycles = 20000000) const {
+    SimRequest r = Request_to(label, max_cycles);
     r.ram = ram;
     r.registers = registers;
-    r.timeout_ms = 60000;
     SimResult s = Simulate(r);
     EXPECT_TRUE(s.ok) << s.error << "\n" << s.output;
     EXPECT_TRUE(s.stopped_at_address) << "not reached: " << label;

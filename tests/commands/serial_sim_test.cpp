@@ -25,12 +25,7 @@ struct Decoded {
 Decoded Run_and_decode(const SimProgram& p, const std::string& port, const std::string& tris, int bit,
                        double bit_cycles, bool inverted, long max_cycles) {
   Decoded d;
-  SimRequest r;
-  r.processor = p.processor;
-  r.hex_path = p.assembled.hex_path;
-  r.stop_address = p.Address("DONE");
-  r.max_cycles = max_cycles;
-  r.timeout_ms = 60000;
+  SimRequest r = p.Request_to("DONE", max_cycles);
   std::vector<PortWrite> writes;
   const SimResult s = Simulate_logged(r, tris.empty() ? std::vector<std::string>{port} : std::vector<std::string>{port, tris},
                                       writes);
@@ -170,12 +165,7 @@ void Play(Played& p, const std::string& bytes, double bit, bool inverted, long s
 // past their end, that reads the variables `names` there.
 SimRequest Played_run(const SimProgram& p, const Played& played, const std::string& pin, int idle, long after,
                       const std::vector<std::string>& names) {
-  SimRequest r;
-  r.processor = p.processor;
-  r.hex_path = p.assembled.hex_path;
-  r.stop_address = p.Address("DONE");
-  r.max_cycles = played.end + after;
-  r.timeout_ms = 60000;
+  SimRequest r = p.Request_to("DONE", played.end + after);
   r.commands = Pin_stimulus("rx", pin, played.edges, idle);
   for (const auto& name : names) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
   return r;
@@ -285,12 +275,7 @@ TEST(SerialSim, SeroutItemsPaceFlowAndTimeOut) {
         "GOTO DONE\nTMO:\nM = 1\nDONE:\nGOTO DONE\n";
     SimProgram p = Build_program("p16f877a", source);
     ASSERT_TRUE(p.ok);
-    SimRequest r;
-    r.processor = p.processor;
-    r.hex_path = p.assembled.hex_path;
-    r.stop_address = p.Address("DONE");
-    r.max_cycles = 200000;
-    r.timeout_ms = 60000;
+    SimRequest r = p.Request_to("DONE", 200000);
     // The flow pin says stop (high in true mode) except from 40000 to 40400.
     const int stop = inverted ? 0 : 1;
     r.commands = Pin_stimulus("flow", "portb2", {{40000, 1 - stop}, {40400, stop}}, stop);
