@@ -1,9 +1,9 @@
-// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: a computed limit and
-// step taken, then the start stored into the variable; the loop label; a test that leaves
-// for the exit label once the variable has passed the limit; the body; the NEXT code, which
-// adds the step (or subtracts it) and goes back to the loop label unless the variable
-// overflowed (or borrowed), so that a loop up to 255 or 65535 (down to 0) ends instead of
-// wrapping; the exit label.
+// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: a computed start
+// compiled into the variable, the limit and the step taken, a plain start stored into the
+// variable; the loop label; a test that leaves for the exit label once the variable has
+// passed the limit; the body; the NEXT code, which adds the step (or subtracts it) and goes
+// back to the loop label unless the variable overflowed (or borrowed), so that a loop up to
+// 255 or 65535 (down to 0) ends instead of wrapping; the exit label.
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -81,42 +81,49 @@ bool Read_loop_variable(Compiler& c, Loop& loop) {
   }
 }
 
-// The start value, stored into the loop variable.
-bool Compile_for_start(Compiler& c, const Loop& loop) {
-  const bool word = loop.variable.kind == "WD";
-  const std::string& v = loop.variable.text;
+// The start value. An expression or a function keyword is compiled into the loop variable
+// at once, before the limit and the step are taken; a plain operand is only read here and
+// stored by Store_for_start after them. False after a reported error.
+bool Compile_for_start(Compiler& c, const Loop& loop, CompareOperand& start) {
   if (Count_expression_terms(c) > 1) {
     c.expr.expression_failed = 0;
-    Compile_expression_to(c, word ? stWord : stByte, v, 0);
+    Compile_expression_to(c, loop.variable.kind == "WD" ? stWord : stByte, loop.variable.text, 0);
+    start = {};   // in place: no kind
     return c.expr.expression_failed == 0;
   }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
-    case stConstant:
-      if (word) {
-        Load_constant_to_word(c, c.operand.operand_text, v);
-      } else {
-        Load_constant_to_byte(c, c.operand.operand_text, v);
-      }
-      return true;
-    case stByte:
-      if (word) {
-        Copy_byte_to_word(c, c.operand.operand_text, v);
-      } else {
-        Copy_byte(c, c.operand.operand_text, v);
-      }
-      return true;
-    case stWord:
-      if (word) {
-        Copy_word(c, c.operand.operand_text, v);
-      } else {
-        Copy_word_to_byte(c, c.operand.operand_text, v);
-      }
-      return true;
+    case stConstant: start = {"NM", c.operand.operand_text, 0, false}; return true;
+    case stByte: start = {"BT", c.operand.operand_text, 0, false}; return true;
+    case stWord: start = {"WD", c.operand.operand_text, 0, false}; return true;
     case stBit: Report_error(c, ecText, kBitNotValid); return false;
     case stFloatConstant: Report_error(c, ecSyntax, ""); return false;
     case stFloat: Report_error(c, ecText, "BYTE, WORD,or DWORD type variable Required"); return false;
     default: Report_not_supported(c, "this start value of a FOR loop"); return false;
+  }
+}
+
+// Stores a plain start into the loop variable (a start compiled in place needs nothing).
+void Store_for_start(Compiler& c, const Loop& loop, const CompareOperand& start) {
+  const bool word = loop.variable.kind == "WD";
+  const std::string& v = loop.variable.text;
+  if (start.kind.empty()) return;
+  if (start.kind == "NM") {
+    if (word) {
+      Load_constant_to_word(c, start.text, v);
+    } else {
+      Load_constant_to_byte(c, start.text, v);
+    }
+  } else if (start.kind == "BT") {
+    if (word) {
+      Copy_byte_to_word(c, start.text, v);
+    } else {
+      Copy_byte(c, start.text, v);
+    }
+  } else if (word) {
+    Copy_word(c, start.text, v);
+  } else {
+    Copy_word_to_byte(c, start.text, v);
   }
 }
 
@@ -423,17 +430,9 @@ void Skip_loop_body(Compiler& c) {
   c.scan.line_pos = c.scan.line_length;
 }
 
-// Steps over the start value to the word after it (TO); false after a reported error.
-bool Skip_for_start(Compiler& c) {
-  Count_expression_terms(c);
-  if (c.expr.expression_failed != 0) return false;
-  c.scan.line_pos = c.expr.expression_next - 1;
-  return true;
-}
-
-// FOR variable = start TO limit [STEP [-]step]: false after a reported error. The limit and
-// the step are computed before the start is stored, so that they see the loop variable as
-// it was; the start's own temporaries stand above theirs.
+// FOR variable = start TO limit [STEP [-]step]: false after a reported error. A start
+// that is computed goes into the variable before the limit and the step are taken, so that
+// they see it; a plain start is stored after them, so that they see the variable as it was.
 bool Compile_for_header(Compiler& c, Loop& loop) {
   if (!Read_loop_variable(c, loop)) return false;
   c.counters.internal_label_counter += 1;
@@ -447,18 +446,15 @@ bool Compile_for_header(Compiler& c, Loop& loop) {
   }
   c.scan.line_pos += 1;
   loop.saved_temp_counter = c.symbols.temp_var_counter;
-  const std::int32_t start_at = c.scan.line_pos;
-  if (!Skip_for_start(c)) return false;
+  CompareOperand start;
+  if (!Compile_for_start(c, loop, start)) return false;
   Read_word(c);
   if (c.scan.token != "TO") {
     Report_error(c, ecText, "FOR statement's 'TO' operand missing");
     return false;
   }
   if (!Compile_for_limit(c, loop) || !Read_step(c, loop)) return false;
-  const std::int32_t end_at = c.scan.line_pos;
-  c.scan.line_pos = start_at;
-  if (!Compile_for_start(c, loop)) return false;
-  c.scan.line_pos = end_at;
+  Store_for_start(c, loop, start);
   return true;
 }
 

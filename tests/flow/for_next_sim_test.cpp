@@ -58,12 +58,16 @@ const LoopCase kLoops[] = {
     {"FOR I = 10 TO 250 STEP BB * 100", "I", 1, 54},
     {"FOR I = 1 TO 20 STEP BB * 2", "I", 4, 25},
     {"FOR I = 20 TO 1 STEP -(BB * 2)", "I", 4, 252},
-    // The limit (and step) is taken before the start is stored, also when the start and
-    // the limit are expressions that need temporaries.
+    // A plain start is stored after the limit (and step) are taken, so they see the
+    // variable as it was; a computed start (an expression, a function) goes into the
+    // variable first, so they see it. Also when the start and the limit both need
+    // temporaries.
     {"I = 7 : FOR I = BB TO I + 4", "I", 9, 12},
-    {"I = 7 : FOR I = LB - 5 TO I + 4", "I", 10, 12},
-    {"I = 7 : FOR I = 11 + -LB - 2 TO -BB + I + 7", "I", 10, 12},
-    {"W = 7 : FOR W = 11 + -LB - 2 TO -BB + W + 7 STEP 5 + -BB", "W", 5, 12},
+    {"I = 7 : FOR I = LB - 5 TO I + 4", "I", 5, 7},
+    {"I = 7 : FOR I = 11 + -LB - 2 TO -BB + I + 7", "I", 5, 7},
+    {"W = 7 : FOR W = 11 + -LB - 2 TO -BB + W + 7 STEP 5 + -BB", "W", 3, 8},
+    {"W = 0 : FOR W = BW - 19998 TO W + 1", "W", 2, 4},
+    {"I = 7 : FOR I = LOOKUP 1, [5, 2, 9] TO I + 4", "I", 5, 7},
 };
 
 struct LoopRun {
@@ -386,6 +390,8 @@ TEST(ForNext, RefusedOperandReportsOnce) {
       {"16F84A", "FOR I = ADIN 0 TO 5 : NEXT", "No A/D Converter"},
       {"12F509", "FOR I = 0 TO EREAD 0 : NEXT", "No Eeprom Memory"},
       {"12F509", "FOR I = 0 TO READ 0 : NEXT", "READ is not supported"},
+      // A function as the start is compiled before the limit: its error is the one.
+      {"12F509", "FOR I = EREAD 0 TO READ 0 : NEXT", "No Eeprom Memory"},
   };
   for (const auto& r : refused) {
     const std::string source = std::string("DEVICE ") + r.device + "\r\nDIM I AS BYTE\r\nDIM X AS BYTE\r\n" + r.loop +
@@ -417,6 +423,9 @@ TEST(ForNext, Errors) {
       {"FOR 5 = 0 TO 9\r\nNEXT\r\n", "General Syntax Error"},
       {"FOR I 0 TO 9\r\nNEXT\r\n", "General Syntax Error"},
       {"FOR PRINT = 0 TO 9\r\nNEXT\r\n", "PROTECTED"},
+      // The start is read before the limit and the step: its error comes first.
+      {"FOR I = FL TO 5 STEP FL\r\nNEXT\r\n", "BIT type variables are not valid in FOR-NEXT"},
+      {"FOR I = X + NOPE TO FL\r\nNEXT\r\n", "Variable ' NOPE ' not defined"},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.program);
