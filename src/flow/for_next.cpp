@@ -1,9 +1,9 @@
-// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: a computed limit and
-// step taken, then the start stored into the variable; the loop label; a test that leaves
-// for the exit label once the variable has passed the limit; the body; the NEXT code, which
-// adds the step (or subtracts it) and goes back to the loop label unless the variable
-// overflowed (or borrowed), so that a loop up to 255 or 65535 (down to 0) ends instead of
-// wrapping; the exit label.
+// FOR variable = start TO limit [STEP [-]step] ... NEXT. The loop: a computed start
+// compiled into the variable, the limit and the step taken, a plain start stored into the
+// variable; the loop label; a test that leaves for the exit label once the variable has
+// passed the limit; the body; the NEXT code, which adds the step (or subtracts it) and goes
+// back to the loop label unless the variable overflowed (or borrowed), so that a loop up to
+// 255 or 65535 (down to 0) ends instead of wrapping; the exit label.
 #include <cstdlib>
 #include <set>
 #include <utility>
@@ -81,42 +81,49 @@ bool Read_loop_variable(Compiler& c, Loop& loop) {
   }
 }
 
-// The start value, stored into the loop variable.
-bool Compile_for_start(Compiler& c, const Loop& loop) {
-  const bool word = loop.variable.kind == "WD";
-  const std::string& v = loop.variable.text;
+// The start value. An expression or a function keyword is compiled into the loop variable
+// at once, before the limit and the step are taken; a plain operand is only read here and
+// stored by Store_for_start after them. False after a reported error.
+bool Compile_for_start(Compiler& c, const Loop& loop, CompareOperand& start) {
   if (Count_expression_terms(c) > 1) {
     c.expr.expression_failed = 0;
-    Compile_expression_to(c, word ? stWord : stByte, v, 0);
+    Compile_expression_to(c, loop.variable.kind == "WD" ? stWord : stByte, loop.variable.text, 0);
+    start = {};   // in place: no kind
     return c.expr.expression_failed == 0;
   }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
-    case stConstant:
-      if (word) {
-        Load_constant_to_word(c, c.operand.operand_text, v);
-      } else {
-        Load_constant_to_byte(c, c.operand.operand_text, v);
-      }
-      return true;
-    case stByte:
-      if (word) {
-        Copy_byte_to_word(c, c.operand.operand_text, v);
-      } else {
-        Copy_byte(c, c.operand.operand_text, v);
-      }
-      return true;
-    case stWord:
-      if (word) {
-        Copy_word(c, c.operand.operand_text, v);
-      } else {
-        Copy_word_to_byte(c, c.operand.operand_text, v);
-      }
-      return true;
+    case stConstant: start = {"NM", c.operand.operand_text, 0, false}; return true;
+    case stByte: start = {"BT", c.operand.operand_text, 0, false}; return true;
+    case stWord: start = {"WD", c.operand.operand_text, 0, false}; return true;
     case stBit: Report_error(c, ecText, kBitNotValid); return false;
     case stFloatConstant: Report_error(c, ecSyntax, ""); return false;
     case stFloat: Report_error(c, ecText, "BYTE, WORD,or DWORD type variable Required"); return false;
     default: Report_not_supported(c, "this start value of a FOR loop"); return false;
+  }
+}
+
+// Stores a plain start into the loop variable (a start compiled in place needs nothing).
+void Store_for_start(Compiler& c, const Loop& loop, const CompareOperand& start) {
+  const bool word = loop.variable.kind == "WD";
+  const std::string& v = loop.variable.text;
+  if (start.kind.empty()) return;
+  if (start.kind == "NM") {
+    if (word) {
+      Load_constant_to_word(c, start.text, v);
+    } else {
+      Load_constant_to_byte(c, start.text, v);
+    }
+  } else if (start.kind == "BT") {
+    if (word) {
+      Copy_byte_to_word(c, start.text, v);
+    } else {
+      Copy_byte(c, start.text, v);
+    }
+  } else if (word) {
+    Copy_word(c, start.text, v);
+  } else {
+    Copy_word_to_byte(c, start.text, v);
   }
 }
 
@@ -232,32 +239,83 @@ std::string New_next_label(Compiler& c) {
   return "n@lb" + std::to_string(c.counters.next_label_counter);
 }
 
+// The step as the NEXT code reads it: the operand, and for a WORD step the register its
+// high byte is read from.
+struct NextStep {
+  CompareOperand step;
+  std::string high;
+};
+
 // W := the step's low byte (or a BYTE step).
-void Load_step_low(Compiler& c, const CompareOperand& s) {
-  if (s.kind == "NM") {
-    Load_constant_to_w(c, std::to_string(Value_of(s.text) & 255));
+void Load_step_low(Compiler& c, const NextStep& s) {
+  if (s.step.kind == "NM") {
+    Load_constant_to_w(c, std::to_string(Value_of(s.step.text) & 255));
   } else {
-    Load_byte_to_w(c, s.text);
+    Load_byte_to_w(c, s.step.text);
   }
 }
 
 // W := the step's high byte; Z set when it is 0 (a register step).
-void Load_step_high(Compiler& c, const CompareOperand& s) {
-  if (s.kind == "NM") {
-    Load_constant_to_w(c, std::to_string(Value_of(s.text) >> 8));
-  } else if (s.kind == "WD") {
-    Load_byte_to_w(c, Make_source_high_name(s.text));
+void Load_step_high(Compiler& c, const NextStep& s) {
+  if (s.step.kind == "NM") {
+    Load_constant_to_w(c, std::to_string(Value_of(s.step.text) >> 8));
+  } else if (s.step.kind == "WD") {
+    Load_byte_to_w(c, s.high);
   } else {
     Emit_clrw(c);
   }
 }
 
-void Next_up(Compiler& c, const Loop& loop) {
+// After the low bytes are added: vH += the step's high byte + the carry out of the low
+// bytes, and back to L while no carry comes out of vH. The step's high byte is read before
+// vH changes, so that a step that is the loop variable itself adds its old value.
+void Add_step_high(Compiler& c, const std::string& vH, const NextStep& s, const std::string& L) {
+  if (c.device.core_type != 12) {
+    const std::string n = New_next_label(c);
+    Load_step_high(c, s);
+    Emit_skpnc(c);
+    Emit_addlw(c, "1");
+    Branch_on(c, 1, 0, n);   // the high byte and the carry make 256: vH stays, the loop ends
+    Emit_addwf_to_f(c, vH);
+    Branch_on(c, 0, 0, L);
+    Emit_asm_line(c, n);
+    return;
+  }
+  // The 12-bit core has no Addlw.
+  if (s.step.kind == "WD") {
+    // W := sH + carry. When W is 0, vH stays as it is, and the carry still there tells
+    // whether the sum passed 255 (sH 255 and a carry) or not (sH 0 without one).
+    const std::string n = New_next_label(c);
+    Load_step_high(c, s);
+    Emit_skpnc(c);
+    Emit_incf_to_w(c, s.high);
+    Branch_on(c, 1, 2, n);
+    Emit_addwf_to_f(c, vH);
+    Emit_asm_line(c, n);
+    Branch_on(c, 0, 0, L);
+    return;
+  }
+  const std::uint32_t high = Value_of(s.step.text) >> 8;
+  if (high < 255) {
+    Emit_movlw(c, std::to_string(high));
+    Emit_skpnc(c);
+    Emit_movlw(c, std::to_string(high + 1));
+  } else {
+    // With a carry the sum passes 255 and leaves vH as it is: the addition is skipped and
+    // the carry ends the loop.
+    Emit_movlw(c, "255");
+    Select_ram_bank(c, vH);
+    Emit_skpc(c);
+  }
+  Emit_addwf_to_f(c, vH);
+  Branch_on(c, 0, 0, L);
+}
+
+void Next_up(Compiler& c, const Loop& loop, const NextStep& s) {
   const std::string& v = loop.variable.text;
   const std::string& L = loop.loop_label;
-  const CompareOperand& s = loop.step;
-  const bool constant = s.kind == "NM";
-  const std::uint32_t k = constant ? Value_of(s.text) : 0;
+  const bool constant = s.step.kind == "NM";
+  const std::uint32_t k = constant ? Value_of(s.step.text) : 0;
   if (loop.variable.kind == "BT") {
     if (constant && k == 1) {
       Select_ram_bank(c, v);
@@ -272,7 +330,7 @@ void Next_up(Compiler& c, const Loop& loop) {
     }
     Load_step_low(c, s);
     Emit_addwf_to_f(c, v);
-    if (s.kind != "WD") {
+    if (s.step.kind != "WD") {
       Branch_on(c, 0, 0, L);
       return;
     }
@@ -285,7 +343,7 @@ void Next_up(Compiler& c, const Loop& loop) {
     return;
   }
   const std::string vH = Make_source_high_name(v);
-  if (s.kind == "BT" || (constant && k <= 255)) {
+  if (s.step.kind == "BT" || (constant && k <= 255)) {
     if (constant && k == 1) {
       Emit_incf_to_f(c, v);
       Branch_on(c, 0, 2, L);
@@ -298,35 +356,20 @@ void Next_up(Compiler& c, const Loop& loop) {
     Branch_on(c, 0, 2, L);
     return;
   }
-  // Two bytes: the low byte's carry goes into vH first; when that overflows, the step's
-  // high byte is still added (the variable ends as the sum's low 16 bits) and the loop ends.
-  const std::string m = New_next_label(c);
-  const std::string n = New_next_label(c);
   Load_step_low(c, s);
   Emit_addwf_to_f(c, v);
-  Branch_on(c, 0, 0, m);
-  Emit_incf_to_f(c, vH);
-  Branch_on(c, 0, 2, m);
-  Load_step_high(c, s);
-  Emit_addwf_to_f(c, vH);
-  Emit_jump(c, n);
-  Emit_asm_line(c, m);
-  Load_step_high(c, s);
-  Emit_addwf_to_f(c, vH);
-  Branch_on(c, 0, 0, L);
-  Emit_asm_line(c, n);
+  Add_step_high(c, vH, s, L);
 }
 
-void Next_down(Compiler& c, const Loop& loop) {
+void Next_down(Compiler& c, const Loop& loop, const NextStep& s) {
   const std::string& v = loop.variable.text;
   const std::string& L = loop.loop_label;
-  const CompareOperand& s = loop.step;
-  const bool constant = s.kind == "NM";
-  const std::uint32_t k = constant ? Value_of(s.text) : 0;
+  const bool constant = s.step.kind == "NM";
+  const std::uint32_t k = constant ? Value_of(s.step.text) : 0;
   if (loop.variable.kind == "BT") {
     Load_step_low(c, s);
     Emit_subwf_to_f(c, v);
-    if (s.kind != "WD") {
+    if (s.step.kind != "WD") {
       Branch_on(c, 1, 0, L);
       return;
     }
@@ -338,7 +381,7 @@ void Next_down(Compiler& c, const Loop& loop) {
     return;
   }
   const std::string vH = Make_source_high_name(v);
-  if (s.kind == "BT" || (constant && k <= 255)) {
+  if (s.step.kind == "BT" || (constant && k <= 255)) {
     Load_step_low(c, s);
     Emit_subwf_to_f(c, v);
     Emit_movlw(c, "1");
@@ -349,7 +392,9 @@ void Next_down(Compiler& c, const Loop& loop) {
     return;
   }
   // Two bytes: a borrow out of the low byte is taken from vH first; when that borrows, the
-  // step's high byte is still subtracted and the loop ends.
+  // step's high byte is still subtracted and the loop ends. vH changes before the step's
+  // high byte is read only after a borrow, which a step that is the loop variable itself
+  // never makes.
   const std::string m = New_next_label(c);
   const std::string n = New_next_label(c);
   Load_step_low(c, s);
@@ -368,6 +413,22 @@ void Next_down(Compiler& c, const Loop& loop) {
   Emit_asm_line(c, n);
 }
 
+// The step for the NEXT code. A WORD step whose high byte is the loop variable's low byte
+// (a BYTE loop variable declared on that byte, WORDs that overlap) would be read after the
+// addition changed it: that byte is taken aside first.
+NextStep Step_for_next(Compiler& c, const Loop& loop) {
+  NextStep s{loop.step, ""};
+  if (s.step.kind != "WD") return s;
+  s.high = Make_source_high_name(s.step.text);
+  if (Variable_address(c, s.high) == Variable_address(c, loop.variable.text)) {
+    const std::string copy = Loop_value_variable(c, loop, "SPH", stByte);
+    Load_byte_to_w(c, s.high);
+    Emit_movwf(c, copy);
+    s.high = copy;
+  }
+  return s;
+}
+
 void Compile_next(Compiler& c, const Loop& loop) {
   Emit_line_marker(c);
   const std::int32_t before = c.scan.line_pos;
@@ -377,10 +438,11 @@ void Compile_next(Compiler& c, const Loop& loop) {
   } else {
     c.scan.line_pos = before;
   }
+  const NextStep step = Step_for_next(c, loop);
   if (loop.up) {
-    Next_up(c, loop);
+    Next_up(c, loop, step);
   } else {
-    Next_down(c, loop);
+    Next_down(c, loop, step);
   }
   Emit_label(c, loop.exit_label);
 }
@@ -423,17 +485,9 @@ void Skip_loop_body(Compiler& c) {
   c.scan.line_pos = c.scan.line_length;
 }
 
-// Steps over the start value to the word after it (TO); false after a reported error.
-bool Skip_for_start(Compiler& c) {
-  Count_expression_terms(c);
-  if (c.expr.expression_failed != 0) return false;
-  c.scan.line_pos = c.expr.expression_next - 1;
-  return true;
-}
-
-// FOR variable = start TO limit [STEP [-]step]: false after a reported error. The limit and
-// the step are computed before the start is stored, so that they see the loop variable as
-// it was; the start's own temporaries stand above theirs.
+// FOR variable = start TO limit [STEP [-]step]: false after a reported error. A start
+// that is computed goes into the variable before the limit and the step are taken, so that
+// they see it; a plain start is stored after them, so that they see the variable as it was.
 bool Compile_for_header(Compiler& c, Loop& loop) {
   if (!Read_loop_variable(c, loop)) return false;
   c.counters.internal_label_counter += 1;
@@ -447,18 +501,15 @@ bool Compile_for_header(Compiler& c, Loop& loop) {
   }
   c.scan.line_pos += 1;
   loop.saved_temp_counter = c.symbols.temp_var_counter;
-  const std::int32_t start_at = c.scan.line_pos;
-  if (!Skip_for_start(c)) return false;
+  CompareOperand start;
+  if (!Compile_for_start(c, loop, start)) return false;
   Read_word(c);
   if (c.scan.token != "TO") {
     Report_error(c, ecText, "FOR statement's 'TO' operand missing");
     return false;
   }
   if (!Compile_for_limit(c, loop) || !Read_step(c, loop)) return false;
-  const std::int32_t end_at = c.scan.line_pos;
-  c.scan.line_pos = start_at;
-  if (!Compile_for_start(c, loop)) return false;
-  c.scan.line_pos = end_at;
+  Store_for_start(c, loop, start);
   return true;
 }
 

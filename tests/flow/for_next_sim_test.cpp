@@ -23,7 +23,8 @@ struct LoopCase {
   std::uint32_t final_value;   // the variable after the loop
 };
 
-// BB = 3, BW = 20000 (WORD), LB = 7 (BYTE limit), LW = 600 (WORD limit).
+// BB = 3, BW = 20000 (WORD), LB = 7 (BYTE limit), LW = 600 (WORD limit). WH is the high
+// byte of W; the WORDs WS and WV overlap in one byte, WS's high and WV's low.
 const LoopCase kLoops[] = {
     {"FOR I = 1 TO 10", "I", 10, 11},
     {"FOR I = 0 TO 255", "I", 256, 0},
@@ -58,12 +59,28 @@ const LoopCase kLoops[] = {
     {"FOR I = 10 TO 250 STEP BB * 100", "I", 1, 54},
     {"FOR I = 1 TO 20 STEP BB * 2", "I", 4, 25},
     {"FOR I = 20 TO 1 STEP -(BB * 2)", "I", 4, 252},
-    // The limit (and step) is taken before the start is stored, also when the start and
-    // the limit are expressions that need temporaries.
+    // A plain start is stored after the limit (and step) are taken, so they see the
+    // variable as it was; a computed start (an expression, a function) goes into the
+    // variable first, so they see it. Also when the start and the limit both need
+    // temporaries.
     {"I = 7 : FOR I = BB TO I + 4", "I", 9, 12},
-    {"I = 7 : FOR I = LB - 5 TO I + 4", "I", 10, 12},
-    {"I = 7 : FOR I = 11 + -LB - 2 TO -BB + I + 7", "I", 10, 12},
-    {"W = 7 : FOR W = 11 + -LB - 2 TO -BB + W + 7 STEP 5 + -BB", "W", 5, 12},
+    {"I = 7 : FOR I = LB - 5 TO I + 4", "I", 5, 7},
+    {"I = 7 : FOR I = 11 + -LB - 2 TO -BB + I + 7", "I", 5, 7},
+    {"W = 7 : FOR W = 11 + -LB - 2 TO -BB + W + 7 STEP 5 + -BB", "W", 3, 8},
+    {"W = 0 : FOR W = BW - 19998 TO W + 1", "W", 2, 4},
+    {"I = 7 : FOR I = LOOKUP 1, [5, 2, 9] TO I + 4", "I", 5, 7},
+    // The loop variable as its own step adds its value from before the NEXT; so does a
+    // step that shares a byte with it (WH is W's high byte; WS's high byte is WV's low).
+    {"FOR W = 300 TO 60000 STEP W", "W", 8, 11264},
+    {"FOR W = 128 TO 300 STEP W", "W", 2, 512},
+    {"FOR W = 1000 TO 1 STEP -W", "W", 1, 0},
+    {"W = 3 : FOR WH = 0 TO 10 STEP W", "WH", 2, 6},
+    {"W = 1285 : FOR WH = 5 TO 0 STEP -W", "WH", 1, 0},
+    {"WS = 2 : FOR WV = 1 TO 2000 STEP WS", "WV", 3, 2311},
+    {"WS = 1 : FOR WV = 2000 TO 0 STEP -WS", "WV", 1, 14287},
+    // A WORD step's high byte with and without the low bytes' carry: 0 and 255.
+    {"FOR W = 250 TO 270 STEP BB * 2", "W", 4, 274},
+    {"FOR W = 0 TO 65535 STEP BW * 3 + 5535", "W", 2, 65534},
 };
 
 struct LoopRun {
@@ -137,6 +154,9 @@ void Run_loops(const Device& device, std::size_t per_program) {
     place("BW", "WORD", 0);
     place("LB", "BYTE", 1);
     place("LW", "WORD", 2);
+    dims += "DIM WH AS W.HIGHBYTE\r\n";
+    const int overlap = ram.Take(1 % ram.Banks(), 3);
+    dims += "DIM WS AS WORD AT " + Hex(overlap) + "\r\nDIM WV AS WORD AT " + Hex(overlap + 1) + "\r\n";
     code += "BB = 3\r\nBW = 20000\r\nLB = 7\r\nLW = 600\r\n";
     std::vector<std::size_t> which;
     for (std::size_t i = first; i < std::min(first + per_program, std::size(kLoops)); ++i) {
@@ -169,7 +189,11 @@ void Run_loops(const Device& device, std::size_t per_program) {
   }
 }
 
+const Device k16F88{"16F88", "p16f88", {{0x40, 0x6F}, {0xA0, 0xEF}, {0x110, 0x16F}, {0x190, 0x1EF}}, 150};
+
 TEST(ForNextOnChip, Pic16F877A) { Run_loops(k16F877A, 10); }
+TEST(ForNextOnChip, Pic16F628A) { Run_loops(k16F628A, 10); }
+TEST(ForNextOnChip, Pic16F88) { Run_loops(k16F88, 10); }
 TEST(ForNextOnChip, Pic12F509) { Run_loops(k12F509, 3); }
 
 // Loops inside loops and IF blocks inside loops, a statement after NEXT on its line.
@@ -386,6 +410,8 @@ TEST(ForNext, RefusedOperandReportsOnce) {
       {"16F84A", "FOR I = ADIN 0 TO 5 : NEXT", "No A/D Converter"},
       {"12F509", "FOR I = 0 TO EREAD 0 : NEXT", "No Eeprom Memory"},
       {"12F509", "FOR I = 0 TO READ 0 : NEXT", "READ is not supported"},
+      // A function as the start is compiled before the limit: its error is the one.
+      {"12F509", "FOR I = EREAD 0 TO READ 0 : NEXT", "No Eeprom Memory"},
   };
   for (const auto& r : refused) {
     const std::string source = std::string("DEVICE ") + r.device + "\r\nDIM I AS BYTE\r\nDIM X AS BYTE\r\n" + r.loop +
@@ -417,6 +443,9 @@ TEST(ForNext, Errors) {
       {"FOR 5 = 0 TO 9\r\nNEXT\r\n", "General Syntax Error"},
       {"FOR I 0 TO 9\r\nNEXT\r\n", "General Syntax Error"},
       {"FOR PRINT = 0 TO 9\r\nNEXT\r\n", "PROTECTED"},
+      // The start is read before the limit and the step: its error comes first.
+      {"FOR I = FL TO 5 STEP FL\r\nNEXT\r\n", "BIT type variables are not valid in FOR-NEXT"},
+      {"FOR I = X + NOPE TO FL\r\nNEXT\r\n", "Variable ' NOPE ' not defined"},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.program);
