@@ -76,10 +76,6 @@ void Compile_adin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::
     Report_not_supported(c, c.device.core_type == 12 ? "ADIN on 12-bit core devices" : "ADIN on 16-bit core devices");
     return;
   }
-  if (c.settings.adin_stime < 0 || c.settings.adin_stime > 65535) {
-    Report_error(c, ecText, "ADIN_STIME must be 0 to 65535 microseconds");
-    return;
-  }
   if (c.settings.adin_res == 0) c.settings.adin_res = c.device.adc_resolution;
   c.requests.need_rd_ad = 1;
   const bool parenthesised = Peek_nonblank_char(c) == '(';

@@ -90,10 +90,6 @@ void Compile_button_for_core(Compiler& c, bool core12) {
       Use_system_variable(c, v);
     }
   }
-  if (c.settings.button_delay < 0 || c.settings.button_delay > 255) {
-    Report_error(c, ecText, "BUTTON_DELAY must be 0 to 255 milliseconds");
-    return;
-  }
   c.requests.need_but_n = 1;
   if (!Pin_to_gen(c)) return;
   if (!Byte_parameter(c, regs.down)) return;

@@ -223,18 +223,33 @@ bool Refuse_device_include_name(Compiler& c, const std::string& name, const std:
   return true;
 }
 
-std::int32_t Check_port_for_device(Compiler& c, const std::string& port) {
+std::string Port_refusal_for_device(const Compiler& c, const std::string& port) {
   const std::int32_t count = c.device.port_count;
   if (port != "PORTA" && port != "PORTB" && port != "PORTC" && port != "PORTD" && port != "PORTE" && port != "GPIO") {
-    Report_error(c, ecText, "Unknown port Definition");
-    return 0;
+    return "Unknown port Definition";
   }
   if ((port == "GPIO" && count > 1) || (port == "PORTA" && count < 2) || (port == "PORTC" && count < 3) ||
       (port == "PORTD" && count < 4) || (port == "PORTE" && count < 5)) {
-    Report_error(c, ecText, "Invalid Port for this device");
-    return 0;
+    return "Invalid Port for this device";
   }
-  return 1;
+  return "";
+}
+
+std::int32_t Check_port_for_device(Compiler& c, const std::string& port) {
+  const std::string refusal = Port_refusal_for_device(c, port);
+  if (refusal.empty()) return 1;
+  Report_error(c, ecText, refusal);
+  return 0;
+}
+
+AdcClockSelect Adc_clock_select(Compiler& c) {
+  const Operand saved = c.operand;
+  const bool has_adcon1 = Find_variable(c, 0, "ADCON1") == 1;
+  const bool ansel_at_145 = Find_variable(c, 0, "ANSEL") == 1 && c.operand.operand_address == 145;
+  const bool has_anselh = Find_variable(c, 0, "ANSELH") == 1;
+  c.operand = saved;
+  if (!has_adcon1) return AdcClockSelect::kAnsel;
+  return ansel_at_145 || has_anselh ? AdcClockSelect::kAdcon1 : AdcClockSelect::kAdcon0;
 }
 
 std::string Tris_name_of_port(Compiler& c, const std::string& port) {

@@ -23,5 +23,12 @@ void Load_hardware_registers(Compiler& c);
 bool Refuse_device_include_name(Compiler& c, const std::string& name, const std::string& what = "");
 // 1 when the port name (upper case) is valid for the device, else 0 after a report.
 std::int32_t Check_port_for_device(Compiler& c, const std::string& port);
+// Check_port_for_device's refusal of the port name, or "" when the device has the port.
+std::string Port_refusal_for_device(const Compiler& c, const std::string& port);
+// Where the A/D converter's clock select lies, by the device's registers: in ADCON0 bits 6-7
+// (the older layout: ADCON1 beside no ANSEL, or an ANSEL not at 145), in ADCON1 bits 4-6
+// (ANSEL at 145, or ANSEL/ANSELH), or in ANSEL bits 4-6 (no ADCON1).
+enum class AdcClockSelect { kAdcon0, kAdcon1, kAnsel };
+AdcClockSelect Adc_clock_select(Compiler& c);
 // The name of the port's direction register ("TRISB" and a report for an unknown port).
 std::string Tris_name_of_port(Compiler& c, const std::string& port);

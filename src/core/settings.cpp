@@ -10,6 +10,7 @@
 #include "core/operands.h"
 #include "core/reports.h"
 #include "core/scanner.h"
+#include "core/symbols.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
 #include "expressions/reader.h"
@@ -109,6 +110,32 @@ void Apply_xtal(Compiler& c, const std::string&) {
 bool Read_int(Compiler& c, std::int32_t& target) {
   std::uint32_t v;
   if (!Read_constant(c, v)) return false;
+  target = static_cast<std::int32_t>(v);
+  return true;
+}
+
+// What the generated code holds a setting in: the largest value and its unit.
+struct Width {
+  std::uint32_t highest;
+  const char* unit;
+};
+constexpr Width kByteMilliseconds{255, " milliseconds"};        // a dl@ms count in W
+constexpr Width kWordMicroseconds{65535, " microseconds"};      // a dlus@w count in PP0H:W
+constexpr Width kWordMilliseconds{65535, " milliseconds"};      // a 16-bit millisecond counter
+
+std::string Width_rule(const std::string& key, Width width) {
+  return key + " must be 0 to " + std::to_string(width.highest) + width.unit;
+}
+
+// A constant that fits `width` into `target`; a larger one (a negative one is a large one
+// here) is refused and leaves the target.
+bool Read_within(Compiler& c, const std::string& key, Width width, std::int32_t& target) {
+  std::uint32_t v = 0;
+  if (!Read_constant(c, v)) return false;
+  if (v > width.highest) {
+    Report_error(c, ecText, Width_rule(key, width));
+    return false;
+  }
   target = static_cast<std::int32_t>(v);
   return true;
 }
@@ -377,7 +404,30 @@ void Apply_adin_tad(Compiler& c, const std::string& key) {
     Report_error_code(c, ecSyntax);
     return;
   }
-  if (Read_int(c, c.settings.adin_tad)) Mark_used(c, key);
+  // The clock select is two bits wide in ADCON0, three in ADCON1 or ANSEL.
+  const bool two_bits = Adc_clock_select(c) == AdcClockSelect::kAdcon0;
+  std::uint32_t v = 0;
+  if (!Read_constant(c, v)) return;
+  Mark_used(c, key);
+  if (v > (two_bits ? 3u : 7u)) {
+    Report_error(c, ecText, two_bits ? "ADIN_TAD must be 0 to 3 on the " + c.device.device_name
+                                     : std::string("ADIN_TAD must be 0 to 7"));
+    return;
+  }
+  c.settings.adin_tad = static_cast<std::int32_t>(v);
+}
+
+// 0 takes the converter's own width; 8 reads the high byte of a left-justified result.
+void Apply_adin_res(Compiler& c, const std::string& key) {
+  std::int32_t v = 0;
+  if (!Read_int(c, v)) return;
+  const std::int32_t own = c.device.adc_resolution;
+  if (v != 0 && v != 8 && v != own) {
+    Report_error(c, ecText, own > 8 ? key + " must be 8 or " + std::to_string(own) + " on the " + c.device.device_name
+                                    : key + " must be 8");
+    return;
+  }
+  c.settings.adin_res = v;
 }
 
 // The port-and-pin settings by key.
@@ -471,8 +521,10 @@ const DeclareKey kDeclareKeys[] = {
      }},
     {"RSOUT_MODE", Repeat::kIgnore, Apply_serial_mode},
     {"RSIN_MODE", Repeat::kIgnore, Apply_serial_mode},
-    {"RSOUT_PACE", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.rsout_pace); }},
-    {"RSIN_TIMEOUT", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.rsin_timeout); }},
+    {"RSOUT_PACE", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Read_within(c, key, kWordMicroseconds, c.settings.rsout_pace); }},
+    {"RSIN_TIMEOUT", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Read_within(c, key, kWordMilliseconds, c.settings.rsin_timeout); }},
     {"SERIAL_DATA", Repeat::kIgnore, Apply_serial_data},
     {"SDA_PIN", Repeat::kIgnore, Apply_port_pin},
     {"SCL_PIN", Repeat::kIgnore, Apply_port_pin},
@@ -497,11 +549,13 @@ const DeclareKey kDeclareKeys[] = {
     {"GLCD_FAST_STROBE", Repeat::kNone, Ignore_value},
     {"GLCD_STROBE_DELAY", Repeat::kNone, Ignore_value},
     {"GLCD_READ_DELAY", Repeat::kNone, Ignore_value},
-    {"BUTTON_DELAY", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.button_delay); }},
+    {"BUTTON_DELAY", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Read_within(c, key, kByteMilliseconds, c.settings.button_delay); }},
     {"SHIFT_DELAYUS", Repeat::kNone, Ignore_value},
     {"ADIN_TAD", Repeat::kOwnFlag, Apply_adin_tad},
-    {"ADIN_STIME", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.adin_stime); }},
-    {"ADIN_RES", Repeat::kIgnore, [](Compiler& c, const std::string&) { Read_int(c, c.settings.adin_res); }},
+    {"ADIN_STIME", Repeat::kIgnore,
+     [](Compiler& c, const std::string& key) { Read_within(c, key, kWordMicroseconds, c.settings.adin_stime); }},
+    {"ADIN_RES", Repeat::kIgnore, Apply_adin_res},
     {"PULSIN_MAXIMUM", Repeat::kIgnore,
      [](Compiler& c, const std::string& key) {
        // PULSIN counts from 2; 0 means no limit but the counter's.
@@ -577,19 +631,43 @@ class DefaultsReader {
   std::int32_t Pin(const char* section, const char* key, std::int32_t fallback) {
     return Checked(section, key, fallback, [](std::int32_t v) { return v >= 0 && v <= 7; }, "must be a pin of 0 to 7");
   }
+  // A value the code holds in `width`; a larger one is reported, and the fallback stands.
+  std::int32_t Within(const char* section, const char* key, std::int32_t fallback, Width width) {
+    const std::int32_t v = Integer(section, key, fallback);
+    if (v >= 0 && static_cast<std::uint32_t>(v) <= width.highest) return v;
+    Refuse(Width_rule(key, width));
+    return fallback;
+  }
+  // A port the file names must be one of the device's, as DECLARE takes it; a port left
+  // out keeps the compiler's default, which the statements that use it check.
   std::string Port(const char* section, const char* key, const std::string& fallback) {
     std::string text = ini_.Read_string(section, key, fallback);
     text.erase(0, text.find_first_not_of(" \t"));
     text.erase(text.find_last_not_of(" \t") + 1);
     text = Upper_case(text);
-    if (Is_port_name(text)) return text;
-    Refuse(std::string(key) + " must name a port (GPIO, PORTA ... PORTG)");
+    if (!Is_port_name(text)) {
+      Refuse(std::string(key) + " must name a port (GPIO, PORTA ... PORTG)");
+      return fallback;
+    }
+    if (!ini_.Has_key(section, key)) return text;
+    std::string refusal = Port_refusal_for_device(c_, text);
+    if (refusal.empty() && !Is_device_register(text)) refusal = "Invalid Port for this device";
+    if (refusal.empty()) return text;
+    Refuse(std::string(key) + "=" + text + ": " + refusal);
     return fallback;
   }
 
  private:
   void Refuse(const std::string& message) {
     Report_error(c_, ecText, "DEFAULT file '" + label_ + "': " + message);
+  }
+  // The port counts of the device files do not say which ports a device lacks (the 16F505
+  // has PORTB and PORTC): its registers do.
+  bool Is_device_register(const std::string& name) {
+    const Operand saved = c_.operand;
+    const bool found = Find_variable(c_, 0, name) == 1 && c_.operand.operand_type == stByte;
+    c_.operand = saved;
+    return found;
   }
   void Refuse_unreadable(const char* section, const char* key, const char* why) {
     Refuse(std::string(key) + "=" + ini_.Read_string(section, key, "") + " " + why);
@@ -743,8 +821,8 @@ void Load_defaults_file(Compiler& c, const std::string& path, const std::string&
   auto mode = [](std::int32_t v) { return v == 0 || v == 1; };
   s.rsout_mode = f.Checked("SERIAL", "RSOUT_MODE", d.rsout_mode, mode, "must be 0 or 1");
   s.rsin_mode = f.Checked("SERIAL", "RSIN_MODE", d.rsin_mode, mode, "must be 0 or 1");
-  s.rsout_pace = f.Integer("SERIAL", "RSOUT_PACE", d.rsout_pace);
-  s.rsin_timeout = f.Integer("SERIAL", "RSIN_TIMEOUT", d.rsin_timeout);
+  s.rsout_pace = f.Within("SERIAL", "RSOUT_PACE", d.rsout_pace, kWordMicroseconds);
+  s.rsin_timeout = f.Within("SERIAL", "RSIN_TIMEOUT", d.rsin_timeout, kWordMilliseconds);
   s.serial_baud = f.Checked("SERIAL", "SERIAL_BAUD", static_cast<std::int32_t>(d.serial_baud), Positive,
                             "must be greater than 0");
   s.rsout_port = f.Port("SERIAL", "RSOUT_PORT", d.rsout_port);

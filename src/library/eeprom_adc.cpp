@@ -2,6 +2,7 @@
 //
 // Device registers are written by address within their bank (the bank bits are set by the
 // routine itself); their bits by the names of the device include file.
+#include "core/device.h"
 #include "library/writer.h"
 
 namespace {
@@ -119,9 +120,7 @@ void Write_rd_ad(LibraryWriter& w) {
   w.Text("ADIN_RES = " + std::to_string(res));
   const std::string status = w.Reg("STATUS"), pp3 = w.Reg("PP3");
   const std::string adcon0 = Banked(w, "ADCON0"), adresh = Banked(w, "ADRESH");
-  const bool has_adcon1 = w.Known("ADCON1");
-  const std::int32_t ansel = w.Address_of("ANSEL");
-  const bool newer = has_adcon1 && (ansel == 145 || w.Known("ANSELH"));
+  const AdcClockSelect layout = Adc_clock_select(c);
   const std::string on_and_format = std::to_string(1 + (wide ? 128 : 0));
   auto channel_times_4 = [&](int mask) {
     w.Code("andlw " + std::to_string(mask));
@@ -137,7 +136,7 @@ void Write_rd_ad(LibraryWriter& w) {
     w.Code("iorlw " + on_and_format);
     w.Code("movwf " + adcon0);
   };
-  if (!has_adcon1) {
+  if (layout == AdcClockSelect::kAnsel) {
     const std::string ansel_reg = Banked(w, "ANSEL");
     w.Text("rd@ad");
     channel_times_4(3);
@@ -148,7 +147,7 @@ void Write_rd_ad(LibraryWriter& w) {
     w.Code("movwf " + ansel_reg);
     w.Code("bcf " + status + ",5");
     adcon0_from_pp3();
-  } else if (newer) {
+  } else if (layout == AdcClockSelect::kAdcon1) {
     const std::string adcon1 = Banked(w, "ADCON1");
     w.Text("rd@ad");
     channel_times_4(c.device.onboard_adc > 8 ? 15 : 7);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/compile.h"
@@ -56,16 +57,21 @@ struct SimProgram {
   long Cycles_to(const std::string& label) const { return Run_to(label).cycles; }
 };
 
-inline SimProgram Build_program(const std::string& processor, const std::string& source) {
+// A program compiled already, made ready to run.
+inline SimProgram Build_compiled(const std::string& processor, CompileRun run, const std::string& source) {
   SimProgram p;
   p.processor = processor;
-  p.run = Compile_text(source);
+  p.run = std::move(run);
   EXPECT_EQ(p.run.exit_status, 0) << Result_text(p.run) << source;
   if (p.run.exit_status != 0) return p;
   p.assembled.listing = Read_file(p.run.folder + "/prog.lst");
   p.assembled.hex_path = p.run.folder + "/prog.hex";
   p.ok = true;
   return p;
+}
+
+inline SimProgram Build_program(const std::string& processor, const std::string& source) {
+  return Build_compiled(processor, Compile_text(source), source);
 }
 
 // gpsim lines for a 2-kbit I2C EEPROM (control byte $A0) on the two pins, each line pulled up.

@@ -1,7 +1,12 @@
 // Declarations on the chip: constants folded from expressions, aliases and casts of
-// variables, and DEFINE's direction bits, compiled, assembled and run in gpsim.
+// variables, DEFINE's direction bits, and the settings of a defaults file, compiled,
+// assembled and run in gpsim.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+
+#include "commands/program_sim.h"
 #include "platform/file_names.h"
 #include "support/compile.h"
 #include "support/gpasm.h"
@@ -62,6 +67,36 @@ TEST(DeclarationsOnTheChip, ConstantsAliasesAndDirections) {
   ASSERT_TRUE(sim.stopped_at_address) << sim.output;
   for (std::size_t i = 0; i < std::size(checks); ++i) {
     EXPECT_EQ(sim.ram[i], checks[i].value) << checks[i].what << " at " << checks[i].address;
+  }
+}
+
+// A defaults file saved by a Windows editor starts with a byte-order mark, UTF-8 or UTF-16
+// (little- or big-endian): its first section still counts, and XTAL=20 builds the program for
+// 20 MHz. DELAYMS 2 takes 10,000 cycles at 20 MHz (2,000 at 4 MHz).
+TEST(DeclarationsOnTheChip, ADefaultsFileWithAByteOrderMarkSetsTheCrystal) {
+  const std::string text = "[GENERAL]\r\nXTAL=20\r\n";
+  const auto utf16 = [&](bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char ch : text) {
+      out += big_endian ? std::string{'\0', ch} : std::string{ch, '\0'};
+    }
+    return out;
+  };
+  const std::pair<const char*, std::string> files[] = {
+      {"UTF-8", "\xEF\xBB\xBF" + text}, {"UTF-16 LE", utf16(false)}, {"UTF-16 BE", utf16(true)}};
+  const std::string program =
+      "DEVICE 16F877A\r\nSET_DEFAULTS BOARD\r\nS0:\r\nDELAYMS 2\r\nE0:\r\nJUMP E0\r\n";
+  for (const auto& [what, bytes] : files) {
+    SCOPED_TRACE(what);
+    const std::string folder = Make_temp_dir("defaults") + "/";
+    Write_file(folder + "BOARD.INI", bytes);
+    SimProgram p = Build_compiled("p16f877a", Compile_text_with_defaults(program, folder), program);
+    ASSERT_TRUE(p.ok);
+    const std::vector<std::string> library = Read_lines(p.run.folder + "/prog.KWX");
+    EXPECT_NE(std::find(library.begin(), library.end(), "XTAL = 20"), library.end());
+    const long took = p.Cycles_to("E0") - p.Cycles_to("S0");
+    EXPECT_GE(took, 9990);
+    EXPECT_LE(took, 10030);
   }
 }
 

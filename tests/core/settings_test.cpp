@@ -4,10 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <utility>
 
 #include "core/declarations.h"
 #include "core/symbol_fixture.h"
 #include "platform/file_names.h"
+#include "support/paths.h"
+#include "support/statement.h"
 
 namespace {
 
@@ -202,6 +206,38 @@ TEST(Declare, CrystalAndBaudRate) {
   });
 }
 
+// A setting is refused at its DECLARE when the code that holds it cannot: RSOUT_PACE and
+// ADIN_STIME are 16-bit counts of microseconds, RSIN_TIMEOUT one of milliseconds,
+// BUTTON_DELAY a byte of milliseconds, ADIN_TAD the converter's clock select (two bits in
+// ADCON0, three in ADCON1 or ANSEL), ADIN_RES 8 bits or the converter's own width.
+TEST(Declare, ValuesWithinTheWidthThatHoldsThem) {
+  const auto pace = [](std::int32_t v) { return [v](Compiler& c) { EXPECT_EQ(c.settings.rsout_pace, v); }; };
+  const auto timeout = [](std::int32_t v) { return [v](Compiler& c) { EXPECT_EQ(c.settings.rsin_timeout, v); }; };
+  const auto tad = [](std::int32_t v) { return [v](Compiler& c) { EXPECT_EQ(c.settings.adin_tad, v); }; };
+  const auto res = [](std::int32_t v) { return [v](Compiler& c) { EXPECT_EQ(c.settings.adin_res, v); }; };
+  const char* const kPace = "RSOUT_PACE must be 0 to 65535 microseconds";
+  const char* const kTimeout = "RSIN_TIMEOUT must be 0 to 65535 milliseconds";
+  Run_cases({
+      {{"DECLARE RSOUT_PACE 65836"}, kPace, "", pace(0)},
+      {{"RSOUT_PACE = -1"}, kPace, "", pace(0)},
+      {{"DECLARE RSOUT_PACE 65535"}, "", "", pace(65535)},
+      {{"DECLARE RSIN_TIMEOUT 70000"}, kTimeout, "", timeout(10000)},
+      {{"RSIN_TIMEOUT = 65535"}, "", "", timeout(65535)},
+      {{"DECLARE BUTTON_DELAY 256"}, "BUTTON_DELAY must be 0 to 255 milliseconds", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.button_delay, 50); }},
+      {{"DECLARE BUTTON_DELAY 255"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.button_delay, 255); }},
+      {{"DECLARE ADIN_STIME 65536"}, "ADIN_STIME must be 0 to 65535 microseconds", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.adin_stime, 50); }, "16F877A"},
+      {{"DECLARE ADIN_TAD 4"}, "ADIN_TAD must be 0 to 3 on the 16F877A", "", tad(3), "16F877A"},
+      {{"DECLARE ADIN_TAD 4"}, "ADIN_TAD must be 0 to 3 on the 16F88", "", tad(3), "16F88"},
+      {{"DECLARE ADIN_TAD 6"}, "", "", tad(6), "16F690"},
+      {{"DECLARE ADIN_TAD 8"}, "ADIN_TAD must be 0 to 7", "", tad(3), "12F675"},
+      {{"DECLARE ADIN_RES 12"}, "ADIN_RES must be 8 or 10 on the 16F877A", "", res(0), "16F877A"},
+      {{"DECLARE ADIN_RES 8"}, "", "", res(8), "16F877A"},
+      {{"DECLARE ADIN_RES 10"}, "", "", res(10), "12F675"},
+  });
+}
+
 TEST(Declare, Ports) {
   Run_cases({
       {{"DECLARE LCD_DTPORT PORTA"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.lcd_dtport, "PORTA"); }},
@@ -289,6 +325,96 @@ TEST(SetDefaults, UnreadableValuesAreReportedWithTheirKey) {
          EXPECT_EQ(c.xtal_mhz, 20);
        }},
   });
+}
+
+// SET_DEFAULTS BOARD with a BOARD.INI of `text` on the device: the first error, the settings
+// after it and the device's own defaults.
+struct BoardFile {
+  std::string error;
+  Settings settings, defaults;
+};
+
+BoardFile Set_board_defaults(const std::string& device, const std::string& text) {
+  SettingsContext s(device);
+  s.c.paths.defaults_folder = Make_temp_dir("defaults") + "/";
+  Write_file(s.c.paths.defaults_folder + "BOARD.INI", text);
+  BoardFile out;
+  std::string warning;
+  s.Run({"SET_DEFAULTS BOARD"}, out.error, warning);
+  out.settings = s.c.settings;
+  out.defaults = Default_settings(s.c.device.core_type);
+  return out;
+}
+
+// A port that a defaults file names must be one of the device's, as DECLARE takes it: a
+// port the device lacks is an error naming the file and key, and the default stands.
+TEST(SetDefaults, APortTheDeviceLacksIsRefused) {
+  struct PortKey {
+    std::string section, key;
+    std::string Settings::*setting;
+  };
+  const PortKey keys[] = {{"LCD", "LCD_DTPORT", &Settings::lcd_dtport},
+                          {"LCD", "LCD_RSPORT", &Settings::lcd_rsport},
+                          {"LCD", "LCD_ENPORT", &Settings::lcd_enport},
+                          {"SERIAL", "RSOUT_PORT", &Settings::rsout_port},
+                          {"SERIAL", "RSIN_PORT", &Settings::rsin_port},
+                          {"KEYPAD", "KEYPAD_PORT", &Settings::keypad_port},
+                          {"I2C", "SDA_PORT", &Settings::sda_port},
+                          {"I2C", "SCL_PORT", &Settings::scl_port}};
+  struct PortCase {
+    std::string device, port, error;
+  };
+  const PortCase cases[] = {
+      {"16F877A", "PORTH", "Unknown port Definition"},
+      {"16F877A", "GPIO", "Invalid Port for this device"},
+      {"16F84", "PORTC", "Invalid Port for this device"},
+      {"16F505", "PORTA", "Invalid Port for this device"},   // PORTB and PORTC only
+      {"12F629", "PORTA", "Invalid Port for this device"},
+      {"16F877A", "PORTE", ""},
+      {"12F629", "GPIO", ""},
+      {"12F629", "PORTB", ""},   // GPIO's other name
+  };
+  for (const auto& k : cases) {
+    for (const auto& [section, key, setting] : keys) {
+      const BoardFile f = Set_board_defaults(k.device, "[" + section + "]\r\n" + key + "=" + k.port + "\r\n");
+      const std::string where = k.device + " " + key + "=" + k.port;
+      if (k.error.empty()) {
+        EXPECT_EQ(f.error, "") << where;
+        EXPECT_EQ(f.settings.*setting, k.port) << where;
+        continue;
+      }
+      EXPECT_EQ(f.error, "DEFAULT file 'BOARD': " + key + "=" + k.port + ": " + k.error) << where;
+      EXPECT_EQ(f.settings, f.defaults) << where;
+    }
+  }
+}
+
+// In a whole compile the refusal stands at the SET_DEFAULTS line, and the assembler never
+// sees the port the device lacks.
+TEST(SetDefaults, APortTheDeviceLacksStopsTheCompileAtItsLine) {
+  const std::string folder = Make_temp_dir("defaults") + "/";
+  Write_file(folder + "BOARD.INI", "[LCD]\r\nLCD_DTPORT=PORTH\r\n[KEYPAD]\r\nKEYPAD_PORT=GPIO\r\n");
+  const CompileRun run = Compile_text_with_defaults(
+      "DEVICE 16F877A\r\nDIM K AS BYTE\r\nSET_DEFAULTS BOARD\r\nPRINT \"A\"\r\nK = INKEY\r\n", folder);
+  EXPECT_EQ(run.exit_status, 1);
+  EXPECT_EQ(Result_text(run), "ERROR\nError at Line [3]\tIn file [prog.bas]\t\t*** DEFAULT file 'BOARD': "
+                              "LCD_DTPORT=PORTH: Unknown port Definition! ***\n");
+}
+
+// The file's RSOUT_PACE and RSIN_TIMEOUT are 16-bit counts, as DECLARE's.
+TEST(SetDefaults, ValuesPastTheirWidthAreRefused) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"RSOUT_PACE=65836", "RSOUT_PACE must be 0 to 65535 microseconds"},
+      {"RSOUT_PACE=-1", "RSOUT_PACE must be 0 to 65535 microseconds"},
+      {"RSIN_TIMEOUT=70000", "RSIN_TIMEOUT must be 0 to 65535 milliseconds"},
+      {"RSOUT_PACE=65535\r\nRSIN_TIMEOUT=0", ""},
+  };
+  for (const auto& [lines, message] : cases) {
+    const BoardFile f = Set_board_defaults("16F877A", "[SERIAL]\r\n" + lines + "\r\n");
+    EXPECT_EQ(f.error, message.empty() ? "" : "DEFAULT file 'BOARD': " + message) << lines;
+    EXPECT_EQ(f.settings.rsout_pace, message.empty() ? 65535 : 0) << lines;
+    EXPECT_EQ(f.settings.rsin_timeout, message.empty() ? 0 : 10000) << lines;
+  }
 }
 
 TEST(SetDefaults, AMissingFileIsAWarningAndChangesNothing) {

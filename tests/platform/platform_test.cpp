@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 #include "platform/convert.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
@@ -76,4 +79,29 @@ TEST(IniFile, ReadsCaseInsensitivelyAndWritesBack) {
   EXPECT_EQ(again.Read_integer("OTHER", "K", 0), -3);
   IniFile missing(dir + "/none.ini");
   EXPECT_EQ(missing.Read_integer("A", "B", 100), 100);
+}
+
+// Windows editors save a settings file with a byte-order mark: UTF-8, or UTF-16 in either byte
+// order (Notepad's "Unicode"). Every section is read, the first one too; UTF-16 text is read
+// as UTF-8.
+TEST(IniFile, ReadsFilesWithAByteOrderMark) {
+  const std::u16string text = u"[GENERAL]\r\nXTAL=20\r\n[LCD]\r\nNAME=caf\u00E9 \U0001F600\r\n";
+  const auto utf16 = [&](bool big_endian) {
+    std::string out = big_endian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char16_t unit : text) {
+      const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+      out += big_endian ? std::string{high, low} : std::string{low, high};
+    }
+    return out;
+  };
+  const std::string utf8_text = "[GENERAL]\r\nXTAL=20\r\n[LCD]\r\nNAME=caf\xC3\xA9 \xF0\x9F\x98\x80\r\n";
+  const std::pair<const char*, std::string> files[] = {
+      {"UTF-8", "\xEF\xBB\xBF" + utf8_text}, {"UTF-16 LE", utf16(false)}, {"UTF-16 BE", utf16(true)}};
+  const std::string dir = Make_temp_dir("ini");
+  for (const auto& [what, bytes] : files) {
+    Write_file(dir + "/board.ini", bytes);
+    IniFile ini(dir + "/board.ini");
+    EXPECT_EQ(ini.Read_integer("GENERAL", "XTAL", 4), 20) << what;
+    EXPECT_EQ(ini.Read_string("LCD", "NAME", ""), "caf\xC3\xA9 \xF0\x9F\x98\x80") << what;
+  }
 }

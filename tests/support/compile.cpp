@@ -1,5 +1,6 @@
 #include "support/compile.h"
 
+#include "core/driver.h"
 #include "core/front_end.h"
 #include "platform/file_names.h"
 #include "platform/line_list.h"
@@ -31,4 +32,21 @@ CompileRun Compile_text(const std::string& source, const std::vector<std::string
   std::string path = folder + "/" + file_name;
   Write_file(path, source);
   return Compile_file(path, options, cancel_after);
+}
+
+CompileRun Compile_text_with_defaults(const std::string& source, const std::string& defaults_folder) {
+  CompileRun run;
+  run.folder = Make_temp_dir("compile");
+  run.source_path = run.folder + "/prog.bas";
+  Write_file(run.source_path, source);
+  Compiler c;
+  c.ui = &run.ui;
+  Set_paths_from_command_line(c, {"dorvex", run.source_path}, Program_folder());
+  c.paths.defaults_folder = defaults_folder;
+  const std::int32_t result = Compile_program(c);
+  if (result == 0) Fill_report_after_failure(c);
+  run.exit_status = result == 1 ? 0 : 1;
+  run.result = Read_lines(Change_file_ext(run.source_path, ".KWE"), &run.result_exists);
+  run.assembly = Read_lines(Change_file_ext(run.source_path, ".ASM"), &run.assembly_exists);
+  return run;
 }

@@ -20,6 +20,9 @@ struct CompileRun {
 // Writes `source` as prog.bas (or `file_name`) in a fresh folder and compiles it.
 CompileRun Compile_text(const std::string& source, const std::vector<std::string>& options = {},
                         long cancel_after = -1, const std::string& file_name = "prog.bas");
+// As Compile_text, with SET_DEFAULTS taking its files from `defaults_folder` (ending in '/')
+// in place of the include folder's DEFAULTS.
+CompileRun Compile_text_with_defaults(const std::string& source, const std::string& defaults_folder);
 // Compiles an existing file.
 CompileRun Compile_file(const std::string& path, const std::vector<std::string>& options = {},
                         long cancel_after = -1);
