@@ -161,7 +161,10 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
       break;
     case stByte:
     case stWord:
-    case stConstant:
+      reg = op.operand_text;
+      break;
+    case stConstant:   // a register given by its address
+      if (!Register_address_fits(c, op.operand_text)) return false;
       reg = op.operand_text;
       break;
     default:   // a label, a DWORD ...: the name as written
@@ -276,11 +279,15 @@ void Literal_form(Compiler& c, const MnemonicRow& row) {
   row.literal(c, c.scan.token);
 }
 
-// MOVWF takes its register as a value: a variable's name gives its RAM address.
+// MOVWF takes its register as a value: a variable's name gives its RAM address, which,
+// given as a plain number, must lie in the device's RAM.
 void Move_w_to_register(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
   Compile_mnemonic_operand(c, 0);
-  Emit_instruction(c, "\tMovwf " + c.scan.token, false);
+  const std::string& operand = c.scan.token;
+  const bool plain_number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
+  if (plain_number && !Register_address_fits(c, operand)) return;
+  Emit_instruction(c, "\tMovwf " + operand, false);
 }
 
 void Plain_form(Compiler& c, const MnemonicRow& row) {
