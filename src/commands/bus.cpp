@@ -178,7 +178,7 @@ bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
       return true;
     case stConstant: {
       const std::uint32_t address = Decimal_text_value(v.text);
-      if (address > 511) {
+      if (address > Last_ram_address(c)) {   // past the device's last register
         Report_error(c, ecText, "Address out of range");
         return false;
       }

@@ -590,7 +590,10 @@ void Compile_read(Compiler& c) {
   const CommandValue v = Read_command_value(c);
   if (!v.ok) return;
   std::int32_t type = v.type;
-  if (type == stConstant) type = stByte;   // a register given by its address
+  if (type == stConstant) {   // a register given by its address
+    if (!Register_address_fits(c, v.text)) return;
+    type = stByte;
+  }
   if (!Fetch_data(c, type, v.text, v.bit)) return;
   Check_end_of_command(c);
 }

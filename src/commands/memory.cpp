@@ -134,7 +134,7 @@ constexpr SwapEntry kSwapMembers[] = {
 };
 
 // Reads and resolves one operand; false after a report.
-bool Read_register_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
+bool Read_resolved_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
   Read_operand(c);
   const std::string token = c.scan.token;
   if (token.empty()) {
@@ -146,6 +146,12 @@ bool Read_register_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
   o.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   type = c.operand.operand_type;
   return true;
+}
+
+// A register operand: a constant is its address, which must lie in the device's RAM.
+bool Read_register_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
+  if (!Read_resolved_operand(c, o, type)) return false;
+  return type != stConstant || Register_address_fits(c, o.name);
 }
 
 }  // namespace
@@ -189,7 +195,7 @@ void Compile_poke(Compiler& c) {
   } else {
     SwapOperand value;
     std::int32_t type = 0;
-    if (!Read_register_operand(c, value, type)) return;
+    if (!Read_resolved_operand(c, value, type)) return;
     switch (type) {
       case stWord:
       case stByte: Load_byte_to_w(c, value.name); break;

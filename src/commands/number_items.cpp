@@ -17,6 +17,7 @@
 #include "core/operands.h"
 #include "core/reports.h"
 #include "core/scanner.h"
+#include "core/symbols.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
 #include "expressions/reader.h"
@@ -749,8 +750,11 @@ bool Store_received_byte(Compiler& c, const std::string& high_source) {
   const std::string v = c.operand.operand_text;
   const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   switch (c.operand.operand_type) {
-    case stByte:
-    case stConstant: Store_w_to_byte(c, v); return true;
+    case stByte: Store_w_to_byte(c, v); return true;
+    case stConstant:   // a register given by its address
+      if (!Register_address_fits(c, v)) return false;
+      Store_w_to_byte(c, v);
+      return true;
     case stWord:
       if (high_source.empty()) {
         Store_w_to_word(c, v);

@@ -13,6 +13,7 @@
 #include "core/operands.h"
 #include "core/reports.h"
 #include "core/scanner.h"
+#include "core/symbols.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
 #include "expressions/reader.h"
@@ -235,8 +236,11 @@ bool Compile_receive_target(Compiler& c, const Receiver& r) {
   if (!Is_12bit(c)) return Store_received_byte(c, "");
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
-    case stByte:
-    case stConstant: Copy_byte(c, "PP1", v); return true;
+    case stByte: Copy_byte(c, "PP1", v); return true;
+    case stConstant:   // a register given by its address
+      if (!Register_address_fits(c, v)) return false;
+      Copy_byte(c, "PP1", v);
+      return true;
     case stWord: Copy_byte_to_word(c, "PP1", v); return true;
     case stBit: Copy_byte_to_bit(c, "PP1", v, Item_bit(c)); return true;
     default: Report_not_supported(c, "RSIN into this type of variable"); return false;

@@ -393,6 +393,7 @@ struct Labels {
   std::vector<std::int32_t> duplicate_label_lines;
   std::int32_t duplicate_label_count = 0;
   std::string command_word;
+  std::int32_t command_word_pos = 0;   // where the head word begins in the line
   std::uint8_t line_has_label = 0;
   std::uint8_t no_statement_flag = 0;
   std::string quoted_char_text;

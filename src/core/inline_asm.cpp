@@ -161,7 +161,10 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
       break;
     case stByte:
     case stWord:
-    case stConstant:
+      reg = op.operand_text;
+      break;
+    case stConstant:   // a register given by its address
+      if (!Register_address_fits(c, op.operand_text)) return false;
       reg = op.operand_text;
       break;
     default:   // a label, a DWORD ...: the name as written
@@ -276,11 +279,15 @@ void Literal_form(Compiler& c, const MnemonicRow& row) {
   row.literal(c, c.scan.token);
 }
 
-// MOVWF takes its register as a value: a variable's name gives its RAM address.
+// MOVWF takes its register as a value: a variable's name gives its RAM address, which,
+// given as a plain number, must lie in the device's RAM.
 void Move_w_to_register(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
   Compile_mnemonic_operand(c, 0);
-  Emit_instruction(c, "\tMovwf " + c.scan.token, false);
+  const std::string& operand = c.scan.token;
+  const bool plain_number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
+  if (plain_number && !Register_address_fits(c, operand)) return;
+  Emit_instruction(c, "\tMovwf " + operand, false);
 }
 
 void Plain_form(Compiler& c, const MnemonicRow& row) {
@@ -724,8 +731,24 @@ void Compile_asm_block(Compiler& c) {
 // The rest of the line is the comment.
 void Compile_rem(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
 
-// The INCLUDE file was merged into the work file when the source was loaded.
-void Compile_include_statement(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
+// The INCLUDE file was merged into the work file when the source was loaded. The loader
+// takes an INCLUDE only where it begins its line; anywhere else (after a label, ':', THEN
+// or ELSE) its file was never merged, which is an error. The statement is the quoted
+// name, read as the loader read it; a statement after it on the line compiles as on any
+// other line.
+void Compile_include_statement(Compiler& c) {
+  auto& s = c.scan;
+  if (c.labels.command_word_pos != 0 || !Is_include_line(c, c.driver.line_index)) {
+    Report_error(c, ecText, "INCLUDE must begin its line");
+    return;
+  }
+  if (s.line_pos < s.line_length) ++s.line_pos;   // the character that ended the word
+  while (Is_blank_char(Char_at(s.line_text, s.line_pos))) ++s.line_pos;
+  const std::size_t close = Char_at(s.line_text, s.line_pos) == '"'
+                                ? s.line_text.find('"', static_cast<std::size_t>(s.line_pos) + 1)
+                                : std::string::npos;
+  s.line_pos = close == std::string::npos ? s.line_length : static_cast<std::int32_t>(close) + 1;
+}
 
 // REMARKS [=] word stops copying source lines into the assembly for the rest of the pass;
 // REMARKS ON (TRUE, 1) starts it again.

@@ -34,6 +34,7 @@ void Read_head_word(Compiler& c) {
   auto& s = c.scan;
   auto& word = c.labels.command_word;
   word.clear();
+  c.labels.command_word_pos = s.line_pos;
   char first = Char_at(s.line_text, s.line_pos);
   if (first == '\'' || first == ';') {
     word = "REM";

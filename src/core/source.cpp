@@ -487,6 +487,13 @@ bool Is_comment_only_line(const Compiler& c, std::int32_t index) {
          flags[static_cast<std::size_t>(index)] == SourceState::kCommentLine;
 }
 
+bool Is_include_line(const Compiler& c, std::int32_t index) {
+  if (index < 0 || static_cast<std::size_t>(index) >= c.lists.workfile.Count()) return false;
+  std::string name;
+  bool quoted = false;
+  return Parse_include_line(c.lists.workfile.Line(static_cast<std::size_t>(index)), name, quoted) && quoted;
+}
+
 char Next_statement_separator(Compiler& c) {
   if (Peek_nonblank_char(c) == ':') return ':';
   c.scan.line_pos = c.scan.line_length;

@@ -17,6 +17,9 @@ bool Fetch_source_line(Compiler& c);
 // True when the work-file line at `index` holds only a comment: no statement, label or
 // character that a pass would report.
 bool Is_comment_only_line(const Compiler& c, std::int32_t index);
+// True when the work-file line at `index` is an INCLUDE line as the loader reads one: a
+// line whose file was merged right after it.
+bool Is_include_line(const Compiler& c, std::int32_t index);
 char Next_statement_separator(Compiler& c);
 void Emit_file_ref_label(Compiler& c);
 void Mangle_short_name(Compiler& c, std::string& name);

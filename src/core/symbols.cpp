@@ -1,5 +1,6 @@
 #include "core/symbols.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "core/keywords.h"
@@ -186,15 +187,31 @@ bool Same_ram_bank(Compiler& c, const std::string& name1, const std::string& nam
 }
 
 // ---------------------------------------------------------------------------------
-// Declarers
+// The register address space
 
-namespace {
-
-// The last address of the device's RAM address space (registers and all banks).
 std::int64_t Last_ram_address(const Compiler& c) {
   const std::int64_t bank_size = c.device.core_type == 12 ? 32 : c.device.core_type == 18 ? 256 : 128;
   return (static_cast<std::int64_t>(c.device.actual_banks) + 1) * bank_size - 1;
 }
+
+bool Register_address_fits(Compiler& c, const std::string& address_text) {
+  const std::int64_t last = Last_ram_address(c);
+  bool fits = !address_text.empty();
+  std::int64_t address = 0;
+  for (char ch : address_text) {
+    fits = fits && ch >= '0' && ch <= '9';
+    if (fits) address = std::min<std::int64_t>(address * 10 + (ch - '0'), last + 1);
+  }
+  if (fits && address <= last) return true;
+  Report_error(c, ecText, "Register address " + address_text + " is outside the RAM of the " +
+                              c.device.device_name + " (0 to " + std::to_string(last) + ")");
+  return false;
+}
+
+// ---------------------------------------------------------------------------------
+// Declarers
+
+namespace {
 
 // A BYTE or WORD variable with its option: AT an address (the next free RAM address stays
 // where it was), NO_LIST or SYSTEM. A word's high byte is the byte variable NAME + "H" at

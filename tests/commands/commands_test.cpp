@@ -98,6 +98,56 @@ TEST(Commands, RefusedOperands) {
   }
 }
 
+// A constant where a register is expected is the register's address. One past the device's
+// last register is refused at its line in every statement that takes one (the assembler
+// would cut the address to another register); the last register itself compiles.
+TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
+  struct Case {
+    std::string device, statement, message;
+  };
+  auto past = [](const std::string& address, const std::string& device, const std::string& last) {
+    return "Register address " + address + " is outside the RAM of the " + device + " (0 to " + last + ")";
+  };
+  const std::string a = past("512", "16F877A", "511");
+  const Case cases[] = {
+      {"16F877A", "POKE 512, B", a},
+      {"16F877A", "B = PEEK 512", a},
+      {"16F877A", "IF PEEK 512 = 1 THEN B = 2", a},
+      {"16F877A", "CLEAR 512", a},
+      {"16F877A", "SET 512", a},
+      {"16F877A", "SWAP 512, B", a},
+      {"16F877A", "SWAP B, 512", a},
+      {"16F877A", "RSIN 512", a},
+      {"16F877A", "RSIN DEC 512", a},
+      {"16F877A", "SERIN PORTB.0, 84, [512]", a},
+      {"16F877A", "DATA 1 : READ 512", a},
+      {"16F877A", "MOVWF 512", a},
+      {"16F877A", "CLRF 512", a},
+      {"16F877A", "MOVF 512, W", a},
+      {"16F877A", "BSF 512, 0", a},
+      {"16F877A", "SYMBOL R = 1000 : POKE R, B", past("1000", "16F877A", "511")},
+      {"16F84", "POKE 256, B", past("256", "16F84", "255")},
+      {"16F84", "BUSIN $A0, [256]", "Address out of range"},
+      {"12F508", "POKE 32, B", past("32", "12F508", "31")},
+      {"12F509", "CLEAR 64", past("64", "12F509", "63")},
+      {"12F509", "RSIN 64", past("64", "12F509", "63")},
+      {"16F57", "B = PEEK 128", past("128", "16F57", "127")},
+  };
+  for (const auto& k : cases) {
+    Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,
+                   "Line [3]\tIn file [prog.bas]\t\t*** " + k.message);
+  }
+  const std::pair<std::string, std::string> last[] = {
+      {"16F877A", "511"}, {"16F84", "255"}, {"12F508", "31"}, {"12F509", "63"}, {"16F57", "127"}};
+  for (const auto& [device, address] : last) {
+    const std::string program = "DEVICE " + device + "\nDIM B AS BYTE\nPOKE " + address + ", B\nB = PEEK " +
+                                address + "\nCLEAR " + address + "\nRSIN " + address + "\nMOVWF " + address +
+                                "\nBUSIN $A0, [" + address + "]\n";
+    const CompileRun run = Compile_text(program);
+    EXPECT_EQ(run.exit_status, 0) << program << "\n" << Result_text(run);
+  }
+}
+
 // Every statement whose item list may hold STR or CSTR (byte-array text) refuses the item
 // with the same report, wherever it stands in the list; a variable whose name begins with
 // STR is an item like any other.

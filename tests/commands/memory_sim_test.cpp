@@ -85,4 +85,16 @@ TEST(MemorySim, TwelveBitSwapPokePeek) {
         {"status = 0x1c"});
 }
 
+// The device's last register is the highest address POKE and PEEK take: written and read
+// back on the chip, in the top bank of each core.
+TEST(MemorySim, TheLastRegisterTakesPokeAndPeek) {
+  const std::string body = "DIM R1 AS BYTE AT $30\nPOKE LAST, 77\nR1 = PEEK LAST + 1\nDone:\n@ goto Done\n";
+  SimProgram p14 = Build_program("p16f877a", "DEVICE 16F877A\nSYMBOL LAST = 511\n" + body);
+  ASSERT_TRUE(p14.ok);
+  Check(p14, {{0x7F, 77}, {0x30, 78}});   // $1FF is $7F, the RAM that all four banks share
+  SimProgram p12 = Build_program("p12f509", "DEVICE 12F509\nSYMBOL LAST = 63\n" + body);
+  ASSERT_TRUE(p12.ok);
+  Check(p12, {{0x3F, 77}, {0x30, 78}}, {"status = 0x1c"});
+}
+
 }  // namespace

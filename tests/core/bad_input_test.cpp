@@ -95,6 +95,36 @@ TEST(BadInput, AsmBlocksEndWithTheirFile) {
   });
 }
 
+// The loader merges an INCLUDE's file only where the INCLUDE begins its line. Anywhere else
+// the file would be left out of the program without a word, so it is an error at its line;
+// a statement behind a merged INCLUDE compiles like any other.
+TEST(BadInput, IncludeBeginsItsLine) {
+  const std::pair<std::string, std::string> lib = {"lib.inc", "DIM Q AS BYTE\r\n"};
+  auto at = [](const std::string& place) { return place + "\t\t*** INCLUDE must begin its line"; };
+  Run_cases({
+      {"after ':'", {{"prog.bas", "HIGH PORTB.0 : INCLUDE \"LIB.INC\"\r\nEND\r\n"}, lib},
+       {at("Line [1]\tIn file [prog.bas]")}},
+      {"after a label", {{"prog.bas", "END\r\nL1: INCLUDE \"LIB.INC\"\r\n"}, lib},
+       {at("Line [2]\tIn file [prog.bas]")}},
+      {"after THEN", {{"prog.bas", "IF 1 = 1 THEN INCLUDE \"LIB.INC\"\r\nEND\r\n"}, lib},
+       {at("Line [1]\tIn file [prog.bas]")}},
+      {"after the ELSE of a block",
+       {{"prog.bas", "DIM B AS BYTE\r\nIF B = 1 THEN\r\nB = 2\r\nELSE INCLUDE \"LIB.INC\"\r\nENDIF\r\n"}, lib},
+       {at("Line [4]\tIn file [prog.bas]")}},
+      {"after the ELSE of a one-line IF",
+       {{"prog.bas", "DIM B AS BYTE\r\nIF B = 1 THEN B = 2 : ELSE INCLUDE \"LIB.INC\"\r\n"}, lib},
+       {at("Line [2]\tIn file [prog.bas]")}},
+      {"behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : INCLUDE \"LIB.INC\"\r\n"}, lib},
+       {at("Line [1]\tIn file [prog.bas]")}},
+      {"inside an include file",
+       {{"prog.bas", "INCLUDE \"LIB.INC\"\r\nEND\r\n"}, {"lib.inc", "DIM Q AS BYTE\r\nQ = 1 : INCLUDE \"X.INC\"\r\n"},
+        {"x.inc", "DIM Z AS BYTE\r\n"}},
+       {at("Line [2]\tIn file [LIB.INC]")}},
+      {"a statement behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : GOTO NOWHERE\r\n"}, lib},
+       {"Line [1]\tIn file [prog.bas]\t\t*** Label 'NOWHERE' not found"}},
+  });
+}
+
 // The condition's own error is the IF's error; the block still takes its ELSE and ENDIF.
 TEST(BadInput, FailedIfConditionsKeepTheBlockInStep) {
   const std::string head = "DIM A AS BYTE\r\n";
