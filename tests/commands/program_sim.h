@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/compile.h"
@@ -56,10 +57,19 @@ struct SimProgram {
   long Cycles_to(const std::string& label) const { return Run_to(label).cycles; }
 };
 
-inline SimProgram Build_program(const std::string& processor, const std::string& source) {
+// `files` (name, text) are written beside the program first: the files it includes.
+inline SimProgram Build_program(const std::string& processor, const std::string& source,
+                                const std::vector<std::pair<std::string, std::string>>& files = {}) {
   SimProgram p;
   p.processor = processor;
-  p.run = Compile_text(source);
+  if (files.empty()) {
+    p.run = Compile_text(source);
+  } else {
+    const std::string folder = Make_temp_dir("compile");
+    for (const auto& [name, text] : files) Write_file(folder + "/" + name, text);
+    Write_file(folder + "/prog.bas", source);
+    p.run = Compile_file(folder + "/prog.bas");
+  }
   EXPECT_EQ(p.run.exit_status, 0) << Result_text(p.run) << source;
   if (p.run.exit_status != 0) return p;
   p.assembled.listing = Read_file(p.run.folder + "/prog.lst");
