@@ -347,6 +347,12 @@ struct SourceState {
   static constexpr std::size_t kMaxIncludePath = 99;
   std::uint8_t source_file_count = 0;
   std::vector<std::string> source_file_names = std::vector<std::string>(kMaxSourceFiles);
+  // Entry k: the name that stands in the prefix of the k-th include file's work-file lines
+  // (entry 0, the main file's, stays empty). The prefix is split with it, so that a name
+  // holding ']' is read whole.
+  std::vector<std::string> prefix_names = std::vector<std::string>(kMaxSourceFiles);
+  // The lines read from the source files so far, the main file's and the include files'.
+  std::size_t source_line_count = 0;
   std::string load_error_text;
   // An INCLUDE that named one of the compile's own outputs: that file is neither deleted
   // nor written over.

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr std::int32_t kPassLineLimit = kProgramLineLimit;
+constexpr std::int32_t kPassLineLimit = kWorkLineLimit;
 constexpr std::int32_t kFatalLineLimit = 10;
 // The most statements one inside another: FOR, IF and ELSE blocks, one-line IFs and loops.
 // Far beyond any real program, and well within the stack also of a sanitizer build.
@@ -448,6 +448,14 @@ void Report_control_character(Compiler& c) {
   s.line_pos = pos;   // the line is still compiled, so that its labels and blocks count
 }
 
+void Report_control_character_apart(Compiler& c) {
+  auto& d = c.driver;
+  const std::uint8_t reported = d.line_error_reported;
+  d.line_error_reported = 0;
+  Report_control_character(c);
+  d.line_error_reported = reported;
+}
+
 void Process_pending_messages(Compiler& c) {
   if (c.ui && c.ui->Process_messages() && !c.driver.cancel_requested) Cancel_compile(c);
 }
@@ -535,7 +543,8 @@ bool Compile_pass_lines(Compiler& c) {
   bool stopped_on_block_end = false;
   while (d.line_index < d.line_count) {
     // A line holding only a comment is stepped over unread: nothing in it compiles.
-    if (!Is_comment_only_line(c, d.line_index) && Fetch_source_line(c)) {
+    const bool comment_only = Is_comment_only_line(c, d.line_index);
+    if (!comment_only && Fetch_source_line(c)) {
       d.line_remark_pending = 1;
       c.scan.line_pos = 0;
       c.labels.command_word.clear();
@@ -544,6 +553,8 @@ bool Compile_pass_lines(Compiler& c) {
         stopped_on_block_end = true;
         break;
       }
+    } else if (!comment_only) {
+      Report_control_character_apart(c);   // a line of blanks and control characters
     }
     d.line_index += 1;
     if (d.pass_number >= 3) {

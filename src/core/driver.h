@@ -13,6 +13,9 @@ bool Compile_pass_lines(Compiler& c);
 void Compile_line_statements(Compiler& c);
 // Reports a control character found inside the current line once; the scan position stays.
 void Report_control_character(Compiler& c);
+// The same for a line that no statement reads (a line of blanks and control characters, or
+// a line of an ASM block): the error at that line leaves the current line's error state.
+void Report_control_character_apart(Compiler& c);
 // Hands pending input to the front end; a Cancel seen there takes effect here.
 void Process_pending_messages(Compiler& c);
 // What the Cancel button does.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/directives.h"
+#include "core/driver.h"
 #include "core/emitter.h"
 #include "core/emitter_internal.h"
 #include "core/operands.h"
@@ -681,7 +682,11 @@ void Compile_asm_block(Compiler& c) {
     const bool opening = first_line;
     const bool no_reset_open = opening && Char_at(s.line_text, s.line_pos) == '-';
     first_line = false;
-    if (Fetch_source_line(c)) {
+    const bool usable = Fetch_source_line(c);
+    // The block's own lines are copied as they stand: a control character in them is
+    // reported here (the opening line's by its statements already).
+    if (!opening && !src.line_is_marker) Report_control_character_apart(c);
+    if (usable) {
       // The marker line at the end of an include file (or before a file included inside
       // the block): the block ends with its file, and the line loop still meets the marker.
       if (!opening && src.line_is_marker) {

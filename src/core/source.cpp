@@ -35,6 +35,13 @@ bool Is_reported_control(char ch) {
   return kControl[static_cast<unsigned char>(ch)];
 }
 
+// A control character around a line's text that an editor does not write there: a tab and a
+// form feed (a page break) may stand before or after the text, any other is reported.
+bool Is_refused_edge_control(char ch) { return Is_reported_control(ch) && ch != '\f'; }
+
+// The DOS end-of-file mark, Ctrl-Z, that old editors write at the end of a file.
+constexpr char kEndOfFileMark = '\x1A';
+
 // Upper case of the Windows code page: ASCII letters and the accented small letters
 // 0xE0-0xFE (0xF7, the division sign, is no letter).
 char Ansi_upper(char ch) {
@@ -76,43 +83,62 @@ std::string Prefixed(const std::string& number, const std::string& name, std::si
 // A source line as it is read, held only as far as a fetch can use it: its leading blanks
 // (at most a line's length of them), the first kMaxLineLength characters after them and,
 // when more than blanks follow, the first character that is no blank, so that the line is
-// still too long and cut with a warning when it is fetched. A line of any length costs no
-// more than that.
+// still too long and cut with a warning when it is fetched. A control character that a
+// fetch reports is kept in the blanks before or after the text too. A line of any length
+// costs no more than that.
 class HeldLine {
  public:
   void Add(std::string_view piece) {
     constexpr auto kKept = static_cast<std::size_t>(Scanner::kMaxLineLength);
-    if (text_.size() - indent_ > kKept) return;   // cut already
+    if (cut_) return;
     for (char ch : piece) {
       if (text_.size() == indent_ && Is_blank_or_control(ch)) {
         if (indent_ < kKept) {
           text_ += ch;
           ++indent_;
+          indent_control_ = indent_control_ || Is_refused_edge_control(ch);
+        } else if (!indent_control_ && Is_refused_edge_control(ch)) {
+          text_.back() = ch;   // in place of a blank
+          indent_control_ = true;
         }
         continue;
       }
       if (text_.size() - indent_ < kKept) {
         text_ += ch;
       } else if (!Is_blank_or_control(ch)) {
-        if (text_.size() - indent_ == kKept) text_ += ch;
+        // Past the length a fetch keeps: the line is cut there, and what follows is ignored.
+        if (trailing_control_) {
+          text_.back() = ch;
+        } else {
+          text_ += ch;
+        }
+        cut_ = true;
         return;   // all the rest is dropped
+      } else if (!trailing_control_ && Is_refused_edge_control(ch)) {
+        text_ += ch;
+        trailing_control_ = true;
       }
     }
   }
   std::string Take() {
     indent_ = 0;
+    cut_ = indent_control_ = trailing_control_ = false;
     return std::exchange(text_, {});
   }
 
  private:
   std::string text_;
   std::size_t indent_ = 0;
+  bool cut_ = false;               // the rest of the line is dropped
+  bool indent_control_ = false;    // a reported control character is held in the indentation
+  bool trailing_control_ = false;  // one is held after the kept text, as its last character
 };
 
 enum class SourceRead { kRead, kUnreadable, kTooLong };
 
-// Reads a source file line by line, dropping a UTF-8 byte-order mark, and stops when it has
-// more than `max_lines` lines: no more than that many lines are ever held.
+// Reads a source file line by line, dropping a UTF-8 byte-order mark and Ctrl-Z marks at the
+// end of the file, and stops when it has more than `max_lines` lines: no more than that many
+// lines are ever held.
 SourceRead Read_source_lines(const std::string& path, std::size_t max_lines, std::vector<std::string>& lines) {
   lines.clear();
   if (!File_exists(path)) return SourceRead::kUnreadable;
@@ -132,15 +158,19 @@ SourceRead Read_source_lines(const std::string& path, std::size_t max_lines, std
     return true;
   });
   if (!read) return SourceRead::kUnreadable;
-  return too_long ? SourceRead::kTooLong : SourceRead::kRead;
+  if (too_long) return SourceRead::kTooLong;
+  if (!lines.empty()) {
+    std::string& last = lines.back();
+    while (!last.empty() && last.back() == kEndOfFileMark) last.pop_back();
+  }
+  return SourceRead::kRead;
 }
 
-// How many more lines the work file can take: the passes compile at most kProgramLineLimit
-// of its lines, which are all but its first and last (the main file's markers).
-std::size_t Work_lines_left(const Compiler& c) {
-  const std::size_t count = c.lists.workfile.Count();
-  const auto room = static_cast<std::size_t>(kProgramLineLimit) + 2;
-  return count < room ? room - count : 0;
+// How many more source lines the program can take: kProgramLineLimit lines of its files.
+std::size_t Source_lines_left(const Compiler& c) {
+  const auto limit = static_cast<std::size_t>(kProgramLineLimit);
+  const std::size_t read = c.source.source_line_count;
+  return read < limit ? limit - read : 0;
 }
 
 // An include file is merged only when it is a plain file whose first block holds no NUL
@@ -149,15 +179,32 @@ std::size_t Work_lines_left(const Compiler& c) {
 constexpr std::uintmax_t kMaxIncludeFileBytes = 8u * 1024u * 1024u;
 constexpr std::size_t kTextProbeBytes = 4096;
 
+// The first block of a file.
+std::string First_block(std::istream& in) {
+  std::string block(kTextProbeBytes, '\0');
+  in.read(block.data(), static_cast<std::streamsize>(block.size()));
+  block.resize(static_cast<std::size_t>(in.gcount()));
+  return block;
+}
+
+// True when a line of the block holds NUL bytes and nothing but blanks and control
+// characters: no text, but a binary file, a UTF-16 text or the zeros that a crash during a
+// save leaves. (A NUL among a line's words is reported at that line.)
+bool Has_line_of_nul_bytes(const std::string& block) {
+  for (const std::string& line : Split_text_lines(block)) {
+    if (line.find('\0') != std::string::npos && std::all_of(line.begin(), line.end(), Is_blank_or_control)) {
+      return true;
+    }
+  }
+  return false;
+}
+
 std::string Not_a_text_file(const std::string& path) {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(path, ec)) return " is not a text file!";
   std::ifstream in(path, std::ios::binary);
   if (!in) return " cannot be opened!";
-  std::string block(kTextProbeBytes, '\0');
-  in.read(block.data(), static_cast<std::streamsize>(block.size()));
-  block.resize(static_cast<std::size_t>(in.gcount()));
-  if (block.find('\0') != std::string::npos) return " is not a text file!";
+  if (First_block(in).find('\0') != std::string::npos) return " is not a text file!";
   const std::uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec) return " cannot be opened!";
   if (size > kMaxIncludeFileBytes) {
@@ -185,14 +232,53 @@ std::string Find_include_file(const Compiler& c, const std::string& name) {
   return "";
 }
 
-// When `line` is an INCLUDE directive: true, with the name written between the quotes (in
-// the source's letter case) or with `quoted` false when no quote follows the word.
-bool Parse_include_line(const std::string& line, std::string& name, bool& quoted) {
-  std::size_t pos = 0;
-  for (int field = 0; field < 3; ++field) {
-    std::size_t close = line.find(']', pos);
-    pos = close == std::string::npos ? line.size() : close + 1;
+// Reads the decimal digits of `text` from `pos` up to `stop`; 0 when there are none.
+std::int64_t Decimal_field(const std::string& text, std::size_t pos, std::size_t stop) {
+  std::int64_t value = 0;
+  for (; pos < stop && pos < text.size(); ++pos) {
+    char ch = text[pos];
+    if (ch < '0' || ch > '9') break;
+    if (value < std::numeric_limits<std::int32_t>::max() / 10) value = value * 10 + (ch - '0');
   }
+  return value;
+}
+
+// The prefix "[number][name][line]" of a work-file line: where each field and the text begin
+// and end. The name field is read as the loader wrote it for the file of that number, so a
+// name holding ']' (or "][") is taken whole; a line of no merged file is split at each ']'.
+struct WorkPrefix {
+  std::size_t begin[3] = {};
+  std::size_t end[3] = {};
+  std::size_t text = 0;
+};
+
+WorkPrefix Split_work_prefix(const Compiler& c, const std::string& line) {
+  WorkPrefix p;
+  std::size_t pos = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (pos < line.size() && line[pos] == '[') ++pos;
+    p.begin[i] = pos;
+    p.end[i] = std::min(line.find(']', pos), line.size());
+    if (i == 1) {
+      const auto number = static_cast<std::size_t>(Decimal_field(line, p.begin[0], p.end[0]));
+      const auto& names = c.source.prefix_names;
+      static const std::string kUnknown;
+      const std::string& known = number > 0 && number < names.size() ? names[number] : kUnknown;
+      const std::size_t after = pos + known.size();
+      if (!known.empty() && after < line.size() && line[after] == ']' && line.compare(pos, known.size(), known) == 0) {
+        p.end[i] = after;
+      }
+    }
+    pos = std::min(p.end[i] + 1, line.size());
+  }
+  p.text = pos;
+  return p;
+}
+
+// When the text of `line` from `pos` is an INCLUDE directive: true, with the name written
+// between the quotes (in the source's letter case) or with `quoted` false when no quote
+// follows the word.
+bool Parse_include_line(const std::string& line, std::size_t pos, std::string& name, bool& quoted) {
   while (pos < line.size() && Is_blank_char(line[pos])) ++pos;
   if (pos >= line.size() || (line[pos] != 'I' && line[pos] != 'i')) return false;   // most lines
   const std::string text = Upper_case(line);
@@ -218,31 +304,12 @@ bool Parse_include_line(const std::string& line, std::string& name, bool& quoted
   return true;
 }
 
-// Reads the decimal digits of `text` from `pos` up to `stop`; 0 when there are none.
-std::int64_t Decimal_field(const std::string& text, std::size_t pos, std::size_t stop) {
-  std::int64_t value = 0;
-  for (; pos < stop && pos < text.size(); ++pos) {
-    char ch = text[pos];
-    if (ch < '0' || ch > '9') break;
-    if (value < std::numeric_limits<std::int32_t>::max() / 10) value = value * 10 + (ch - '0');
-  }
-  return value;
-}
-
 // The error line of a work-file line's own file and line, as the passes would report it.
 std::string Error_at_work_line(const Compiler& c, const std::string& line, const std::string& message) {
-  std::size_t field[3] = {};
-  std::size_t end[3] = {};
-  std::size_t pos = 0;
-  for (int i = 0; i < 3; ++i) {
-    if (pos < line.size() && line[pos] == '[') ++pos;
-    field[i] = pos;
-    end[i] = std::min(line.find(']', pos), line.size());
-    pos = std::min(end[i] + 1, line.size());
-  }
-  std::string file = line.substr(field[1], end[1] - field[1]);
+  const WorkPrefix prefix = Split_work_prefix(c, line);
+  std::string file = line.substr(prefix.begin[1], prefix.end[1] - prefix.begin[1]);
   if (file.empty()) file = Extract_file_name(c.paths.source_file_path);
-  const std::int64_t number = Decimal_field(line, field[2], end[2]) + 1;
+  const std::int64_t number = Decimal_field(line, prefix.begin[2], prefix.end[2]) + 1;
   return "Error at Line [" + std::to_string(number) + "]\tIn file [" + file + "]\t\t*** " + message + "! ***";
 }
 
@@ -263,7 +330,8 @@ bool Merge_include_files(Compiler& c) {
     while (open.back().end_index < index) open.pop_back();
     std::string name;
     bool quoted = false;
-    if (!Parse_include_line(work.Line(index), name, quoted)) continue;
+    const std::string& line = work.Line(index);
+    if (!Parse_include_line(line, Split_work_prefix(c, line).text, name, quoted)) continue;
     if (!quoted) {
       c.source.load_error_text = "\tQuotes missing in INCLUDE directive!";
       return false;
@@ -287,7 +355,7 @@ bool Merge_include_files(Compiler& c) {
       // Refused before the compile deletes its old outputs or writes new ones over it.
       c.source.refused_output_include = path;
       c.source.load_error_text = Error_at_work_line(
-          c, work.Line(index), "Include file " + shown + " is a file that this compile writes: give it another name");
+          c, line, "Include file " + shown + " is a file that this compile writes: give it another name");
       return false;
     }
     std::string canonical = Canonical_path(path);
@@ -322,18 +390,28 @@ bool Load_and_merge_source(Compiler& c) {
   c.lists.loadfile.Clear();
   src.source_file_count = 1;
   src.source_file_names.assign(SourceState::kMaxSourceFiles, std::string());
+  src.prefix_names.assign(SourceState::kMaxSourceFiles, std::string());
+  src.source_line_count = 0;
   src.load_error_text.clear();
   src.refused_output_include.clear();
 
   const std::string main_name = Extract_file_name(c.paths.source_file_path);
+  if (File_exists(c.paths.source_file_path)) {
+    // Refused as an include file with a NUL is, before any line of it is read.
+    std::ifstream in(c.paths.source_file_path, std::ios::binary);
+    if (in && Has_line_of_nul_bytes(First_block(in))) {
+      src.load_error_text = "\tSource file " + main_name + " is not a text file!";
+      return false;
+    }
+  }
   std::vector<std::string> lines;
   LineList& work = c.lists.workfile;
-  // Its lines, the closing line and the two markers.
-  const SourceRead read = Read_source_lines(c.paths.source_file_path, Work_lines_left(c) - 3, lines);
+  const SourceRead read = Read_source_lines(c.paths.source_file_path, Source_lines_left(c), lines);
   if (read == SourceRead::kUnreadable) {
     src.load_error_text = "\tSource file " + main_name + " cannot be opened!";
     return false;
   }
+  src.source_line_count += lines.size();
   if (read == SourceRead::kTooLong) {
     // Refused before its lines are merged: only the main file's markers stand.
     lines.clear();
@@ -376,9 +454,7 @@ void Insert_include_file(Compiler& c, std::size_t index, const std::string& path
     return;
   }
   std::vector<std::string> lines;
-  // Its lines and its two markers, with the main file's end marker still to come.
-  const std::size_t left = Work_lines_left(c);
-  const SourceRead read = Read_source_lines(path, left > 3 ? left - 3 : 0, lines);
+  const SourceRead read = Read_source_lines(path, Source_lines_left(c), lines);
   if (read == SourceRead::kUnreadable) {
     src.load_error_text = "\tInclude file " + name + " cannot be opened!";
     return;
@@ -387,6 +463,7 @@ void Insert_include_file(Compiler& c, std::size_t index, const std::string& path
     src.load_error_text = Program_too_long_text();
     return;
   }
+  src.source_line_count += lines.size();
   // The file's lines go in between its two markers, all in one insertion: merging stays
   // linear in the size of the program however long the files are.
   const std::string number = std::to_string(k);
@@ -406,6 +483,7 @@ void Insert_include_file(Compiler& c, std::size_t index, const std::string& path
                  flags.end());
   c.lists.workfile.Insert_lines(index, std::move(block));
   src.source_file_names[k] = path;
+  src.prefix_names[k] = name;
   src.source_file_count = static_cast<std::uint8_t>(k + 1);
 }
 
@@ -427,26 +505,17 @@ bool Fetch_source_line(Compiler& c) {
 
   // The prefix "[number][name][line]".
   const std::string& line = c.lists.workfile.Line(static_cast<std::size_t>(d.line_index));
-  std::size_t field_start[3] = {};
-  std::size_t field_end[3] = {};
-  std::size_t pos = 0;
-  for (int field = 0; field < 3; ++field) {
-    if (pos < line.size() && line[pos] == '[') ++pos;
-    std::size_t close = line.find(']', pos);
-    if (close == std::string::npos) close = line.size();
-    field_start[field] = pos;
-    field_end[field] = close;
-    pos = std::min(close + 1, line.size());
-  }
-  src.current_file_number = static_cast<std::uint8_t>(Decimal_field(line, field_start[0], field_end[0]));
+  const WorkPrefix prefix = Split_work_prefix(c, line);
+  const std::size_t pos = prefix.text;
+  src.current_file_number = static_cast<std::uint8_t>(Decimal_field(line, prefix.begin[0], prefix.end[0]));
   // The file's name changes only where the lines of another file begin.
-  const std::string_view name(line.data() + field_start[1], field_end[1] - field_start[1]);
+  const std::string_view name(line.data() + prefix.begin[1], prefix.end[1] - prefix.begin[1]);
   if (name != src.fetched_file_field || src.fetched_file_name.empty()) {
     src.fetched_file_field.assign(name);
     src.fetched_file_name = Extract_file_name(name.empty() ? c.paths.source_file_path : src.fetched_file_field);
   }
   src.current_file_name = src.fetched_file_name;
-  src.current_line_number = static_cast<std::int32_t>(Decimal_field(line, field_start[2], field_end[2]));
+  src.current_line_number = static_cast<std::int32_t>(Decimal_field(line, prefix.begin[2], prefix.end[2]));
   const auto index = static_cast<std::size_t>(d.line_index);
   src.line_is_marker = index < src.marker_lines.size() && src.marker_lines[index] == SourceState::kMarkerLine;
 
@@ -458,8 +527,18 @@ bool Fetch_source_line(Compiler& c) {
   while (last > first && Is_blank_or_control(line[last - 1])) --last;
   std::string& text = s.line_original;
   text.assign(line, first, last - first);
+  const bool cut = text.size() > static_cast<std::size_t>(Scanner::kMaxLineLength);
 
-  if (text.size() > static_cast<std::size_t>(Scanner::kMaxLineLength)) {
+  // A control character that no editor writes before or after the text is reported as one
+  // inside it: a line of such characters alone (what is left of a damaged file) is not
+  // skipped as empty. What a cut line loses is ignored.
+  auto note_edge_controls = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to && s.control_char_code < 0; ++i) {
+      if (Is_refused_edge_control(line[i])) s.control_char_code = static_cast<unsigned char>(line[i]);
+    }
+  };
+  note_edge_controls(pos, first);
+  if (cut) {
     text.resize(Scanner::kMaxLineLength);
     // The raw line, copied by inline assembly, keeps its indentation and loses the same characters.
     s.raw_line_text.resize(first - pos + Scanner::kMaxLineLength);
@@ -478,6 +557,7 @@ bool Fetch_source_line(Compiler& c) {
     }
     s.line_text[i] = Ansi_upper(ch);
   }
+  if (!cut) note_edge_controls(last, line.size());
   return true;
 }
 

@@ -5,9 +5,13 @@
 
 #include "core/compiler.h"
 
-// The most work-file lines the passes compile: a longer program is refused while it loads,
-// before more lines than that are read.
+// The most lines of a program, its source file's and its include files' together: a longer
+// program is refused while it loads, before more lines than that are read.
 constexpr std::int32_t kProgramLineLimit = 100000;
+// The most work-file lines the passes compile: the program's lines, the main file's start
+// marker and the two markers of each include file.
+constexpr std::int32_t kWorkLineLimit =
+    kProgramLineLimit + 1 + 2 * static_cast<std::int32_t>(SourceState::kMaxSourceFiles - 1);
 // The load error of a program longer than kProgramLineLimit lines with its include files.
 std::string Program_too_long_text();
 

@@ -3,8 +3,12 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 #include <system_error>
+#include <tuple>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +81,9 @@ bool Names_the_same_file(const std::string& a, const std::string& b) {
 
 namespace {
 
+// Folder separators in a name to find: the slash, and the backslash of names written on Windows.
+constexpr const char* kSeparators = "/\\";
+
 // The entries of `folder` ("" for the working folder) whose names equal `part` ignoring
 // ASCII letter case but not exactly, in name order.
 std::vector<std::string> Names_ignoring_case(const std::string& folder, const std::string& part) {
@@ -92,38 +99,55 @@ std::vector<std::string> Names_ignoring_case(const std::string& folder, const st
   return names;
 }
 
-// Follows `parts` (folders, then the file name) from `base` ("" for the working folder, or
-// ending in '/'), each part exactly first, then ignoring letter case.
-std::string Find_parts(const std::string& base, const std::vector<std::string>& parts, std::size_t i) {
-  const bool last = i + 1 == parts.size();
-  auto follow = [&](const std::string& name) -> std::string {
-    const std::string path = base + name;
-    if (last) return File_exists(path) ? path : std::string();
-    std::error_code ec;
-    return fs::is_directory(path, ec) ? Find_parts(path + "/", parts, i + 1) : std::string();
-  };
-  std::string found = follow(parts[i]);
-  if (!found.empty() || parts[i] == "." || parts[i] == "..") return found;
-  for (const std::string& name : Names_ignoring_case(base, parts[i])) {
-    found = follow(name);
-    if (!found.empty()) return found;
+// The folders already searched in vain for the parts from a given one on: a folder reached
+// under several spellings (letter cases, links) is searched once, so that a name that is
+// nowhere costs as many folder reads as there are folders on disk, not as many spellings.
+class FolderSearch {
+ public:
+  explicit FolderSearch(const std::vector<std::string>& parts) : parts_(parts) {}
+
+  // Follows the parts from `i` on from `base` ("" for the working folder, or ending in
+  // '/'), each part exactly first, then ignoring letter case.
+  std::string Find(const std::string& base, std::size_t i) {
+    struct stat info {};
+    const bool known = ::stat(base.empty() ? "." : base.c_str(), &info) == 0;
+    const Visit visit{info.st_dev, info.st_ino, i};
+    if (known && !searched_.insert(visit).second) return "";   // found nothing there before
+    const bool last = i + 1 == parts_.size();
+    auto follow = [&](const std::string& name) -> std::string {
+      const std::string path = base + name;
+      if (last) return File_exists(path) ? path : std::string();
+      std::error_code ec;
+      return fs::is_directory(path, ec) ? Find(path + "/", i + 1) : std::string();
+    };
+    std::string found = follow(parts_[i]);
+    if (!found.empty() || parts_[i] == "." || parts_[i] == "..") return found;
+    for (const std::string& name : Names_ignoring_case(base, parts_[i])) {
+      found = follow(name);
+      if (!found.empty()) return found;
+    }
+    return "";
   }
-  return "";
-}
+
+ private:
+  using Visit = std::tuple<dev_t, ino_t, std::size_t>;
+  const std::vector<std::string>& parts_;
+  std::set<Visit> searched_;
+};
 
 }  // namespace
 
 std::string Find_file_ignoring_case(const std::string& folder, const std::string& name) {
   std::vector<std::string> parts;
   for (std::size_t start = 0; start <= name.size();) {
-    std::size_t slash = std::min(name.find('/', start), name.size());
+    std::size_t slash = std::min(name.find_first_of(kSeparators, start), name.size());
     if (slash > start) parts.push_back(name.substr(start, slash - start));
     start = slash + 1;
   }
   if (parts.empty()) return "";
-  std::string base = !name.empty() && name.front() == '/' ? "/" : folder;
+  std::string base = !name.empty() && (name.front() == '/' || name.front() == '\\') ? "/" : folder;
   if (!base.empty() && base.back() != '/') base += '/';
-  return Find_parts(base, parts, 0);
+  return FolderSearch(parts).Find(base, 0);
 }
 
 std::string Program_folder() {

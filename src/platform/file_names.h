@@ -14,10 +14,12 @@ bool File_exists(const std::string& path);
 bool Delete_file(const std::string& path);
 // Joins a folder and a name with one separator.
 std::string Join_path(const std::string& folder, const std::string& name);
-// Finds the file `name` in `folder`; a name with folders in it ("sub/lib.inc", "../x/y.inc",
-// or an absolute path, for which `folder` does not count) is followed part by part. Each
-// part matches exactly first, then ignoring ASCII letter case. Returns the path found
-// (`folder` joined with the parts as they are spelt on disk), or "" when there is none.
+// Finds the file `name` in `folder`; a name with folders in it ("sub/lib.inc", "sub\lib.inc",
+// "../x/y.inc", or an absolute path, for which `folder` does not count) is followed part by
+// part, a slash or a backslash separating folders. Each part matches exactly first, then ignoring
+// ASCII letter case; each folder on disk is searched once however many spellings reach it.
+// Returns the path found (`folder` joined with the parts as they are spelt on disk, '/'
+// between them), or "" when there is none.
 std::string Find_file_ignoring_case(const std::string& folder, const std::string& name);
 // The folder of the running program, with its trailing separator.
 std::string Program_folder();

@@ -70,8 +70,14 @@ inline SimProgram Build_compiled(const std::string& processor, CompileRun run, c
   return p;
 }
 
-inline SimProgram Build_program(const std::string& processor, const std::string& source) {
-  return Build_compiled(processor, Compile_text(source), source);
+// `files` (name, text) are written beside the program first: the files it includes.
+inline SimProgram Build_program(const std::string& processor, const std::string& source,
+                                const std::vector<std::pair<std::string, std::string>>& files = {}) {
+  if (files.empty()) return Build_compiled(processor, Compile_text(source), source);
+  const std::string folder = Make_temp_dir("compile");
+  for (const auto& [name, text] : files) Write_file(folder + "/" + name, text);
+  Write_file(folder + "/prog.bas", source);
+  return Build_compiled(processor, Compile_file(folder + "/prog.bas"), source);
 }
 
 // gpsim lines for a 2-kbit I2C EEPROM (control byte $A0) on the two pins, each line pulled up.

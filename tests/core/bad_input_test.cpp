@@ -206,6 +206,55 @@ TEST(BadInput, CharactersAndNumbers) {
   });
 }
 
+// A source that is no text is refused, and a line holding control characters that no editor
+// writes is an error at that line wherever they stand; what editors do write compiles.
+TEST(BadInput, SourcesMustBeText) {
+  using namespace std::string_literals;
+  const std::string head = "DEVICE 16F84\r\nDIM X AS BYTE\r\n";
+  const std::string utf16 = "\xFF\xFE" "D\0E\0V\0I\0C\0E\0 \0" "1\0" "6\0F\0" "8\0" "4\0\r\0\n\0"s;
+  const std::string not_text = "\tSource file prog.bas is not a text file!";
+  const auto at_line = [](int line, int code) {
+    return "Error at Line [" + std::to_string(line) + "]\tIn file [prog.bas]\t\t*** Unexpected control character (code " +
+           std::to_string(code) + ") in the line! ***";
+  };
+  Run_cases({
+      {"a file of NUL bytes", Program(std::string(4096, '\0')), {not_text}},
+      {"a NUL line after the first", Program(head + "X = 1\r\n"s + std::string(100, '\0') + "\r\nEND\r\n"), {not_text}},
+      {"a UTF-16 file", Program(utf16), {not_text}},
+      {"a line of control bytes", Program(head + "\x01\x02\x03\r\nX = 1\r\n"), {at_line(3, 1)}},
+      {"control bytes before a statement", Program(head + "\x1b X = 1\r\n"), {at_line(3, 27)}},
+      {"control bytes after a statement", Program(head + "X = 1\x05\x05\r\n"), {at_line(3, 5)}},
+      {"control bytes after a comment", Program(head + "' note \x08\r\n"), {at_line(3, 8)}},
+      {"a Ctrl-Z before the last line", Program(head + "\x1a\r\nX = 1\r\n"), {at_line(3, 26)}},
+      {"a NUL line in an include file's second block",
+       {{"prog.bas", head + "INCLUDE \"LIB.BAS\"\r\n"}, {"lib.bas", std::string(5000, ' ') + "\r\n\0\0\r\n"s}},
+       {"Error at Line [2]\tIn file [LIB.BAS]\t\t*** Unexpected control character (code 0) in the line! ***"}},
+      {"a line of an ASM block", Program(head + "ASM\r\n nop\x02\r\n\x03\r\nENDASM\r\n"),
+       {at_line(4, 2), at_line(5, 3)}},
+      {"tabs, form feeds, a byte-order mark and a final Ctrl-Z",
+       Program("\xEF\xBB\xBF" + head + "\f\r\n\tX = 1\t\r\n\fX = 2 ' caf\xC3\xA9\f\r\nEND\r\n\x1a"),
+       {"PROGRAM COMPILED OK"}, {}, 0},
+      {"a Ctrl-Z ending the last line", Program(head + "X = 1\x1a\x1a"), {"PROGRAM COMPILED OK"}, {}, 0},
+  });
+}
+
+// An include whose name holds ']' compiles as its text says, and its errors name it whole.
+TEST(BadInput, IncludeNamesWithBrackets) {
+  const std::string head = "DEVICE 16F84\r\nDIM X AS BYTE\r\n";
+  Run_cases({
+      {"a file of bad lines",
+       {{"prog.bas", head + "INCLUDE \"q]]'.inc\"\r\nEND\r\n"}, {"q]]'.inc", "X = 1\r\nX = \r\nGOTO NOWHERE\r\n"}},
+       {"Error at Line [2]\tIn file [Q]]'.INC]\t\t*** Value Expected! ***",
+        "Error at Line [3]\tIn file [Q]]'.INC]\t\t*** Label 'NOWHERE' not found"}},
+      {"a bad line after an INCLUDE",
+       {{"prog.bas", head + "INCLUDE \"[draft] lib.inc\"\r\nEND\r\n"}, {"[draft] lib.inc", "X = 1\r\nX = \r\n"}},
+       {"Error at Line [2]\tIn file [[DRAFT] LIB.INC]\t\t*** Value Expected! ***"}, {"[DRAFT]\t"}},
+      {"a name holding a whole prefix",
+       {{"prog.bas", head + "INCLUDE \"a][7]b.inc\"\r\nEND\r\n"}, {"a][7]b.inc", "REM\r\nGOTO NOWHERE\r\n"}},
+       {"Error at Line [2]\tIn file [A][7]B.INC]\t\t*** Label 'NOWHERE' not found"}},
+  });
+}
+
 // A '.' needs a variable before it and a bit number or an extension after it; the operand
 // read before (C, whose value 67 is no pin) never stands in for the missing one. A second
 // '.' part is refused, never dropped.
@@ -257,11 +306,24 @@ TEST(BadInput, LimitsAreSaid) {
   EXPECT_EQ(errors.result.find("Error at Line [22]"), std::string::npos);
   EXPECT_NE(errors.result.find("\t*** 9 more errors not listed ***"), std::string::npos) << errors.result;
 
-  // The passes stop at 100000 work-file lines: a longer program is refused, not cut.
-  const Outcome long_program = Compile_files(Program(Repeated("'\r\n", 100001)));
-  EXPECT_EQ(long_program.process.exit_status, 1);
-  EXPECT_NE(long_program.result.find("The program is too long: more than 100000 lines"), std::string::npos)
-      << long_program.result;
+  // A program of 100000 lines, in one file or over a file and 19 include files, compiles;
+  // one more line is refused, not cut.
+  Files split;
+  std::string includes;
+  for (int i = 1; i <= 19; ++i) {
+    includes += "INCLUDE \"LIB" + std::to_string(i) + ".BAS\"\r\n";
+    split.push_back({"lib" + std::to_string(i) + ".bas", Repeated("'\r\n", 5000)});
+  }
+  split.insert(split.begin(), {"prog.bas", includes + Repeated("'\r\n", 100000 - 19 - 19 * 5000)});
+  Files split_over = split;
+  split_over.back().second += "'\r\n";
+  const std::string too_long = "The program is too long: more than 100000 lines with its include files!";
+  Run_cases({
+      {"100000 lines", Program(Repeated("'\r\n", 100000)), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"100001 lines", Program(Repeated("'\r\n", 100001)), {too_long}},
+      {"100000 lines in 20 files", split, {"PROGRAM COMPILED OK"}, {}, 0},
+      {"100001 lines in 20 files", split_over, {too_long}},
+  });
 }
 
 // Blocks nest by recursion: past 256 the compile stops at the line that opens one more

@@ -1,5 +1,5 @@
-// Source lines longer than the line length on the chip: inline assembly keeps only what the
-// warning says is kept.
+// Source lines on the chip: long inline assembly lines keep only what the warning says is
+// kept, and include files compile whatever their names.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -40,6 +40,24 @@ TEST(SourceSimulate, LongInlineAssemblyLinesAreCutAt250) {
             std::string::npos)
       << Result_text(p.run);
   EXPECT_NE(Result_text(p.run).find("Line [8]"), std::string::npos) << Result_text(p.run);
+}
+
+// Include files whose names hold ']' (one includes the other) compile as their text says.
+TEST(SourceSimulate, IncludeNamesWithBracketsCompileTheirLines) {
+  const SimProgram p = Build_program("p16f84",
+                                     "DEVICE 16F84\r\n"
+                                     "DIM VB AS BYTE\r\n"
+                                     "DIM VC AS BYTE\r\n"
+                                     "INCLUDE \"[draft] lib.inc\"\r\n"
+                                     "DONE:\r\n"
+                                     "GOTO DONE\r\n",
+                                     {{"[draft] lib.inc", "VB = 5\r\nINCLUDE \"q]]'.inc\"\r\nVB = VB + 1\r\n"},
+                                      {"q]]'.inc", "VC = VB + 2 ' a comment\r\nVC = VC * 3\r\n"}});
+  ASSERT_TRUE(p.ok);
+  const SimResult s = p.Run_to("DONE", {static_cast<int>(p.Address("VB")), static_cast<int>(p.Address("VC"))});
+  ASSERT_EQ(s.ram.size(), 2u);
+  EXPECT_EQ(s.ram[0], 6);
+  EXPECT_EQ(s.ram[1], 21);
 }
 
 }  // namespace

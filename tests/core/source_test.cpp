@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +15,13 @@
 namespace {
 
 std::vector<std::string> Work_lines(const Compiler& c) { return c.lists.workfile.Lines(); }
+
+std::string Lower_case(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return text;
+}
 
 TEST(Source, MergesNestedIncludesFoundIgnoringLetterCase) {
   Compiler c;
@@ -233,6 +242,10 @@ TEST(Source, IncludeNamesWithFoldersAreFoundPartByPart) {
       {"Sub/A.inc", "prog/SUB/A.INC", "X = 3"},
       {"DEEP//lib.inc", "prog/deep/LIB.INC", "X = 5"},
       {"parts/PART.INC", "inc/Parts/Part.inc", "X = 6"},   // from the include folder
+      // A backslash separates folders as a slash does, as sources written on Windows have it.
+      {"sub\\mylib.inc", "prog/Sub/MyLib.Inc", "X = 1"},
+      {"..\\x/y.inc", "prog/../x/Y.inc", "X = 2"},
+      {"Sub\\A.inc", "prog/SUB/A.INC", "X = 3"},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
@@ -253,6 +266,64 @@ TEST(Source, IncludeNamesWithFoldersAreFoundPartByPart) {
   EXPECT_FALSE(Load_and_merge_source(c));
   EXPECT_EQ(c.source.load_error_text, "\tInclude file SUB/NONE.INC Cannot be found!");
   fs::remove_all(dir);
+}
+
+// Folders reached under many spellings (a link A beside a, links in every letter case) are
+// each searched once: a file that is nowhere is reported at once, however deep the name.
+TEST(Source, IncludeSearchReadsEachFolderOnce) {
+  namespace fs = std::filesystem;
+  struct Case {
+    const char* what;
+    std::function<std::string(const std::string&)> make;   // builds the folders, gives the name
+  };
+  const Case cases[] = {
+      {"20 levels of a/A link pairs",
+       [](const std::string& dir) {
+         std::string name, folder = dir;
+         for (int level = 0; level < 20; ++level) {
+           fs::create_directory(folder + "/a");
+           fs::create_directory_symlink("a", folder + "/A");
+           folder += "/a";
+           name += "a/";
+         }
+         return name + "none.inc";
+       }},
+      {"three levels of 100 spellings",
+       [](const std::string& dir) {
+         // Spellings of each folder's name in letter case, each a link to the one folder.
+         const auto spell = [](std::string word, int n) {
+           for (std::size_t i = 0; i < word.size(); ++i) {
+             if ((n >> i) & 1) word[i] = static_cast<char>(word[i] - 'a' + 'A');
+           }
+           return word;
+         };
+         std::string folder = dir;
+         for (const char* level : {"levelone", "leveltwo", "levelthree"}) {
+           fs::create_directory(folder + "/" + level);
+           for (int n = 1; n < 100; ++n) fs::create_directory_symlink(level, folder + "/" + spell(level, n));
+           folder += std::string("/") + level;
+         }
+         return std::string("LEVELONE/LEVELTWO/LEVELTHREE/none.inc");
+       }},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    Folder f({});
+    const std::string name = k.make(f.dir);
+    Write_file(f.dir + "/main.bas", "INCLUDE \"" + name + "\"\r\n");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(Load_and_merge_source(f.c));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(f.c.source.load_error_text, "\tInclude file " + Upper_case(name) + " Cannot be found!");
+    EXPECT_LT(seconds, 2.0);
+    // The same folders still lead to a file that is there (its folders spelt on disk in
+    // small letters).
+    const std::string found = name.substr(0, name.size() - 8) + "lib.inc";
+    Write_file(f.dir + "/" + Lower_case(found), "X = 1");
+    Write_file(f.dir + "/main.bas", "INCLUDE \"" + Upper_case(found) + "\"\r\n");
+    EXPECT_TRUE(Load_and_merge_source(f.c)) << f.c.source.load_error_text;
+    EXPECT_EQ(f.c.lists.workfile.Line(3), "[1][LIB.INC][0]X = 1");
+  }
 }
 
 // A source deep in folders merges its includes as it would from its own folder: the limit
@@ -281,6 +352,10 @@ TEST(Source, LoadedLinesFetchAsTheWholeLine) {
       "Y = 2" + std::string(245, ' ') + std::string(1000, ' ') + "\x01",
       "Y = 2" + std::string(245, 'y') + std::string(1000, ' '),
       long_text + std::string(100000, ' '),
+      // A control character is kept where a fetch reports it, and dropped where it is cut off.
+      std::string(300, ' ') + "\x01X = 1",
+      "Y = 2" + std::string(1000, ' ') + "\x02" + std::string(10, ' '),
+      "Y = 2" + std::string(245, 'y') + "\x03" + std::string(1000, ' ') + "Z",
   };
   for (const std::string& line : cases) {
     SCOPED_TRACE(line.size());
