@@ -739,12 +739,14 @@ void Compile_rem(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
 // The INCLUDE file was merged into the work file when the source was loaded. The loader
 // takes an INCLUDE only where it begins its line; anywhere else (after a label, ':', THEN
 // or ELSE) its file was never merged, which is an error. The statement is the quoted
-// name, read as the loader read it; a statement after it on the line compiles as on any
-// other line.
+// name, read as the loader read it. The file's lines follow the INCLUDE line, so a
+// statement after the name would compile ahead of them: INCLUDE stands alone on its line
+// (a comment may follow it).
 void Compile_include_statement(Compiler& c) {
   auto& s = c.scan;
   if (c.labels.command_word_pos != 0 || !Is_include_line(c, c.driver.line_index)) {
     Report_error(c, ecText, "INCLUDE must begin its line");
+    s.line_pos = s.line_length;
     return;
   }
   if (s.line_pos < s.line_length) ++s.line_pos;   // the character that ended the word
@@ -753,6 +755,13 @@ void Compile_include_statement(Compiler& c) {
                                 ? s.line_text.find('"', static_cast<std::size_t>(s.line_pos) + 1)
                                 : std::string::npos;
   s.line_pos = close == std::string::npos ? s.line_length : static_cast<std::int32_t>(close) + 1;
+  const std::int32_t after = s.line_pos;
+  if (Peek_nonblank_char(c) == ':') {
+    Report_error(c, ecText, "INCLUDE must stand alone on its line");
+    s.line_pos = s.line_length;
+    return;
+  }
+  s.line_pos = after;
 }
 
 // REMARKS [=] word stops copying source lines into the assembly for the rest of the pass;

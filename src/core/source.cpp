@@ -571,7 +571,8 @@ bool Is_include_line(const Compiler& c, std::int32_t index) {
   if (index < 0 || static_cast<std::size_t>(index) >= c.lists.workfile.Count()) return false;
   std::string name;
   bool quoted = false;
-  return Parse_include_line(c.lists.workfile.Line(static_cast<std::size_t>(index)), name, quoted) && quoted;
+  const std::string& line = c.lists.workfile.Line(static_cast<std::size_t>(index));
+  return Parse_include_line(line, Split_work_prefix(c, line).text, name, quoted) && quoted;
 }
 
 char Next_statement_separator(Compiler& c) {

@@ -101,6 +101,7 @@ TEST(BadInput, AsmBlocksEndWithTheirFile) {
 TEST(BadInput, IncludeBeginsItsLine) {
   const std::pair<std::string, std::string> lib = {"lib.inc", "DIM Q AS BYTE\r\n"};
   auto at = [](const std::string& place) { return place + "\t\t*** INCLUDE must begin its line"; };
+  auto alone = [](const std::string& place) { return place + "\t\t*** INCLUDE must stand alone on its line"; };
   Run_cases({
       {"after ':'", {{"prog.bas", "HIGH PORTB.0 : INCLUDE \"LIB.INC\"\r\nEND\r\n"}, lib},
        {at("Line [1]\tIn file [prog.bas]")}},
@@ -115,13 +116,16 @@ TEST(BadInput, IncludeBeginsItsLine) {
        {{"prog.bas", "DIM B AS BYTE\r\nIF B = 1 THEN B = 2 : ELSE INCLUDE \"LIB.INC\"\r\n"}, lib},
        {at("Line [2]\tIn file [prog.bas]")}},
       {"behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : INCLUDE \"LIB.INC\"\r\n"}, lib},
-       {at("Line [1]\tIn file [prog.bas]")}},
+       {alone("Line [1]\tIn file [prog.bas]")}},
       {"inside an include file",
        {{"prog.bas", "INCLUDE \"LIB.INC\"\r\nEND\r\n"}, {"lib.inc", "DIM Q AS BYTE\r\nQ = 1 : INCLUDE \"X.INC\"\r\n"},
         {"x.inc", "DIM Z AS BYTE\r\n"}},
        {at("Line [2]\tIn file [LIB.INC]")}},
-      {"a statement behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : GOTO NOWHERE\r\n"}, lib},
-       {"Line [1]\tIn file [prog.bas]\t\t*** Label 'NOWHERE' not found"}},
+      {"a statement behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : Q = 1\r\n"}, lib},
+       {alone("Line [1]\tIn file [prog.bas]")}},
+      {"a comment behind a merged INCLUDE",
+       {{"prog.bas", "INCLUDE \"LIB.INC\" ' the library\r\nQ = 1\r\nGOTO NOWHERE\r\n"}, lib},
+       {"Line [3]\tIn file [prog.bas]\t\t*** Label 'NOWHERE' not found"}, {"INCLUDE must"}},
   });
 }
 
