@@ -7,5 +7,7 @@
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv, argv + argc);
   TerminalUi ui;
-  return Run_dorvex(args, ui);
+  const int status = Run_dorvex(args, ui);
+  ui.End_by_stop_signal();
+  return status;
 }

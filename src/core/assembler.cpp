@@ -5,6 +5,7 @@
 #include <fstream>
 #include <set>
 
+#include "core/driver.h"
 #include "platform/assembler_process.h"
 #include "platform/file_names.h"
 #include "platform/ui.h"
@@ -57,6 +58,41 @@ std::string Signal_name(int signal_number) {
   return name ? name : "unknown signal";
 }
 
+// The files the assembler writes, of this run or an earlier one; never a folder of their names.
+void Delete_assembler_files(const Compiler& c) {
+  for (const std::string& path : {Error_file_path(c), Listing_file_path(c), Assembler_hex_file_path(c),
+                                  Assembler_cod_file_path(c)}) {
+    Delete_file(path);
+  }
+}
+
+// The assembler's own lines (what it wrote on its output) into the result, each behind its
+// name, control characters as '?', as many as the error lines a failed compile shows.
+void Show_assembler_output(Compiler& c, const std::string& output) {
+  constexpr std::size_t kLinesShown = 10;
+  constexpr std::size_t kLineLength = 250;
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < output.size()) {
+    std::size_t end = output.find('\n', start);
+    if (end == std::string::npos) end = output.size();
+    std::string line = output.substr(start, std::min(end - start, kLineLength));
+    start = end + 1;
+    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+    for (char& ch : line) {
+      if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7F) ch = '?';
+    }
+    if (!line.empty()) lines.push_back(line);
+  }
+  for (std::size_t i = 0; i < lines.size() && i < kLinesShown; ++i) {
+    c.lists.ErrorMemo.Append(std::string("\t") + kAssemblerProgram + ": " + lines[i]);
+  }
+  if (lines.size() > kLinesShown) {
+    c.lists.ErrorMemo.Append("\t*** " + std::to_string(lines.size() - kLinesShown) + " more " + kAssemblerProgram +
+                             " lines not listed ***");
+  }
+}
+
 }  // namespace
 
 std::string Listing_file_path(const Compiler& c) { return Change_file_ext(c.paths.asm_file_path, ".lst"); }
@@ -81,10 +117,7 @@ std::string Assembler_source_argument(const Compiler& c) { return "./" + Extract
 
 std::int32_t Run_assembler(Compiler& c) {
   // Whatever happens next, no file of an earlier run is read as this run's.
-  Delete_file(Error_file_path(c));
-  Delete_file(Listing_file_path(c));
-  Delete_file(Assembler_hex_file_path(c));
-  Delete_file(Assembler_cod_file_path(c));
+  Delete_assembler_files(c);
   const std::string program = Find_program_on_path(kAssemblerProgram);
   if (program.empty()) {
     Show_message(c,
@@ -101,6 +134,12 @@ std::int32_t Run_assembler(Compiler& c) {
                                               Assembler_source_argument(c)};
   std::string folder = Extract_file_folder(c.paths.asm_file_path);
   ProcessOutcome outcome = Run_program(arguments, folder, kAssemblerTimeLimitSeconds);
+  if (outcome.stopped) {
+    // The compiler was stopped: whatever the assembler had written is cut short.
+    Delete_assembler_files(c);
+    Cancel_compile(c);
+    return 0;
+  }
   if (!outcome.started) {
     Show_message(c, std::string("Unable to Run ") + program + "\r\nMake sure gputils is installed",
                  std::string("Unable to Run ") + program + ". Make sure gputils is installed.");
@@ -121,7 +160,12 @@ std::int32_t Run_assembler(Compiler& c) {
     Show_message(c, text, text + ".");
     return 0;
   }
-  if (outcome.exit_status != 0 || !File_exists(Assembler_hex_file_path(c))) return 0;
+  if (outcome.exit_status != 0 || !File_exists(Assembler_hex_file_path(c))) {
+    // No error line says why (an output it could not write): its own words do.
+    if (Count_assembler_errors(c) != 2) Show_assembler_output(c, outcome.output);
+    c.lists.loadfile.Clear();
+    return 0;
+  }
   return 1;
 }
 

@@ -12,10 +12,12 @@ constexpr const char* kAssemblerProgram = "gpasm";
 constexpr int kAssemblerTimeLimitSeconds = 300;
 
 // Runs gpasm on the assembly file in the file's folder, after deleting its stale .err,
-// .lst, .hex and .cod. 1 when it ran, ended with status 0 and wrote the HEX file; 0 when it
-// could not be found or started, was stopped after the time limit, crashed (ended by a
-// signal; each with a message on the screen and in the result), or failed (its error file
-// then holds the reasons).
+// .lst, .hex and .cod (never a folder of those names). 1 when it ran, ended with status 0
+// and wrote the HEX file; 0 when it could not be found or started, was stopped after the
+// time limit, crashed (ended by a signal; each with a message on the screen and in the
+// result), or failed (its error file then holds the reasons, or else its own output lines
+// go into the result). When the compiler is stopped while it runs, its group is ended, the
+// files of the run are deleted and the compile is cancelled.
 std::int32_t Run_assembler(Compiler& c);
 // 1: no error file; 2: at least one error line; 0: no errors. The lines stay in loadfile.
 std::int32_t Count_assembler_errors(Compiler& c);

@@ -13,6 +13,13 @@
 
 class Ui;
 
+// A file of an earlier compile that could not be removed, as it was found.
+struct KeptOutput {
+  std::string path;
+  std::int64_t write_time = -1;   // File_write_time then: a file this compile rewrites is its own
+  std::string reason;
+};
+
 // The compile driver's state: passes, line loop, error counting and the per-line flags
 // that the reports read.
 struct DriverState {
@@ -40,6 +47,8 @@ struct DriverState {
   std::int32_t system_ram_overflow = 0;
   std::int32_t gauge_maximum = 0;
   std::uint8_t result_unwritable = 0;   // the result file could not be saved
+  std::vector<KeptOutput> kept_outputs;          // earlier outputs that could not be removed
+  std::vector<std::string> kept_output_lines;    // the warnings for those still there at the end
   // Statements being compiled one inside another (a block's lines are compiled while the
   // statement that opened it still is); past the limit the compile stops at that line.
   std::int32_t statement_depth = 0;

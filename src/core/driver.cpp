@@ -327,6 +327,7 @@ void Run_library_and_assembler(Compiler& c, bool& assembler_ran) {
   Process_pending_messages(c);
   if (d.cancel_requested) return;
   d.assembler_ok = static_cast<std::uint8_t>(Run_assembler(c));
+  if (d.cancel_requested) return;   // the compiler was stopped while the assembler ran
   assembler_ran = File_exists(Listing_file_path(c));
   if (d.assembler_ok != 1 || Count_assembler_errors(c) == 2) {
     d.assembler_failed = 1;
@@ -417,9 +418,35 @@ void Remove_output(const Compiler& c, const std::string& path) {
   if (File_exists(path) && !Is_refused_include(c, path)) Delete_file(path);
 }
 
-// The files of an earlier compile: none of them may be taken for this compile's.
+// The files of an earlier compile: none of them may be taken for this compile's. Those
+// that cannot be removed are noted for Report_kept_outputs.
 void Remove_earlier_outputs(Compiler& c) {
-  for (const std::string& path : Compile_output_paths(c)) Remove_output(c, path);
+  auto& d = c.driver;
+  d.kept_outputs.clear();
+  d.kept_output_lines.clear();
+  for (const std::string& path : Compile_output_paths(c)) {
+    if (!File_exists(path) || Is_refused_include(c, path)) continue;
+    std::string why;
+    if (!Delete_file(path, &why)) d.kept_outputs.push_back({path, File_write_time(path), why});
+  }
+}
+
+// The earlier outputs that are still there as they were found (this compile did not write
+// them): a warning names each, in the result and in the report. The result file is not
+// among them: it is written next, or the report says it cannot be.
+void Report_kept_outputs(Compiler& c) {
+  auto& d = c.driver;
+  for (const KeptOutput& kept : d.kept_outputs) {
+    if (kept.path == c.paths.result_file_path || !File_exists(kept.path) ||
+        File_write_time(kept.path) != kept.write_time) {
+      continue;
+    }
+    d.kept_output_lines.push_back("\tWarning! " + kept.path +
+                                  " is left from an earlier compile: it could not be removed (" + kept.reason + ").");
+  }
+  d.kept_outputs.clear();
+  for (const std::string& line : d.kept_output_lines) c.lists.ErrorMemo.Append(line);
+  if (!d.kept_output_lines.empty()) d.warnings_issued = 1;
 }
 
 // After a failed compile nothing the assembler made may pass for a program to load.
@@ -682,13 +709,17 @@ std::int32_t Compile_program(Compiler& c) {
       bool assembler_ran = false;
       if (d.error_count == 0 && d.device_ready == 1 && d.cancel_requested == 0) Run_library_and_assembler(c, assembler_ran);
       Check_code_size(c, assembler_ran);
-      if (d.error_count == 0 && d.cancel_requested == 0) Write_summary(c);
+      if (d.error_count == 0 && d.cancel_requested == 0) {
+        Report_kept_outputs(c);
+        Write_summary(c);
+      }
       if (d.cancel_requested) {
         c.lists.ErrorMemo.Clear();
         c.lists.ErrorMemo.Append("ERROR");
         c.lists.ErrorMemo.Append("\tCompilation Cancelled!");
-        Save_result(c);
         Remove_failed_outputs(c);
+        Report_kept_outputs(c);
+        Save_result(c);
         return 0;
       }
     }
@@ -711,6 +742,7 @@ std::int32_t Compile_program(Compiler& c) {
     c.lists.ErrorMemo.Insert(0, "ERROR");
   }
   Remove_failed_outputs(c);
+  Report_kept_outputs(c);
   Set_gauge(c, d.line_limit, d.gauge_maximum > 0 ? d.gauge_maximum : d.line_limit);
   Save_result(c);
   return 0;

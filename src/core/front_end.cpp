@@ -153,6 +153,11 @@ std::int32_t Fill_report_after_failure(Compiler& c) {
       if (lines.size() > listed) {
         report.Append("\t*** " + std::to_string(lines.size() - listed) + " more assembler lines not listed ***");
       }
+      // The driver's warnings of earlier outputs still there (shown already with the
+      // result's lines when it could not be written).
+      if (!already_shown) {
+        for (const auto& line : c.driver.kept_output_lines) report.Append(line);
+      }
     }
     c.lists.loadfile.Clear();
     if (already_shown) {

@@ -1,22 +1,54 @@
 #include "platform/ui.h"
 
-#include <csignal>
-#include <cstdio>
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
+#include <cstdio>
+
+#include "platform/assembler_process.h"
+
 namespace {
-volatile std::sig_atomic_t cancel_signalled = 0;
-void On_interrupt(int) { cancel_signalled = 1; }
+
+constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// The first stop signal received, 0 before one.
+volatile std::sig_atomic_t stop_signal = 0;
+
+// Ctrl-C requests Cancel. SIGTERM and SIGHUP end the program as they always would, except
+// while the assembler runs: then, as with Ctrl-C, the assembler's process group is ended and
+// the compile is cancelled, so that no output of the stopped run stays; the program then
+// ends by the signal (End_by_stop_signal). Only async-signal-safe calls here.
+void On_stop_signal(int signal_number) {
+  const bool assembling = Stop_programs();
+  if (stop_signal != 0) return;   // already stopping: what is under way finishes
+  stop_signal = signal_number;
+  if (signal_number != SIGINT && !assembling) {
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+  }
+}
+
 }  // namespace
 
 TerminalUi::TerminalUi() : interactive_(isatty(STDERR_FILENO) != 0) {
   struct sigaction action {};
-  action.sa_handler = On_interrupt;
+  action.sa_handler = On_stop_signal;
   sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
+  for (int s : kStopSignals) sigaddset(&action.sa_mask, s);
+  for (int s : kStopSignals) sigaction(s, &action, nullptr);
 }
 
-TerminalUi::~TerminalUi() { std::signal(SIGINT, SIG_DFL); }
+TerminalUi::~TerminalUi() {
+  for (int s : kStopSignals) std::signal(s, SIG_DFL);
+}
+
+void TerminalUi::End_by_stop_signal() {
+  const int signal_number = stop_signal;
+  if (signal_number != SIGTERM && signal_number != SIGHUP) return;
+  std::signal(signal_number, SIG_DFL);
+  raise(signal_number);
+}
 
 void TerminalUi::Set_program_name(const std::string& name) { program_ = name; Draw(); }
 void TerminalUi::Set_device(const std::string& device) { device_ = device; Draw(); }
@@ -41,7 +73,7 @@ void TerminalUi::Set_gauge(long position, long maximum) {
 void TerminalUi::Report_line(const std::string& line) { report_.push_back(line); }
 void TerminalUi::Show_report(bool visible) { report_visible_ = visible; }
 
-bool TerminalUi::Process_messages() { return cancel_signalled != 0; }
+bool TerminalUi::Process_messages() { return stop_signal != 0; }
 
 void TerminalUi::Draw() {
   if (!interactive_) return;

@@ -60,7 +60,8 @@ class RecordingUi : public Ui {
 };
 
 // Draws a status line and gauge on stderr when it is a terminal, prints the final
-// state and the report lines; Ctrl-C (SIGINT) requests Cancel.
+// state and the report lines; Ctrl-C (SIGINT) requests Cancel. SIGTERM and SIGHUP end the
+// program; while the assembler runs they end it first and cancel the compile.
 class TerminalUi : public Ui {
  public:
   TerminalUi();
@@ -75,6 +76,9 @@ class TerminalUi : public Ui {
   void Show_report(bool visible) override;
   bool Process_messages() override;
   void Finish() override;
+  // After a compile that SIGTERM or SIGHUP cancelled: ends the program by that signal, as
+  // its sender expects. Otherwise does nothing.
+  void End_by_stop_signal();
 
  private:
   void Draw();

@@ -1,10 +1,22 @@
-// Reading back what the assembler wrote: the error file and the listing's word count.
+// The assembler run and reading back what it wrote: the error file and the listing's word
+// count, its own reasons, and the end of a run when the compiler is stopped.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include "core/assembler.h"
 #include "platform/file_names.h"
@@ -112,6 +124,122 @@ TEST(AssemblerFiles, CrashedAssemblerIsReportedInTheResult) {
     EXPECT_EQ(run.result[1].rfind("\tThe assembler gpasm crashed (signal " + std::to_string(SIGSEGV) + ", ", 0), 0u)
         << run.result[1];
     EXPECT_FALSE(File_exists(Change_file_ext(path, ".hex")));
+  }
+}
+
+// Folders named like the assembler's outputs are the user's: they stay, and the report
+// gives the assembler's own reason for the failure it causes.
+TEST(AssemblerFiles, FoldersNamedLikeItsOutputsAreKept) {
+  for (const char* name : {"prog.lst", "prog.err", "prog.cod", "prog.hex"}) {
+    SCOPED_TRACE(name);
+    const std::string folder = Make_temp_dir("folders");
+    const std::string path = folder + "/prog.bas";
+    Write_file(path, "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\n");
+    ASSERT_TRUE(std::filesystem::create_directory(folder + "/" + name));
+    CompileRun run = Compile_file(path);
+    EXPECT_TRUE(std::filesystem::is_directory(folder + "/" + name));
+    EXPECT_EQ(run.exit_status, 1);
+    ASSERT_FALSE(run.result.empty());
+    EXPECT_EQ(run.result[0], "ASSEMBLER ERRORS");
+    const std::string reason = std::string("\tgpasm: ./") + name + ":";   // "./prog.lst: Is a directory"
+    auto said = [&](const std::vector<std::string>& lines) {
+      return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(reason, 0) == 0; });
+    };
+    EXPECT_TRUE(said(run.result)) << ::testing::PrintToString(run.result);
+    EXPECT_TRUE(said(run.ui.report_lines)) << ::testing::PrintToString(run.ui.report_lines);
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// Ended, or a zombie that its new parent has not reaped.
+bool Is_running(pid_t pid) {
+  if (kill(pid, 0) != 0) return false;
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string number, name, state;
+  stat >> number >> name >> state;
+  return !state.empty() && state != "Z";
+}
+
+// Starts the compiler on `source` with `path_variable` as its PATH, its output dropped.
+pid_t Start_compiler(const std::string& source, const std::string& path_variable) {
+  std::vector<std::string> environment = {"PATH=" + path_variable};
+  for (char** e = environ; *e != nullptr; ++e) {
+    if (std::string(*e).rfind("PATH=", 0) != 0) environment.emplace_back(*e);
+  }
+  std::vector<char*> envp;
+  for (auto& e : environment) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string program = Dorvex_binary();
+  std::string argument = source;
+  std::vector<char*> argv = {program.data(), argument.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&actions);
+  return pid;
+}
+
+// Stopping the compiler (Ctrl-C, an editor's Cancel, a time-out) while the assembler runs
+// ends the assembler's process group, and leaves no HEX file and no result that says success.
+TEST(AssemblerFiles, StoppingTheCompilerEndsTheAssembler) {
+  using namespace std::chrono_literals;
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    const std::string folder = Make_temp_dir("stopped");
+    // A slow assembler: it writes part of a HEX file, starts a helper and waits for it.
+    const std::string fake = folder + "/gpasm";
+    Write_file(fake,
+               "#!/bin/sh\nfor a; do last=$a; done\nprintf ':0400000000000000FC\\r\\n' > \"${last%.*}.hex\"\n"
+               ": > \"${last%.*}.lst\"\nsleep 60 &\necho $$ $! > gpasm.pids\nwait\n");
+    ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
+    const std::string path = folder + "/prog.bas";
+    Write_file(path, "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\n");
+    const char* old = std::getenv("PATH");
+    const pid_t compiler = Start_compiler(path, folder + ":" + (old ? old : "/usr/bin:/bin"));   // the fake first
+    ASSERT_GT(compiler, 0);
+    for (int i = 0; i < 400 && Read_file(folder + "/gpasm.pids").find('\n') == std::string::npos; ++i) {
+      std::this_thread::sleep_for(50ms);
+    }
+    std::istringstream pids(Read_file(folder + "/gpasm.pids"));
+    pid_t assembler = 0, helper = 0;
+    const bool assembling = static_cast<bool>(pids >> assembler >> helper);
+    EXPECT_TRUE(assembling) << "the assembler did not start";
+    kill(compiler, signal_number);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 200 && ended == 0; ++i) {
+      ended = waitpid(compiler, &status, WNOHANG);
+      if (ended == 0) std::this_thread::sleep_for(50ms);
+    }
+    if (ended == 0) {
+      ADD_FAILURE() << "the compiler still runs";
+      kill(compiler, SIGKILL);
+      waitpid(compiler, &status, 0);
+    } else if (signal_number == SIGINT) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;   // a Cancel
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+    }
+    if (assembling) {
+      bool running = Is_running(assembler) || Is_running(helper);
+      for (int i = 0; running && i < 40; ++i) {
+        std::this_thread::sleep_for(50ms);
+        running = Is_running(assembler) || Is_running(helper);
+      }
+      EXPECT_FALSE(running) << "the assembler outlived the compiler";
+      kill(-assembler, SIGKILL);   // its group, should it have been left
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/prog.hex"));
+    EXPECT_FALSE(std::filesystem::exists(folder + "/prog.lst"));
+    const std::vector<std::string> result = Read_lines(folder + "/prog.KWE");
+    if (!result.empty()) {
+      EXPECT_EQ(result[0], "ERROR");
+      EXPECT_EQ(result.back(), "\tCompilation Cancelled!");
+    }
+    std::filesystem::remove_all(folder);
   }
 }
 

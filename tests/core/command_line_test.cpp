@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "core/front_end.h"
+#include "platform/assembler_process.h"
 #include "platform/file_names.h"
 #include "platform/ui.h"
 #include "support/compile.h"
 #include "support/paths.h"
+#include "support/process.h"
 
 namespace {
 
@@ -153,6 +155,61 @@ TEST(CommandLine, DeepSourceWithIncludesInFolders) {
   EXPECT_TRUE(File_exists(folder + "/prog.hex"));
   RecordingUi ui;
   EXPECT_EQ(Run_in(folder, {"dorvex", "prog.bas"}, ui), 0);
+}
+
+// In a folder the user may not write, an earlier compile's files cannot be removed: a compile
+// that now fails names each one that is still there, in the result and on the terminal. When
+// the tests run as root (who may remove anything), the compile runs as the user nobody.
+TEST(CommandLine, EarlierOutputsThatStayAreNamed) {
+  std::vector<std::string> as_other_user;
+  if (geteuid() == 0) {
+    const std::string setpriv = Find_program_on_path("setpriv");
+    if (setpriv.empty()) GTEST_SKIP() << "root, and no setpriv to run as another user";
+    as_other_user = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
+    std::vector<std::string> probe = as_other_user;
+    probe.push_back(Dorvex_binary());
+    if (Run_process(probe, "/", "", 10000).output.find("NO BASIC FILE LOADED") == std::string::npos) {
+      GTEST_SKIP() << "the user nobody cannot run " << Dorvex_binary();
+    }
+  }
+  struct Case {
+    const char* what;
+    const char* program;
+    std::vector<std::string> left;   // the earlier files still there afterwards
+  };
+  const Case cases[] = {
+      {"an error in the program", "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = Q\r\n",
+       {"prog.ASM", "prog.KWX", "prog.hex", "prog.lst", "prog.err", "prog.cod"}},
+      {"an assembler error (the assembler rewrote its other files)",
+       "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\nASM\r\n nopx\r\nENDASM\r\n", {"prog.hex"}},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.what);
+    const std::string folder = Make_temp_dir("kept");
+    Write_file(folder + "/prog.bas", kProgram);
+    ASSERT_EQ(Run_process({Dorvex_binary(), folder + "/prog.bas"}, folder, "", 20000).exit_status, 0);
+    ASSERT_TRUE(File_exists(folder + "/prog.hex"));
+    // The earlier files stay the user's to write; the folder is not.
+    for (const auto& entry : fs::directory_iterator(folder)) fs::permissions(entry.path(), fs::perms(0666));
+    Write_file(folder + "/prog.bas", k.program);
+    fs::permissions(folder, fs::perms(as_other_user.empty() ? 0555 : 0755));
+    std::vector<std::string> command = as_other_user;
+    command.insert(command.end(), {Dorvex_binary(), folder + "/prog.bas"});
+    const ProcessResult out = Run_process(command, folder, "", 20000);
+    fs::permissions(folder, fs::perms(0755));
+    EXPECT_EQ(out.exit_status, 1) << out.output;
+    const std::string result = Read_file(folder + "/prog.KWE");
+    const std::string said = " is left from an earlier compile: it could not be removed (";
+    for (const auto& name : k.left) {
+      const std::string line = "\tWarning! " + folder + "/" + name + said;
+      EXPECT_NE(result.find(line), std::string::npos) << result;
+      EXPECT_NE(out.output.find(line), std::string::npos) << out.output;
+    }
+    std::size_t count = 0;
+    for (std::size_t at = result.find(said); at != std::string::npos; at = result.find(said, at + 1)) ++count;
+    EXPECT_EQ(count, k.left.size()) << result;
+    fs::remove_all(folder);
+  }
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Running an outside program: argument vector, working folder, exit status, time limit.
+// Running an outside program: argument vector, working folder, exit status, time limit, output.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -73,6 +73,21 @@ TEST(AssemblerProcess, TellsTheSignalThatEndedTheProgram) {
   ProcessOutcome exited = Run_program({sh, "-c", "exit 1"}, dir, 10);
   EXPECT_EQ(exited.exit_status, 1);
   EXPECT_EQ(exited.signal_number, 0);
+}
+
+// What the program writes on its standard output and error is kept, up to a bound; the rest
+// is read and dropped, so that a program that writes much neither blocks nor fills memory.
+TEST(AssemblerProcess, KeepsItsOutputUpToABound) {
+  std::string dir = Make_temp_dir("process");
+  std::string sh = Find_program_on_path("sh");
+  ASSERT_FALSE(sh.empty());
+  ProcessOutcome said = Run_program({sh, "-c", "echo out; echo err >&2; exit 1"}, dir, 10);
+  EXPECT_EQ(said.exit_status, 1);
+  EXPECT_EQ(said.output, "out\nerr\n");
+  ProcessOutcome much = Run_program({sh, "-c", "head -c 4000000 /dev/zero; echo done >&2"}, dir, 20);
+  EXPECT_FALSE(much.timed_out);
+  EXPECT_EQ(much.exit_status, 0);
+  EXPECT_EQ(much.output.size(), kProgramOutputKept);
 }
 
 TEST(AssemblerProcess, MissingProgramIsNotFound) {
