@@ -243,11 +243,10 @@ std::int32_t Check_port_for_device(Compiler& c, const std::string& port) {
 }
 
 AdcClockSelect Adc_clock_select(Compiler& c) {
-  const Operand saved = c.operand;
-  const bool has_adcon1 = Find_variable(c, 0, "ADCON1") == 1;
-  const bool ansel_at_145 = Find_variable(c, 0, "ANSEL") == 1 && c.operand.operand_address == 145;
-  const bool has_anselh = Find_variable(c, 0, "ANSELH") == 1;
-  c.operand = saved;
+  const bool has_adcon1 = Look_up_variable(c, "ADCON1").has_value();
+  const std::optional<Operand> ansel = Look_up_variable(c, "ANSEL");
+  const bool ansel_at_145 = ansel && ansel->operand_address == 145;
+  const bool has_anselh = Look_up_variable(c, "ANSELH").has_value();
   if (!has_adcon1) return AdcClockSelect::kAnsel;
   return ansel_at_145 || has_anselh ? AdcClockSelect::kAdcon1 : AdcClockSelect::kAdcon0;
 }

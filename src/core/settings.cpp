@@ -664,10 +664,8 @@ class DefaultsReader {
   // The port counts of the device files do not say which ports a device lacks (the 16F505
   // has PORTB and PORTC): its registers do.
   bool Is_device_register(const std::string& name) {
-    const Operand saved = c_.operand;
-    const bool found = Find_variable(c_, 0, name) == 1 && c_.operand.operand_type == stByte;
-    c_.operand = saved;
-    return found;
+    const std::optional<Operand> found = Look_up_variable(c_, name);
+    return found && found->operand_type == stByte;
   }
   void Refuse_unreadable(const char* section, const char* key, const char* why) {
     Refuse(std::string(key) + "=" + ini_.Read_string(section, key, "") + " " + why);

@@ -157,6 +157,14 @@ std::int32_t Find_variable(Compiler& c, std::uint8_t report, const std::string& 
   return Find_variable(c, report, copy);
 }
 
+std::optional<Operand> Look_up_variable(Compiler& c, const std::string& name) {
+  const Operand saved = c.operand;
+  std::optional<Operand> found;
+  if (Find_variable(c, 0, name) == 1) found = c.operand;
+  c.operand = saved;
+  return found;
+}
+
 std::uint32_t Variable_address(Compiler& c, const std::string& name) {
   auto& op = c.operand;
   const auto saved_type = op.operand_type;

@@ -1,6 +1,7 @@
 // The symbol table: adders, lookups, RAM-bank comparison and the declarers.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/compiler.h"
@@ -14,6 +15,9 @@ void Skip_bank_gap(Compiler& c);
 // report = 1 reports a miss. The name gets the short-name rule in place.
 std::int32_t Find_variable(Compiler& c, std::uint8_t report, std::string& name);
 std::int32_t Find_variable(Compiler& c, std::uint8_t report, const std::string& name);
+// The operand Find_variable would fill for a name in the table, or nothing; the current
+// operand is left as it was, and a miss is not reported.
+std::optional<Operand> Look_up_variable(Compiler& c, const std::string& name);
 // The address of a name resolved as an operand (reported when unknown).
 std::uint32_t Variable_address(Compiler& c, const std::string& name);
 bool Same_ram_bank(Compiler& c, const std::string& name1, const std::string& name2);

@@ -455,19 +455,11 @@ void LibraryWriter::Fault(const std::string& text) {
   if (std::find(faults.begin(), faults.end(), line) == faults.end()) faults.push_back(line);
 }
 
-bool LibraryWriter::Known(const std::string& name) {
-  const Operand saved = c.operand;
-  bool found = Find_variable(c, 0, name) == 1;
-  c.operand = saved;
-  return found;
-}
+bool LibraryWriter::Known(const std::string& name) { return Look_up_variable(c, name).has_value(); }
 
 std::int32_t LibraryWriter::Address_of(const std::string& name) {
-  const Operand saved = c.operand;
-  std::int32_t address = -1;
-  if (Find_variable(c, 0, name) == 1) address = c.operand.operand_address;
-  c.operand = saved;
-  return address;
+  const std::optional<Operand> found = Look_up_variable(c, name);
+  return found ? found->operand_address : -1;
 }
 
 std::string LibraryWriter::Reg(const std::string& name) {
