@@ -8,6 +8,7 @@
 #include "core/driver.h"
 #include "platform/assembler_process.h"
 #include "platform/file_names.h"
+#include "platform/line_list.h"
 #include "platform/ui.h"
 
 namespace {
@@ -72,13 +73,9 @@ void Show_assembler_output(Compiler& c, const std::string& output) {
   constexpr std::size_t kLinesShown = 10;
   constexpr std::size_t kLineLength = 250;
   std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < output.size()) {
-    std::size_t end = output.find('\n', start);
-    if (end == std::string::npos) end = output.size();
-    std::string line = output.substr(start, std::min(end - start, kLineLength));
-    start = end + 1;
-    while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
+  for (std::string line : Split_text_lines(output)) {
+    line.resize(std::min(line.size(), kLineLength));
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     for (char& ch : line) {
       if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7F) ch = '?';
     }

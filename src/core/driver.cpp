@@ -413,9 +413,9 @@ void Save_result(Compiler& c) {
 }
 
 // Deletes a file the compiler writes, never a folder of that name nor a file the program
-// includes.
-void Remove_output(const Compiler& c, const std::string& path) {
-  if (File_exists(path) && !Is_refused_include(c, path)) Delete_file(path);
+// includes. False, and why, only when such a file is there and could not be deleted.
+bool Remove_output(const Compiler& c, const std::string& path, std::string* why = nullptr) {
+  return !File_exists(path) || Is_refused_include(c, path) || Delete_file(path, why);
 }
 
 // The files of an earlier compile: none of them may be taken for this compile's. Those
@@ -425,9 +425,8 @@ void Remove_earlier_outputs(Compiler& c) {
   d.kept_outputs.clear();
   d.kept_output_lines.clear();
   for (const std::string& path : Compile_output_paths(c)) {
-    if (!File_exists(path) || Is_refused_include(c, path)) continue;
     std::string why;
-    if (!Delete_file(path, &why)) d.kept_outputs.push_back({path, File_write_time(path), why});
+    if (!Remove_output(c, path, &why)) d.kept_outputs.push_back({path, File_write_time(path), why});
   }
 }
 
