@@ -136,32 +136,48 @@ class HeldLine {
 
 enum class SourceRead { kRead, kUnreadable, kTooLong };
 
+// True when a line holds end-of-file marks and nothing else.
+bool Is_end_of_file_marks(const std::string& text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) { return ch == kEndOfFileMark; });
+}
+
 // Reads a source file line by line, dropping a UTF-8 byte-order mark and Ctrl-Z marks at the
 // end of the file, and stops when it has more than `max_lines` lines: no more than that many
-// lines are ever held.
+// lines are ever held. A last line of marks alone (the marks after the last line end) is no
+// line of the file, so it never counts toward the limit.
 SourceRead Read_source_lines(const std::string& path, std::size_t max_lines, std::vector<std::string>& lines) {
   lines.clear();
   if (!File_exists(path)) return SourceRead::kUnreadable;
   HeldLine line;
   bool first_piece = true;
   bool too_long = false;
+  bool marks_past_limit = false;   // a line of marks past the limit: dropped if it is the last
   const bool read = Read_text_lines(path, [&](std::string_view piece, bool ends) {
     if (first_piece && piece.substr(0, kByteOrderMark.size()) == kByteOrderMark) piece.remove_prefix(kByteOrderMark.size());
     first_piece = false;
     line.Add(piece);
     if (!ends) return true;
+    std::string text = line.Take();
     if (lines.size() >= max_lines) {
-      too_long = true;
-      return false;
+      if (marks_past_limit || !Is_end_of_file_marks(text)) {
+        too_long = true;
+        return false;
+      }
+      marks_past_limit = true;
+      return true;
     }
-    lines.push_back(line.Take());
+    lines.push_back(std::move(text));
     return true;
   });
   if (!read) return SourceRead::kUnreadable;
   if (too_long) return SourceRead::kTooLong;
-  if (!lines.empty()) {
+  if (!marks_past_limit && !lines.empty()) {
     std::string& last = lines.back();
-    while (!last.empty() && last.back() == kEndOfFileMark) last.pop_back();
+    if (Is_end_of_file_marks(last)) {
+      lines.pop_back();
+    } else {
+      while (!last.empty() && last.back() == kEndOfFileMark) last.pop_back();
+    }
   }
   return SourceRead::kRead;
 }

@@ -322,11 +322,19 @@ TEST(BadInput, LimitsAreSaid) {
   Files split_over = split;
   split_over.back().second += "'\r\n";
   const std::string too_long = "The program is too long: more than 100000 lines with its include files!";
+  // Ctrl-Z marks after the last line end make no line.
+  Files split_marked = split;
+  for (auto& [name, text] : split_marked) text += "\x1a";
   Run_cases({
       {"100000 lines", Program(Repeated("'\r\n", 100000)), {"PROGRAM COMPILED OK"}, {}, 0},
       {"100001 lines", Program(Repeated("'\r\n", 100001)), {too_long}},
       {"100000 lines in 20 files", split, {"PROGRAM COMPILED OK"}, {}, 0},
       {"100001 lines in 20 files", split_over, {too_long}},
+      {"100000 lines and a Ctrl-Z", Program(Repeated("'\r\n", 100000) + "\x1a"), {"PROGRAM COMPILED OK"}, {}, 0},
+      {"100000 lines and Ctrl-Z marks ending a line", Program(Repeated("'\r\n", 100000) + "\x1a\x1a\r\n"),
+       {"PROGRAM COMPILED OK"}, {}, 0},
+      {"100000 lines in 20 files, each with a Ctrl-Z", split_marked, {"PROGRAM COMPILED OK"}, {}, 0},
+      {"100000 lines and a Ctrl-Z before more text", Program(Repeated("'\r\n", 100000) + "\x1a\r\n'"), {too_long}},
   });
 }
 
