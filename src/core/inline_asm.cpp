@@ -736,12 +736,28 @@ void Compile_asm_block(Compiler& c) {
 // The rest of the line is the comment.
 void Compile_rem(Compiler& c) { c.scan.line_pos = c.scan.line_length; }
 
+namespace {
+
+// True when the statements of the line from `pos` are a comment at most: empty statements
+// between ':', then the line end, a ' or ; comment, or REM (a comment written right behind
+// the head word makes the statement a comment, as the head word reader takes it).
+bool Only_comment_follows(const std::string& text, std::size_t pos) {
+  while (pos < text.size() && (Is_blank_char(text[pos]) || text[pos] == ':')) ++pos;
+  if (pos >= text.size() || text[pos] == '\'' || text[pos] == ';') return true;
+  std::size_t end = pos;
+  while (end < text.size() && (Is_name_char(text[end]) || text[end] == '.' || text[end] == '#')) ++end;
+  const char stop = end < text.size() ? text[end] : '\0';
+  return text.compare(pos, end - pos, "REM") == 0 || (end > pos && (stop == '\'' || stop == ';'));
+}
+
+}  // namespace
+
 // The INCLUDE file was merged into the work file when the source was loaded. The loader
 // takes an INCLUDE only where it begins its line; anywhere else (after a label, ':', THEN
 // or ELSE) its file was never merged, which is an error. The statement is the quoted
 // name, read as the loader read it. The file's lines follow the INCLUDE line, so a
-// statement after the name would compile ahead of them: INCLUDE stands alone on its line
-// (a comment may follow it).
+// statement after the name would compile ahead of them: INCLUDE stands alone on its line,
+// and only a comment may follow it (also after ':', as in ": REM text").
 void Compile_include_statement(Compiler& c) {
   auto& s = c.scan;
   if (c.labels.command_word_pos != 0 || !Is_include_line(c, c.driver.line_index)) {
@@ -756,12 +772,12 @@ void Compile_include_statement(Compiler& c) {
                                 : std::string::npos;
   s.line_pos = close == std::string::npos ? s.line_length : static_cast<std::int32_t>(close) + 1;
   const std::int32_t after = s.line_pos;
-  if (Peek_nonblank_char(c) == ':') {
+  if (Peek_nonblank_char(c) == ':' && !Only_comment_follows(s.line_text, static_cast<std::size_t>(s.line_pos))) {
     Report_error(c, ecText, "INCLUDE must stand alone on its line");
     s.line_pos = s.line_length;
     return;
   }
-  s.line_pos = after;
+  s.line_pos = after;   // the comment, if any, compiles as one
 }
 
 // REMARKS [=] word stops copying source lines into the assembly for the rest of the pass;

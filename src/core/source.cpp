@@ -293,9 +293,9 @@ WorkPrefix Split_work_prefix(const Compiler& c, const std::string& line) {
 
 // When the text of `line` from `pos` is an INCLUDE directive: true, with the name written
 // between the quotes (in the source's letter case) or with `quoted` false when no quote
-// follows the word.
+// follows the word. Blanks, tabs and form feeds (a page break) may stand before the word.
 bool Parse_include_line(const std::string& line, std::size_t pos, std::string& name, bool& quoted) {
-  while (pos < line.size() && Is_blank_char(line[pos])) ++pos;
+  while (pos < line.size() && (Is_blank_char(line[pos]) || line[pos] == '\f')) ++pos;
   if (pos >= line.size() || (line[pos] != 'I' && line[pos] != 'i')) return false;   // most lines
   const std::string text = Upper_case(line);
   auto at = [&](std::size_t p) { return Char_at(text, static_cast<std::int32_t>(p)); };

@@ -126,6 +126,30 @@ TEST(BadInput, IncludeBeginsItsLine) {
       {"a comment behind a merged INCLUDE",
        {{"prog.bas", "INCLUDE \"LIB.INC\" ' the library\r\nQ = 1\r\nGOTO NOWHERE\r\n"}, lib},
        {"Line [3]\tIn file [prog.bas]\t\t*** Label 'NOWHERE' not found"}, {"INCLUDE must"}},
+      // A comment written as a statement of its own after ':' (REM needs the ':'), and page
+      // breaks before the line's text: the file is merged (Q is its variable).
+      {"': REM' behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : REM the library\r\nQ = 1\r\n"}, lib},
+       {"PROGRAM COMPILED OK"}, {"INCLUDE must"}, 0},
+      {"': rem' in lower case", {{"prog.bas", "INCLUDE \"LIB.INC\" : rem\r\nQ = 1\r\n"}, lib},
+       {"PROGRAM COMPILED OK"}, {"INCLUDE must"}, 0},
+      {"\": '\" behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : ' the library\r\nQ = 1\r\n"}, lib},
+       {"PROGRAM COMPILED OK"}, {"INCLUDE must"}, 0},
+      {"': ;' behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : ; the library\r\nQ = 1\r\n"}, lib},
+       {"PROGRAM COMPILED OK"}, {"INCLUDE must"}, 0},
+      {"':' alone behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" :\r\nQ = 1\r\n"}, lib},
+       {"PROGRAM COMPILED OK"}, {"INCLUDE must"}, 0},
+      {"empty statements before a REM", {{"prog.bas", "INCLUDE \"LIB.INC\" :: Rem a : HIGH PORTB.0\r\nQ = 1\r\n"}, lib},
+       {"PROGRAM COMPILED OK"}, {"INCLUDE must"}, 0},
+      {"a form feed before INCLUDE", {{"prog.bas", "\fINCLUDE \"LIB.INC\"\r\nQ = 1\r\n"}, lib},
+       {"PROGRAM COMPILED OK"}, {"INCLUDE must"}, 0},
+      {"form feeds and tabs around an INCLUDE and its comment",
+       {{"prog.bas", "\f\t \fInclude \"LIB.INC\" : REM\f\r\nQ = 1\r\n"}, lib}, {"PROGRAM COMPILED OK"}, {"INCLUDE must"},
+       0},
+      // Not comments: a statement after empty ones, a word that begins with REM.
+      {"a statement after empty statements", {{"prog.bas", "INCLUDE \"LIB.INC\" : : HIGH PORTB.0 ' c\r\n"}, lib},
+       {alone("Line [1]\tIn file [prog.bas]")}},
+      {"REMARKS behind a merged INCLUDE", {{"prog.bas", "INCLUDE \"LIB.INC\" : REMARKS OFF\r\n"}, lib},
+       {alone("Line [1]\tIn file [prog.bas]")}},
   });
 }
 

@@ -84,6 +84,12 @@ TEST(Source, WorkFileShapes) {
        {"[][][0]FILE_REF S 1,main.bas", "[][][0]Include \"e.bas\"", "[1][E.BAS][0]FILE_REF S 2,E.BAS",
         "[1][E.BAS][0]FILE_REF E 2,E.BAS", "[][][1]INCLUDE \"e.bas\"", "[2][E.BAS][0]FILE_REF S 3,E.BAS",
         "[2][E.BAS][0]FILE_REF E 3,E.BAS", "[][][2]INCLUDE_SIZE = 1", "[][][3]", "[][][0]FILE_REF E 1,main.bas"}},
+      // A page break before INCLUDE is read as a blank; Ctrl-Z marks after a file's last line
+      // end make no line of it.
+      {"a form feed before INCLUDE, Ctrl-Z marks after the last line end",
+       {{"main.bas", "\f INCLUDE \"b.bas\"\r\n\x1a"}, {"b.bas", "X = 1\r\n\x1a\x1a\r\n"}},
+       {"[][][0]FILE_REF S 1,main.bas", "[][][0]\f INCLUDE \"b.bas\"", "[1][B.BAS][0]FILE_REF S 2,B.BAS",
+        "[1][B.BAS][0]X = 1", "[1][B.BAS][1]FILE_REF E 2,B.BAS", "[][][1]", "[][][0]FILE_REF E 1,main.bas"}},
   };
   for (const auto& k : cases) {
     Folder f(k.files);
