@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string_view>
+#include <utility>
 
 #include "core/directives.h"
 #include "core/driver.h"
@@ -32,6 +33,63 @@ std::size_t Raw_position(const Compiler& c, std::int32_t pos) {
   std::size_t first = 0;
   while (first < raw.size() && Is_line_blank(raw[first])) ++first;
   return first + static_cast<std::size_t>(std::max(pos, 0));
+}
+
+// A control character: the assembler takes none but the tab (a blank) as part of a line.
+bool Is_control_char(char ch) {
+  const auto u = static_cast<unsigned char>(ch);
+  return (u < ' ' && ch != '\t') || u == 0x7F;
+}
+
+// The first and one past the last character of an assembler line's text, without the
+// blanks and control characters around it.
+std::pair<std::size_t, std::size_t> Text_span(const std::string& raw) {
+  std::size_t first = 0;
+  while (first < raw.size() && Is_line_blank(raw[first])) ++first;
+  std::size_t last = raw.size();
+  while (last > first && Is_line_blank(raw[last - 1])) --last;
+  return {first, last};
+}
+
+// The code of the first control character of an assembler line that the assembler cannot
+// read, or -1. A tab is a blank anywhere. A form feed (a page break) may stand before or
+// after the line's text, where it is dropped from the copy, and inside its comment: after
+// the first ';' outside a quoted text ("..." or '...', in which a backslash takes the
+// next character along), where the assembler takes it too.
+std::int32_t Asm_line_control_code(const std::string& raw) {
+  const auto [first, last] = Text_span(raw);
+  char quote = 0;
+  bool escaped = false;
+  bool comment = false;
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    const char ch = raw[i];
+    const bool in_text = i >= first && i < last;
+    if (Is_control_char(ch) && !(ch == '\f' && (!in_text || comment))) return static_cast<unsigned char>(ch);
+    if (!in_text || comment) continue;
+    if (quote == 0) {
+      if (ch == '"' || ch == '\'') quote = ch;
+      comment = ch == ';';
+    } else if (escaped) {
+      escaped = false;
+    } else if (ch == '\\') {
+      escaped = true;
+    } else if (ch == quote) {
+      quote = 0;
+    }
+  }
+  return -1;
+}
+
+// An assembler line as it is copied: the form feeds before and after its text dropped, so
+// that what stands in the first column stays there.
+std::string Without_edge_page_breaks(const std::string& raw) {
+  const auto [first, last] = Text_span(raw);
+  std::string text;
+  text.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\f' || (i >= first && i < last)) text += raw[i];
+  }
+  return text;
 }
 
 // The skip instructions: after one, the emitter must not insert a bank selection.
@@ -657,6 +715,7 @@ void Emit_inline_asm_line(Compiler& c) {
       if (text[i] != '\t') text[i] = ' ';
     }
   }
+  text = Without_edge_page_breaks(text);
   Emit_inline_text(c, text, Is_skip_text(text));
   s.line_pos = s.line_length;
 }
@@ -683,9 +742,12 @@ void Compile_asm_block(Compiler& c) {
     const bool no_reset_open = opening && Char_at(s.line_text, s.line_pos) == '-';
     first_line = false;
     const bool usable = Fetch_source_line(c);
-    // The block's own lines are copied as they stand: a control character in them is
-    // reported here (the opening line's by its statements already).
-    if (!opening && !src.line_is_marker) Report_control_character_apart(c);
+    // The block's own lines are copied as they stand: a control character in them that the
+    // assembler cannot read is reported here (the opening line's by its statements already).
+    if (!opening && !src.line_is_marker) {
+      if (s.control_char_code >= 0) s.control_char_code = Asm_line_control_code(s.raw_line_text);
+      Report_control_character_apart(c);
+    }
     if (usable) {
       // The marker line at the end of an include file (or before a file included inside
       // the block): the block ends with its file, and the line loop still meets the marker.
@@ -709,7 +771,8 @@ void Compile_asm_block(Compiler& c) {
         if (remarks) Emit_asm_line(c, "; End of Inline Code. No Bank Reset.");
         ended = true;
       } else {
-        Emit_inline_text(c, s.raw_line_text, Is_skip_text(s.raw_line_text));
+        const std::string text = Without_edge_page_breaks(s.raw_line_text);
+        Emit_inline_text(c, text, Is_skip_text(text));
       }
     }
     d.line_index += 1;

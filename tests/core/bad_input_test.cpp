@@ -263,6 +263,17 @@ TEST(BadInput, SourcesMustBeText) {
        Program("\xEF\xBB\xBF" + head + "\f\r\n\tX = 1\t\r\n\fX = 2 ' caf\xC3\xA9\f\r\nEND\r\n\x1a"),
        {"PROGRAM COMPILED OK"}, {}, 0},
       {"a Ctrl-Z ending the last line", Program(head + "X = 1\x1a\x1a"), {"PROGRAM COMPILED OK"}, {}, 0},
+      // Inline assembly goes to the assembler as written, and it takes a form feed only in a
+      // comment: around a line's text the page breaks are dropped, inside it they are refused.
+      {"a form feed in a comment of an ASM block",
+       Program(head + "ASM\r\n\tnop ; a\fb\r\n\tmovlw ';' ; a\fb\r\n\tnop ; \"\fx\r\nENDASM\r\n"),
+       {"PROGRAM COMPILED OK"}, {}, 0},
+      {"form feeds around the lines of an ASM block",
+       Program(head + "ASM\r\n\f\tnop\f\r\n\t\fnop\t\f\t\r\n\fMY_LABEL\f\r\n\f; a page\f\r\n\f\r\n"
+                      "\f\tgoto MY_LABEL ; \f\f\r\nENDASM\r\n@ nop\f\r\n\f@\tnop\t\f\r\n"),
+       {"PROGRAM COMPILED OK"}, {}, 0},
+      {"a form feed in the text of an ASM line", Program(head + "ASM\r\n\tmovlw\f5\r\n\tdt \";\"\f, 1\r\nENDASM\r\n"),
+       {at_line(4, 12), at_line(5, 12)}, {"ASSEMBLER"}},
   });
 }
 

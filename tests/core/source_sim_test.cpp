@@ -60,4 +60,33 @@ TEST(SourceSimulate, IncludeNamesWithBracketsCompileTheirLines) {
   EXPECT_EQ(s.ram[1], 21);
 }
 
+// Comments after an INCLUDE (a statement of their own after ':'), page breaks before it and
+// around the lines of inline assembly: the files are merged and every line runs.
+TEST(SourceSimulate, CommentsAndPageBreaksAroundIncludesAndInlineAssembly) {
+  const SimProgram p = Build_program("p16f84",
+                                     "DEVICE 16F84\r\n"
+                                     "DIM VB AS BYTE\r\n"
+                                     "DIM VC AS BYTE\r\n"
+                                     "DIM VD AS BYTE\r\n"
+                                     "INCLUDE \"one.inc\" : REM sets VB\r\n"
+                                     "\fINCLUDE \"two.inc\" : ' sets VC\r\n"
+                                     "ASM\r\n"
+                                     "\f\tmovlw 7\f\r\n"
+                                     "\tmovwf VD ; a page\fbreak\f\r\n"
+                                     "\fBLOCK_LABEL\f\r\n"
+                                     "\t\fincf VD, f\t\f\r\n"
+                                     "ENDASM\r\n"
+                                     "@ incf VD, f\f\r\n"
+                                     "DONE:\r\n"
+                                     "GOTO DONE\r\n",
+                                     {{"one.inc", "VB = 5\r\n"}, {"two.inc", "VC = VB + 3\r\n"}});
+  ASSERT_TRUE(p.ok) << Result_text(p.run);
+  const SimResult s = p.Run_to("DONE", {static_cast<int>(p.Address("VB")), static_cast<int>(p.Address("VC")),
+                                        static_cast<int>(p.Address("VD"))});
+  ASSERT_EQ(s.ram.size(), 3u);
+  EXPECT_EQ(s.ram[0], 5);
+  EXPECT_EQ(s.ram[1], 8);
+  EXPECT_EQ(s.ram[2], 9);
+}
+
 }  // namespace
