@@ -13,6 +13,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "library/library.h"
 #include "library/writer.h"
 
 namespace {
@@ -683,10 +684,28 @@ void Write_sro_x(LibraryWriter& w) {
 // sro@gf: the flow pin (GEN2/GEN2H) read like srin@b: the carry set for "stop".
 void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN2H"); }
 
+// srin@m: a mode whose bit time (mode & 8191) is under the shortest that srin@d times
+// exactly is raised to that shortest, where there is one; the statements call it for a mode
+// that is not a constant (a constant one is checked when it is compiled). Without it the
+// bit delay of a small mode could wrap round to some 65 milliseconds.
 // srin@sd: half a bit (after a start edge); srin@d: a bit, (mode & 8191) + D microseconds.
 void Write_srin_sd(LibraryWriter& w) {
   const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   const std::int32_t d = Bit_correction(w.c.xtal_mhz);
+  const std::int32_t shortest = Serial_mode_minimum(w.c);
+  if (shortest > 0) {
+    const std::string pp5 = w.Reg("PP5");
+    w.Code_at("srin@m", "movfw " + w.Reg("PP5H"));
+    w.Code("andlw 31");
+    w.Code("skpz");
+    w.Code("return");
+    w.Code("movlw " + std::to_string(shortest));
+    w.Code("subwf " + pp5 + ",w");
+    w.Code("movlw " + std::to_string(shortest));
+    w.Code("skpc");
+    w.Code("movwf " + pp5);
+    w.Code("return");
+  }
   w.Code_at("srin@sd", "bsf " + gpr + ",6");
   w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
   w.Code("andlw 31");

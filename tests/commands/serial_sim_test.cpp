@@ -432,6 +432,18 @@ std::vector<long> Alternating_bit_widths(const std::vector<Edge>& levels, long s
   return widths;
 }
 
+// The start edges (into the active level): the first edge, and each that follows at least
+// `gap` cycles without an edge.
+std::vector<long> Frame_starts(const std::vector<Edge>& levels, int idle, long gap) {
+  std::vector<long> starts;
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    if (levels[i].level != idle && (i == 1 || levels[i].cycle - levels[i - 1].cycle > gap)) {
+      starts.push_back(levels[i].cycle);
+    }
+  }
+  return starts;
+}
+
 // Every SERIAL_BAUD from 110 to 115200 at every crystal of the serial routines, on both cores:
 // up to the crystal's fastest rate RSOUT "U" sends every bit within 2% of the rate's bit time
 // (edge to edge, in cycles), and RSIN takes a played byte whose eight samples (the reads of
@@ -509,6 +521,62 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
       for (int baud : rates) check(baud);
     }
   }
+}
+
+// A SERIN/SEROUT mode held in a variable or an expression is not checked when it is
+// compiled: one whose bit time is under the shortest the routines can time runs at that
+// shortest (mode 36 at 4 MHz, 56 us; mode 3 at 10 MHz, 23 us) in place of a bit delay that
+// wraps round to some 65 ms; a variable mode the routines can time keeps its bit time.
+TEST(SerialSim, ModeInAVariableBelowTheShortestBit) {
+  struct Case {
+    int xtal;
+    std::string mode;   // the mode operand, after "WV = value : BV = value"
+    int value;
+    double bit_us;
+  };
+  // 276 has a low byte under 36 and a long bit time.
+  const Case cases[] = {{4, "WV", 0, 56},   {4, "BV", 6, 56},     {4, "WV", 10, 56},  {4, "WV - 1", 36, 56},
+                        {4, "BV", 36, 56},  {4, "WV", 84, 104},   {4, "WV + 0", 84, 104}, {4, "WV", 276, 296},
+                        {10, "WV", 0, 23},  {10, "BV", 2, 23},    {10, "WV", 84, 104}};
+  for (int xtal : {4, 10}) {
+    std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(xtal) + "\nDIM WV AS WORD\nDIM BV AS BYTE\n";
+    std::vector<double> expected;
+    for (const Case& k : cases) {
+      if (k.xtal != xtal) continue;
+      const std::string value = std::to_string(k.value);
+      source += "WV = " + value + "\nBV = " + value + "\nSEROUT PORTB.0, " + k.mode + ", [$55]\nDELAYMS 2\n";
+      expected.push_back(k.bit_us * xtal / 4);
+    }
+    source += "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok) << xtal;
+    std::vector<PortWrite> writes;
+    const SimResult s = Simulate_logged(p.Request_to("DONE", 200000), {"portb", "trisb"}, writes);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(s.stopped_at_address) << xtal << " MHz: a bit delay wrapped";
+    const auto levels = Pin_levels(writes, "portb", "trisb", 0, 0, 1, 1);
+    const std::vector<long> starts = Frame_starts(levels, 1, 1000);
+    ASSERT_EQ(starts.size(), expected.size()) << xtal;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::vector<long> widths = Alternating_bit_widths(levels, starts[i]);
+      ASSERT_EQ(widths.size(), 9u) << xtal << " MHz, frame " << i;
+      for (long width : widths) {
+        EXPECT_LE(std::fabs(width - expected[i]), 0.02 * expected[i]) << xtal << " MHz, frame " << i << ": " << width;
+      }
+    }
+  }
+  // SERIN: two bytes at the shortest bit time with the mode 6 in a variable, then one at
+  // 9600 baud with mode 84 in a variable.
+  const std::string source =
+      "DEVICE 16F877A\nXTAL = 4\nDIM WV AS WORD\nDIM BV AS BYTE\nDIM A AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\n"
+      "BV = 6\nSERIN PORTB.1, BV, [A, C]\nWV = 84\nSERIN PORTB.1, WV, [D]\nDONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  Played played;
+  Play(played, "AC", 56, false, 2000, 20 * 56);
+  Play(played, "D", 104, false, played.end + 2000, 20 * 104);
+  const SimResult s = Run_receiving(p, played, {"_A", "_C", "_D"});
+  EXPECT_EQ(s.ram, (std::vector<int>{'A', 'C', 'D'}));
 }
 
 }  // namespace
