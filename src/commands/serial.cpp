@@ -470,7 +470,9 @@ bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
     has_flow = true;
   }
   if (!Expect_comma(c)) return false;
-  // A constant mode whose bit time the crystal cannot time is refused.
+  // A constant mode whose bit time the crystal cannot time is refused; any other is raised
+  // to the shortest bit time at run time (srin@m).
+  bool checked = false;
   if (Count_expression_terms(c) <= 1 && c.expr.constant_expression) {
     const std::int32_t start = c.scan.line_pos;
     Peek_operand(c);
@@ -485,9 +487,14 @@ bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
                                     std::to_string(minimum));
         return false;
       }
+      checked = true;
     }
   }
   if (!Compile_word_operand(c, "PP5")) return false;
+  if (!checked && Serial_mode_minimum(c) > 0) {
+    c.requests.need_srin_sd = 1;
+    Emit_call(c, "srin@m");
+  }
   return Expect_comma(c);
 }
 

@@ -3,49 +3,101 @@
 // channel that the calling statement selected in BPFH (output) or RPFH (input).
 //
 // Bit timing: one bit of rsout and of the rsin receive loop is the delay sr@dly plus 14
-// instruction cycles of the loop around it, on both cores. sr@dly waits through dlus@w,
-// whose time from the load of the low count byte to its return is N * XTAL / 4 cycles plus
-// a small fixed correction (Serial_timing). The receiver waits half a bit after it saw the
-// start edge and then a bit per data bit, so it samples each bit in its middle.
+// instruction cycles of the loop around it, on both cores. sr@dly pads a few cycles and
+// waits through dlus@w, whose time from the load of the low count byte to its return is
+// known to the cycle (Dlus_cycles); the count and the pad are chosen together so that the
+// bit is the rate's to half a cycle, or the shortest the loop can do. The receiver times the
+// way from the start edge it saw to the middle of the first data bit the same way, then
+// samples a bit time apart.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
 
+#include "library/library.h"
 #include "library/writer.h"
 
 namespace {
 
 using R = TLibraryRequests;
 
-// The cycles dlus@w takes beyond N * XTAL / 4, from the caller's load of the low count
-// byte to its return (measured per core; the 10 MHz loop is within a cycle of this).
-double Dlus_correction(const LibraryWriter& w) {
-  if (w.core12) return w.c.xtal_mhz >= 20 ? 1.0 : 0.0;
-  return -1.0;
-}
-
 // The smallest count dlus@w times exactly.
 std::int32_t Dlus_minimum(bool core12, std::int32_t x) {
-  const std::int32_t floor_cycles = core12 ? 26 : 24;
-  return (floor_cycles * 4 + x - 1) / x;
+  const std::int64_t floor_cycles = core12 ? 26 : 24;
+  return static_cast<std::int32_t>((floor_cycles * 4 + x - 1) / x);
+}
+
+// The cycles dlus@w takes for a count of at least Dlus_minimum, from the caller's load of
+// the low count byte to its return (measured on both cores): N * XTAL / 4 (at 10 MHz an odd
+// count half a cycle less), less one (none on the 12-bit core at 20 MHz), and a few more
+// when a count of 256 or more has a low byte under the loop's overhead, so that the first
+// pass borrows from the high byte.
+double Dlus_cycles(bool core12, std::int32_t x, std::int32_t n) {
+  double cycles = n * (x / 4.0);   // a crystal without the routine: dl@us reports it
+  std::int32_t borrow_below = 0, borrow_extra = 0;
+  if (x == 4) {
+    cycles = n;
+    borrow_below = core12 ? 25 : 24;
+    borrow_extra = core12 ? 5 : 2;
+  } else if (x == 10) {
+    cycles = 5 * (n >> 1) + 2 * (n & 1);
+    borrow_below = 10;
+    borrow_extra = 5;
+  } else if (x == 20) {
+    cycles = 5.0 * n;
+    borrow_below = 4;
+    borrow_extra = 5;
+  }
+  if (!(core12 && x == 20)) cycles -= 1;
+  if (n >= 256 && (n & 255) < borrow_below) cycles += borrow_extra;
+  return cycles;
 }
 
 constexpr std::int32_t kLoopCycles = 14;   // the bit loop's own cycles around sr@dly
 constexpr double kBitTolerance = 0.02;     // largest relative bit-time error accepted
 
-// A dlus@w count for `cycles` cycles; a low byte of 0 costs the routine extra cycles, so it
-// is avoided.
-std::int32_t Count_for(const LibraryWriter& w, double cycles) {
-  const double x = w.c.xtal_mhz;
-  auto n = static_cast<std::int32_t>(std::lround((cycles - Dlus_correction(w)) * 4.0 / x));
-  if (n > 0 && (n & 255) == 0) n -= 1;
-  return n;
+// A wait of dlus@w with `pad` cycles of filler before it: `cycles` in all with the
+// `fixed` cycles around it.
+struct Delay {
+  std::int32_t count = 0;
+  std::int32_t pad = 0;
+  double cycles = 0;
+};
+
+// The count of at least the minimum and the pad (less than one count step) whose wait comes
+// closest to `target` cycles; the fewest pad cycles among equals.
+Delay Closest_delay(const LibraryWriter& w, double target, double fixed) {
+  const std::int32_t x = w.c.xtal_mhz;
+  const std::int32_t minimum = Dlus_minimum(w.core12, x);
+  const auto most_pad = static_cast<std::int32_t>(std::clamp<std::int64_t>((std::int64_t{x} + 3) / 4 - 1, 0, 4));
+  const double guess = std::round((target - fixed + 1) * 4.0 / x);
+  const auto first = static_cast<std::int32_t>(std::clamp(guess - 6, 0.0, 70000.0));
+  Delay best;
+  double best_error = 1e18;
+  const std::int32_t low = std::max(first, minimum);
+  for (std::int32_t n = low; n <= low + 12; ++n) {
+    for (std::int32_t pad = 0; pad <= most_pad; ++pad) {
+      const double cycles = fixed + pad + Dlus_cycles(w.core12, x, n);
+      if (std::fabs(cycles - target) < best_error - 1e-9) {
+        best_error = std::fabs(cycles - target);
+        best = {n, pad, cycles};
+      }
+    }
+  }
+  return best;
 }
+
+// rsin@st from the pin test that saw the start edge to the first sample: its pad and dlus@w
+// and 9 cycles when it waits the whole way in one delay; the bit loop less 3 cycles in place
+// of the 9 when it ends with a bit time (a wait too long for one 16-bit count). The edge
+// came 1.5 cycles before that test, on the average of rsin's 4-cycle wait.
+constexpr double kFirstSampleCycles = 9;
+constexpr double kEdgeBeforeTest = 1.5;
 
 struct Timing {
   bool ok = false;
-  std::int32_t bit_count = 0;    // sr@dly's dlus@w count
-  std::int32_t half_count = 0;   // the count of the half bit after a start edge
+  Delay bit;                     // sr@dly: a bit time less the bit loop's own cycles
+  Delay first;                   // rsin@st's wait for the first sample
+  bool first_ends_with_bit = false;   // rsin@st calls sr@dly before the first sample
 };
 
 Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
@@ -53,12 +105,15 @@ Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
   const double x = w.c.xtal_mhz;
   if (baud <= 0 || x <= 0) return t;
   const double bit = x * 1000000.0 / 4.0 / baud;
-  t.bit_count = Count_for(w, bit - kLoopCycles);
-  t.half_count = Count_for(w, bit / 2.0);
-  const double actual = kLoopCycles + t.bit_count * x / 4.0 + Dlus_correction(w);
-  const std::int32_t minimum = Dlus_minimum(w.core12, w.c.xtal_mhz);
-  t.ok = t.bit_count >= minimum && t.half_count >= minimum && t.bit_count < 65536 &&
-         std::fabs(actual - bit) <= kBitTolerance * bit;
+  t.bit = Closest_delay(w, bit, kLoopCycles);
+  const double first_sample = 1.5 * bit - kEdgeBeforeTest;
+  t.first = Closest_delay(w, first_sample, kFirstSampleCycles);
+  if (t.first.count > 65535) {
+    t.first_ends_with_bit = true;
+    t.first = Closest_delay(w, first_sample, t.bit.cycles - 3);
+  }
+  t.ok = t.bit.count < 65536 && t.first.count < 65536 && std::fabs(t.bit.cycles - bit) <= kBitTolerance * bit &&
+         std::fabs(t.first.cycles - first_sample) <= kBitTolerance * bit;
   return t;
 }
 
@@ -256,20 +311,37 @@ void Write_rsin(LibraryWriter& w) {
   w.Request(&R::need_rsin_st);
 }
 
-// The receive part, entered just after a start edge: half a bit, then eight bits sampled
-// a bit time apart, then the stop bit. 14-bit: the byte in W and PP1; 12-bit: in PP1
-// (sr@dly follows and returns with W = 0).
+namespace {
+
+// `cycles` cycles of filler in as few words as it takes.
+void Pad_cycles(LibraryWriter& w, std::int32_t cycles) {
+  for (; cycles >= 2; cycles -= 2) w.Code("goto $ + 1");
+  if (cycles == 1) w.Code(Pad(w));
+}
+
+// PP0H := the high byte of the delay's count; its pad; W := the low byte.
+void Load_delay(LibraryWriter& w, const std::string& label, const Delay& d) {
+  w.Code_at(label, "movlw " + std::to_string((d.count >> 8) & 255));
+  w.Code("movwf " + w.Reg("PP0H"));
+  Pad_cycles(w, d.pad);
+  w.Code("movlw " + std::to_string(d.count & 255));
+}
+
+}  // namespace
+
+// The receive part, entered just after a start edge: the wait to the middle of the first
+// data bit, then eight bits sampled a bit time apart, then the stop bit. 14-bit: the byte
+// in W and PP1; 12-bit: in PP1 (sr@dly follows and returns with W = 0).
 void Write_rsin_st(LibraryWriter& w) {
   const Timing t = Timing_for(w, w.c.settings.serial_baud);   // sr@dly reports a bad rate
-  const std::string pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), status = w.Reg("STATUS");
+  const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), status = w.Reg("STATUS");
   const Settings& s = w.c.settings;
   const std::string pin = Pin(s.rsin_port, s.rsin_pin);
-  w.Code_at("rsin@st", "movlw " + std::to_string((t.half_count >> 8) & 255));
-  w.Code("movwf " + pp0h);
-  w.Code("movlw " + std::to_string(t.half_count & 255));
+  Load_delay(w, "rsin@st", t.first);
   w.Code("call dlus@w");
   w.Code("movlw 8");
   w.Code("movwf " + pp1h);
+  if (!t.first_ends_with_bit) w.Code("goto $ + 2");
   w.Code("call sr@dly");
   w.Code(w.core12 ? "bcf " + status + ",0" : "clrc");
   w.Code((s.rsin_mode == 0 ? "btfsc " : "btfss ") + pin);
@@ -293,9 +365,7 @@ void Write_rsin_st(LibraryWriter& w) {
 void Write_sr_dly(LibraryWriter& w) {
   const Timing t = Serial_timing(w);
   w.Text("SERIAL_BAUD = " + std::to_string(w.c.settings.serial_baud));
-  w.Code_at("sr@dly", "movlw " + std::to_string((t.bit_count >> 8) & 255));
-  w.Code("movwf " + w.Reg("PP0H"));
-  w.Code("movlw " + std::to_string(t.bit_count & 255));
+  Load_delay(w, "sr@dly", t.bit);
   w.Code("goto dlus@w");
   w.Request(&R::need_dl_us);
 }
@@ -614,10 +684,28 @@ void Write_sro_x(LibraryWriter& w) {
 // sro@gf: the flow pin (GEN2/GEN2H) read like srin@b: the carry set for "stop".
 void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN2H"); }
 
+// srin@m: a mode whose bit time (mode & 8191) is under the shortest that srin@d times
+// exactly is raised to that shortest, where there is one; the statements call it for a mode
+// that is not a constant (a constant one is checked when it is compiled). Without it the
+// bit delay of a small mode could wrap round to some 65 milliseconds.
 // srin@sd: half a bit (after a start edge); srin@d: a bit, (mode & 8191) + D microseconds.
 void Write_srin_sd(LibraryWriter& w) {
   const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   const std::int32_t d = Bit_correction(w.c.xtal_mhz);
+  const std::int32_t shortest = Serial_mode_minimum(w.c);
+  if (shortest > 0) {
+    const std::string pp5 = w.Reg("PP5");
+    w.Code_at("srin@m", "movfw " + w.Reg("PP5H"));
+    w.Code("andlw 31");
+    w.Code("skpz");
+    w.Code("return");
+    w.Code("movlw " + std::to_string(shortest));
+    w.Code("subwf " + pp5 + ",w");
+    w.Code("movlw " + std::to_string(shortest));
+    w.Code("skpc");
+    w.Code("movwf " + pp5);
+    w.Code("return");
+  }
   w.Code_at("srin@sd", "bsf " + gpr + ",6");
   w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
   w.Code("andlw 31");

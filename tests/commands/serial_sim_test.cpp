@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
@@ -411,6 +412,171 @@ TEST(SerialSim, SerialDataBitsWithAndWithoutParity) {
     EXPECT_LT(out.worst_bit_error, 0.02) << where;
     EXPECT_EQ(s.ram, expected) << where;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The cycles from each edge to the next of a frame that sends $55 (an edge at every bit
+// boundary: ten of them from the start edge at `start` to the stop bit's).
+std::vector<long> Alternating_bit_widths(const std::vector<Edge>& levels, long start) {
+  std::vector<long> widths;
+  long last = -1;
+  for (const Edge& e : levels) {
+    if (e.cycle < start) continue;
+    if (last >= 0) widths.push_back(e.cycle - last);
+    last = e.cycle;
+    if (widths.size() == 9) break;
+  }
+  return widths;
+}
+
+// The start edges (into the active level): the first edge, and each that follows at least
+// `gap` cycles without an edge.
+std::vector<long> Frame_starts(const std::vector<Edge>& levels, int idle, long gap) {
+  std::vector<long> starts;
+  for (std::size_t i = 1; i < levels.size(); ++i) {
+    if (levels[i].level != idle && (i == 1 || levels[i].cycle - levels[i - 1].cycle > gap)) {
+      starts.push_back(levels[i].cycle);
+    }
+  }
+  return starts;
+}
+
+// Every SERIAL_BAUD from 110 to 115200 at every crystal of the serial routines, on both cores:
+// up to the crystal's fastest rate RSOUT "U" sends every bit within 2% of the rate's bit time
+// (edge to edge, in cycles), and RSIN takes a played byte whose eight samples (the reads of
+// its pin, from gpsim's log) lie a bit time apart within 2%, the first 1.5 bits after the
+// start edge within 2% of that and the 4-cycle pass of the wait that saw the edge. A faster
+// rate is refused, naming the fastest.
+TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
+  struct Device {
+    std::string name, model, port, tris, rsin_pin;
+    std::vector<int> crystals;
+  };
+  const Device devices[] = {{"16F628A", "p16f628a", "portb", "trisb", "portb1", {4, 10, 20}},
+                            {"12F509", "p12f509", "gpio", "", "gpio1", {4}},
+                            {"16F505", "p16f505", "portb", "", "portb1", {10, 20}}};
+  const int rates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200};
+  auto fastest = [](int xtal) { return xtal == 4 ? 19200 : xtal == 10 ? 57600 : 115200; };
+  const int sent = 'K';
+  for (const Device& dev : devices) {
+    for (int xtal : dev.crystals) {
+      // One rate; a failed assertion ends only this rate's checks.
+      auto check = [&](int baud) {
+        const std::string where = dev.name + " at " + std::to_string(xtal) + " MHz, " + std::to_string(baud) + " baud";
+        const std::string source = "DEVICE " + dev.name + "\nXTAL = " + std::to_string(xtal) +
+                                   "\nDECLARE SERIAL_BAUD " + std::to_string(baud) +
+                                   "\nDECLARE RSOUT_MODE TRUE\nDECLARE RSIN_MODE TRUE\nDIM B AS BYTE\nB = 0\n"
+                                   "RSOUT \"U\"\nRSIN B\nDONE:\nGOTO DONE\n";
+        if (baud > fastest(xtal)) {
+          Expect_refused(source, "SERIAL_BAUD " + std::to_string(baud) + " cannot be served at XTAL = " +
+                                     std::to_string(xtal) + " within 2%: the fastest rate at this crystal is " +
+                                     std::to_string(fastest(xtal)) + " baud");
+          return;
+        }
+        SimProgram p = Build_program(dev.model, source);
+        ASSERT_TRUE(p.ok) << where;
+        const double bit = xtal * 1000000.0 / 4 / baud;
+        // The byte is played once RSOUT is done and RSIN waits.
+        const long start = std::lround(12 * bit) + 500;
+        Played played;
+        Play(played, std::vector<int>{sent}, bit, false, start, 0);
+        SimRequest r = Played_run(p, played, dev.rsin_pin, 1, 2000, {"_B"});
+        std::vector<PortWrite> writes;
+        std::vector<PortRead> reads;
+        const std::vector<std::string> logged =
+            dev.tris.empty() ? std::vector<std::string>{dev.port} : std::vector<std::string>{dev.port, dev.tris};
+        const SimResult s = Simulate_logged(r, logged, writes, {dev.port}, reads);
+        ASSERT_TRUE(s.ok) << where << ": " << s.error;
+        EXPECT_TRUE(s.stopped_at_address) << where;
+        ASSERT_EQ(s.ram.size(), 1u) << where;
+        EXPECT_EQ(s.ram[0], sent) << where;
+
+        const auto levels = dev.tris.empty() ? Bit_levels(writes, dev.port, 0, 1)
+                                             : Pin_levels(writes, dev.port, dev.tris, 0, 0, 1, 1);
+        const SerialFrames frames = Decode_serial(levels, bit, false);
+        EXPECT_EQ(frames.error, "") << where;
+        ASSERT_EQ(frames.bytes, std::vector<int>{'U'}) << where;
+        const std::vector<long> widths = Alternating_bit_widths(levels, frames.starts[0]);
+        ASSERT_EQ(widths.size(), 9u) << where;
+        for (long width : widths) EXPECT_LE(std::fabs(width - bit), 0.02 * bit) << where << ": RSOUT bit " << width;
+
+        // The first read of the pin from the start edge on saw it; the next eight are the samples.
+        std::vector<PortRead> after;
+        for (const PortRead& read : reads) {
+          if (read.cycle >= start) after.push_back(read);
+        }
+        ASSERT_GE(after.size(), 9u) << where;
+        EXPECT_LE(after[0].cycle - start, 3) << where << ": the start edge seen late";
+        const double first = static_cast<double>(after[1].cycle - start);
+        EXPECT_LE(std::fabs(first - 1.5 * bit), 0.02 * 1.5 * bit + 2) << where << ": first sample at " << first;
+        for (std::size_t k = 1; k < 8; ++k) {
+          EXPECT_EQ(after[k + 1].address, after[1].address) << where;
+          const long apart = after[k + 1].cycle - after[k].cycle;
+          EXPECT_LE(std::fabs(apart - bit), 0.02 * bit) << where << ": RSIN samples " << apart << " apart";
+        }
+      };
+      for (int baud : rates) check(baud);
+    }
+  }
+}
+
+// A SERIN/SEROUT mode held in a variable or an expression is not checked when it is
+// compiled: one whose bit time is under the shortest the routines can time runs at that
+// shortest (mode 36 at 4 MHz, 56 us; mode 3 at 10 MHz, 23 us) in place of a bit delay that
+// wraps round to some 65 ms; a variable mode the routines can time keeps its bit time.
+TEST(SerialSim, ModeInAVariableBelowTheShortestBit) {
+  struct Case {
+    int xtal;
+    std::string mode;   // the mode operand, after "WV = value : BV = value"
+    int value;
+    double bit_us;
+  };
+  // 276 has a low byte under 36 and a long bit time.
+  const Case cases[] = {{4, "WV", 0, 56},   {4, "BV", 6, 56},     {4, "WV", 10, 56},  {4, "WV - 1", 36, 56},
+                        {4, "BV", 36, 56},  {4, "WV", 84, 104},   {4, "WV + 0", 84, 104}, {4, "WV", 276, 296},
+                        {10, "WV", 0, 23},  {10, "BV", 2, 23},    {10, "WV", 84, 104}};
+  for (int xtal : {4, 10}) {
+    std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(xtal) + "\nDIM WV AS WORD\nDIM BV AS BYTE\n";
+    std::vector<double> expected;
+    for (const Case& k : cases) {
+      if (k.xtal != xtal) continue;
+      const std::string value = std::to_string(k.value);
+      source += "WV = " + value + "\nBV = " + value + "\nSEROUT PORTB.0, " + k.mode + ", [$55]\nDELAYMS 2\n";
+      expected.push_back(k.bit_us * xtal / 4);
+    }
+    source += "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok) << xtal;
+    std::vector<PortWrite> writes;
+    const SimResult s = Simulate_logged(p.Request_to("DONE", 200000), {"portb", "trisb"}, writes);
+    ASSERT_TRUE(s.ok) << s.error;
+    EXPECT_TRUE(s.stopped_at_address) << xtal << " MHz: a bit delay wrapped";
+    const auto levels = Pin_levels(writes, "portb", "trisb", 0, 0, 1, 1);
+    const std::vector<long> starts = Frame_starts(levels, 1, 1000);
+    ASSERT_EQ(starts.size(), expected.size()) << xtal;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+      const std::vector<long> widths = Alternating_bit_widths(levels, starts[i]);
+      ASSERT_EQ(widths.size(), 9u) << xtal << " MHz, frame " << i;
+      for (long width : widths) {
+        EXPECT_LE(std::fabs(width - expected[i]), 0.02 * expected[i]) << xtal << " MHz, frame " << i << ": " << width;
+      }
+    }
+  }
+  // SERIN: two bytes at the shortest bit time with the mode 6 in a variable, then one at
+  // 9600 baud with mode 84 in a variable.
+  const std::string source =
+      "DEVICE 16F877A\nXTAL = 4\nDIM WV AS WORD\nDIM BV AS BYTE\nDIM A AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\n"
+      "BV = 6\nSERIN PORTB.1, BV, [A, C]\nWV = 84\nSERIN PORTB.1, WV, [D]\nDONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  Played played;
+  Play(played, "AC", 56, false, 2000, 20 * 56);
+  Play(played, "D", 104, false, played.end + 2000, 20 * 104);
+  const SimResult s = Run_receiving(p, played, {"_A", "_C", "_D"});
+  EXPECT_EQ(s.ram, (std::vector<int>{'A', 'C', 'D'}));
 }
 
 }  // namespace

@@ -60,8 +60,8 @@ TEST(Serial, RefusedItems) {
 TEST(Serial, BaudBeyondTheCrystal) {
   Expect_refused("DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 38400\nRSOUT 65",
                  "SERIAL_BAUD 38400 cannot be served at XTAL = 4 within 2%: the fastest rate at this crystal is 19200");
-  Expect_refused("DEVICE 16F505\nXTAL = 20\nDECLARE SERIAL_BAUD 115200\nDIM B AS BYTE\nRSIN B",
-                 "the fastest rate at this crystal is 38400");
+  Expect_refused("DEVICE 16F505\nXTAL = 10\nDECLARE SERIAL_BAUD 115200\nDIM B AS BYTE\nRSIN B",
+                 "the fastest rate at this crystal is 57600");
   CompileRun ok = Compile_text("DEVICE 16F877A\nXTAL = 20\nDECLARE SERIAL_BAUD 57600\nRSOUT 65\n");
   EXPECT_EQ(ok.exit_status, 0);
 }

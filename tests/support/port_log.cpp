@@ -46,6 +46,79 @@ SimResult Simulate_logged(SimRequest request, const std::vector<std::string>& re
   return result;
 }
 
+std::vector<PortRead> Parse_port_reads(const std::string& text, const std::vector<std::string>& registers) {
+  // "0x0000000000000B97 p16f628a 0x0005 0x1886 btfsc\tportb,1", then on some models
+  // "  Read: 0x0000 from gpio(0x0006)" or "  Wrote: ... to portb(0x0006) ...".
+  static const std::regex kInstruction(R"(^0x([0-9A-Fa-f]+) \S+ 0x([0-9A-Fa-f]+) 0x[0-9A-Fa-f]+\s+(.*)$)");
+  static const std::regex kAccess(R"(^\s+(Read|Wrote): 0x[0-9A-Fa-f]+ (?:from|to) (\w+)\()");
+  static const std::regex kWord(R"(\w+)");
+  std::vector<PortRead> reads;
+  auto lower = [](std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    return text;
+  };
+  auto logged = [&](const std::string& name) {
+    return std::find(registers.begin(), registers.end(), name) != registers.end();
+  };
+  // The instruction being read: the logged register its text names, what it read and wrote.
+  PortRead current;
+  std::string named, read, wrote;
+  bool open = false;
+  auto finish = [&] {
+    if (!open) return;
+    const std::string reg = !read.empty() ? read : named != wrote ? named : "";
+    if (!reg.empty()) reads.push_back({current.cycle, current.address, reg});
+    open = false;
+  };
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::smatch m;
+    if (std::regex_search(line, m, kInstruction)) {
+      finish();
+      current = {std::stol(m[1].str(), nullptr, 16), std::stol(m[2].str(), nullptr, 16), ""};
+      named.clear();
+      read.clear();
+      wrote.clear();
+      const std::string operands = lower(m[3].str());
+      for (auto w = std::sregex_iterator(operands.begin(), operands.end(), kWord); w != std::sregex_iterator(); ++w) {
+        if (logged(w->str())) {
+          named = w->str();
+          break;
+        }
+      }
+      open = true;
+    } else if (open && std::regex_search(line, m, kAccess)) {
+      const std::string reg = lower(m[2].str());
+      if (!logged(reg)) continue;
+      (m[1].str() == "Read" ? read : wrote) = reg;
+    }
+  }
+  finish();
+  return reads;
+}
+
+SimResult Simulate_logged(SimRequest request, const std::vector<std::string>& registers,
+                          std::vector<PortWrite>& writes, const std::vector<std::string>& read_registers,
+                          std::vector<PortRead>& reads) {
+  const std::string dir = Make_temp_dir("portlog");
+  const std::string log_path = dir + "/access.log";
+  std::vector<std::string> commands = {"log on " + log_path};
+  for (const auto& reg : registers) commands.push_back("log w " + reg);
+  for (const auto& reg : read_registers) commands.push_back("log r " + reg);
+  request.commands.insert(request.commands.begin(), commands.begin(), commands.end());
+  SimResult result = Simulate(request);
+  writes.clear();
+  reads.clear();
+  if (std::filesystem::exists(log_path)) {
+    const std::string text = Read_file(log_path);
+    writes = Parse_port_log(text);
+    reads = Parse_port_reads(text, read_registers);
+  }
+  std::filesystem::remove_all(dir);
+  return result;
+}
+
 namespace {
 
 // Appends a level change; nothing when the level is unchanged.

@@ -28,6 +28,25 @@ std::vector<PortWrite> Parse_port_log(const std::string& text);
 SimResult Simulate_logged(SimRequest request, const std::vector<std::string>& registers,
                           std::vector<PortWrite>& writes);
 
+// One logged read: the cycle and program address of the instruction that read the register,
+// and the register's gpsim name (lower case).
+struct PortRead {
+  long cycle = 0;
+  long address = 0;
+  std::string reg;
+};
+
+// The reads in a log written with "log r REG" for each of `registers` (lower case). gpsim
+// writes the line of each instruction that read one of them, some models with "Read:" lines
+// after it; an instruction that names the register and wrote it, with no "Read:" line, is a
+// write alone.
+std::vector<PortRead> Parse_port_reads(const std::string& text, const std::vector<std::string>& registers);
+
+// Simulate_logged with the reads of `read_registers` logged too, left in `reads`.
+SimResult Simulate_logged(SimRequest request, const std::vector<std::string>& registers,
+                          std::vector<PortWrite>& writes, const std::vector<std::string>& read_registers,
+                          std::vector<PortRead>& reads);
+
 // The level of bit `bit` of `reg` over time: the first entry is `initial` at cycle 0,
 // then one entry per change.
 std::vector<Edge> Bit_levels(const std::vector<PortWrite>& writes, const std::string& reg, int bit,

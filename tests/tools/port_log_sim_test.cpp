@@ -1,5 +1,6 @@
 // The shared port-log helper: a frame bit-banged with HIGH/LOW and DELAYUS decodes to the
-// byte it spells, and a stimulus built from serial edges drives an input pin.
+// byte it spells, logged reads are found, and a stimulus built from serial edges drives an
+// input pin.
 #include <gtest/gtest.h>
 
 #include "commands/program_sim.h"
@@ -41,6 +42,37 @@ TEST(PortLog, DecodesABitBangedFrame) {
   const auto lows = Pulse_widths(levels, 0);
   ASSERT_FALSE(lows.empty());
   EXPECT_NEAR(lows.front(), 1000, 10);
+}
+
+// Reads logged with "log r": a 14-bit model writes only the instruction's line, a 12-bit
+// one adds "Read:" lines; a write to the register, another register's access and W are no
+// reads of it.
+TEST(PortLog, ParsesLoggedReads) {
+  const std::string log =
+      "0x0000000000000B97 p16f628a 0x0005 0x1886 btfsc\tportb,1\n"
+      "0x0000000000000BA0 p16f628a 0x0007 0x0086 movwf\tportb\n"
+      "  Wrote: 0x0001 to portb(0x0006) was 0x0000\n"
+      "0x0000000000000C56 p16f628a 0x0010 0x1886 btfsc\tportb,1\n"
+      "0x0000000000000F9E p16f628a 0x0039 0x00A4 movwf\tREG024\n"
+      "  Read: 0x004B from W\n"
+      "  Wrote: 0x004B to REG024(0x0024) was 0x0000\n"
+      "0x0000000000000012 p12f509 0x0002 0x0626 btfsc\tgpio,1\n"
+      "  Read: 0x0000 from gpio(0x0006)\n"
+      "  Read: 0x0000 from gpio(0x0006)\n"
+      "0x0000000000000016 p12f509 0x0003 0x0206 movf\tGPIO,w\n"
+      "  Read: 0x0002 from gpio(0x0006)\n"
+      "  Wrote: 0x0002 to W was 0x0000\n";
+  const auto reads = Parse_port_reads(log, {"portb", "gpio"});
+  ASSERT_EQ(reads.size(), 4u);
+  const long cycles[] = {0xB97, 0xC56, 0x12, 0x16};
+  const long addresses[] = {5, 0x10, 2, 3};
+  const char* regs[] = {"portb", "portb", "gpio", "gpio"};
+  for (std::size_t i = 0; i < reads.size(); ++i) {
+    EXPECT_EQ(reads[i].cycle, cycles[i]) << i;
+    EXPECT_EQ(reads[i].address, addresses[i]) << i;
+    EXPECT_EQ(reads[i].reg, regs[i]) << i;
+  }
+  EXPECT_TRUE(Parse_port_reads(log, {"trisb"}).empty());
 }
 
 TEST(PortLog, SerialEdgesRoundTripAndDriveAPin) {
