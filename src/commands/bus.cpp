@@ -13,6 +13,7 @@
 #include "core/emitter.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/symbols.h"
@@ -178,7 +179,8 @@ bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
       return true;
     case stConstant: {
       const std::uint32_t address = Decimal_text_value(v.text);
-      if (address > Last_ram_address(c)) {   // past the device's last register
+      // Past the device's last register, or negative as written.
+      if (address > Last_ram_address(c) || Operand_written_negative(c)) {
         Report_error(c, ecText, "Address out of range");
         return false;
       }

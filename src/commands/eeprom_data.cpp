@@ -19,6 +19,7 @@
 #include "core/labels.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/symbols.h"
@@ -591,7 +592,7 @@ void Compile_read(Compiler& c) {
   if (!v.ok) return;
   std::int32_t type = v.type;
   if (type == stConstant) {   // a register given by its address
-    if (!Register_address_fits(c, v.text)) return;
+    if (!Register_operand_fits(c)) return;
     type = stByte;
   }
   if (!Fetch_data(c, type, v.text, v.bit)) return;

@@ -10,6 +10,7 @@
 #include "core/emitter.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/symbols.h"
@@ -151,7 +152,7 @@ bool Read_resolved_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
 // A register operand: a constant is its address, which must lie in the device's RAM.
 bool Read_register_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
   if (!Read_resolved_operand(c, o, type)) return false;
-  return type != stConstant || Register_address_fits(c, o.name);
+  return type != stConstant || Register_operand_fits(c);
 }
 
 }  // namespace

@@ -15,9 +15,9 @@
 #include "core/keywords.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
-#include "core/symbols.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
 #include "expressions/reader.h"
@@ -752,7 +752,7 @@ bool Store_received_byte(Compiler& c, const std::string& high_source) {
   switch (c.operand.operand_type) {
     case stByte: Store_w_to_byte(c, v); return true;
     case stConstant:   // a register given by its address
-      if (!Register_address_fits(c, v)) return false;
+      if (!Register_operand_fits(c)) return false;
       Store_w_to_byte(c, v);
       return true;
     case stWord:

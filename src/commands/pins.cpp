@@ -12,6 +12,7 @@
 #include "core/emitter.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/symbols.h"
@@ -222,7 +223,7 @@ void Fill_variable(Compiler& c, bool ones) {
     case stWord: Load_constant_to_word(c, ones ? "65535" : "0", p.text); break;
     case stByte: Load_constant_to_byte(c, ones ? "255" : "0", p.text); break;
     case stConstant:   // a register given by its address
-      if (!Register_address_fits(c, p.text)) return;
+      if (!Register_operand_fits(c)) return;
       Load_constant_to_byte(c, ones ? "255" : "0", p.text);
       break;
     case stBit: Load_constant_to_bit(c, ones ? "1" : "0", p.text, p.bit); break;

@@ -11,9 +11,9 @@
 #include "core/labels.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
-#include "core/symbols.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
 #include "expressions/reader.h"
@@ -238,7 +238,7 @@ bool Compile_receive_target(Compiler& c, const Receiver& r) {
   switch (c.operand.operand_type) {
     case stByte: Copy_byte(c, "PP1", v); return true;
     case stConstant:   // a register given by its address
-      if (!Register_address_fits(c, v)) return false;
+      if (!Register_operand_fits(c)) return false;
       Copy_byte(c, "PP1", v);
       return true;
     case stWord: Copy_byte_to_word(c, "PP1", v); return true;

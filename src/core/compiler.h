@@ -82,6 +82,7 @@ struct DeviceData {
   std::int32_t eeprom_data_origin = 0;
   std::int32_t has_internal_oscillator = 0;
   std::int32_t device_spare_value = 0;
+  std::int32_t last_register = 0;        // the highest register address; 0 when the file does not give it
   std::string portlo_name = "PORTB";
   std::string porthi_name = "PORTA";
   std::string trislo_name = "TRISB";
@@ -305,6 +306,9 @@ struct Operand {
   std::int32_t operand_bit = 0;
   std::string operand_name;
   std::string operand_text;
+  // The text Resolve_operand was given last, with its sign: a '-' before a register's
+  // address makes it negative, where the sign rule takes a value modulo 256 or 65536.
+  std::string operand_written;
   // Array index readers.
   std::string index_operand_text;
   std::uint8_t index_operand_kind = 0;

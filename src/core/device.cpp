@@ -129,6 +129,12 @@ std::int32_t Load_device_header(Compiler& c) {
   d.eeprom_data_origin = Read_device_file_value(c, line++);
   d.has_internal_oscillator = Read_device_file_value(c, line++);
   d.device_spare_value = Read_device_file_value(c, line++);
+  // The line after them, when it is there, gives the last register address.
+  d.last_register = 0;
+  if (line < c.lists.loadfile.Count()) {
+    const std::int32_t last = Read_device_file_value(c, line);
+    if (c.labels.command_word == kDeviceLastRegisterKey && last > 0) d.last_register = last;
+  }
   c.lists.loadfile.Clear();
   c.device_file = d;   // DECLARE may change the device facts, never beyond these
   return 1;

@@ -8,6 +8,8 @@
 constexpr const char* kDeviceRegisterHeader = "** HARDWARE REGISTERS **";
 // Before the registers: the other names that the device include defines, one a line.
 constexpr const char* kDeviceIncludeNamesHeader = "** INCLUDE NAMES **";
+// The value line after the 22 fixed ones that gives the device's last register address.
+constexpr const char* kDeviceLastRegisterKey = "LAST_REGISTER";
 
 void Compile_device(Compiler& c);
 // The description file of the device named in device_name.

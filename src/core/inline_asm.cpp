@@ -10,11 +10,13 @@
 #include "core/emitter.h"
 #include "core/emitter_internal.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/source.h"
 #include "core/symbols.h"
 #include "expressions/expressions.h"
+#include "expressions/reader.h"
 #include "flow/flow.h"
 
 namespace {
@@ -128,30 +130,51 @@ void Skip_to_statement_end(Compiler& c) {
 // ---------------------------------------------------------------------------------
 // Mnemonic operands
 
+// An immediate operand as read: verbatim, or its sign, HIGH or LOW and value.
+struct ImmediateOperand {
+  bool verbatim = false;
+  char sign = 0;       // '-', '+' or none
+  std::string prefix;  // "HIGH " or "LOW "
+  std::uint32_t value = 0;
+};
+
 // Kind 0: an immediate value. "(text)" is taken verbatim; otherwise a sign, HIGH or LOW
 // and a constant expression evaluated here (a variable's name gives its RAM address).
-void Read_immediate_operand(Compiler& c) {
+// The operand's text is left in the token.
+ImmediateOperand Read_immediate_operand(Compiler& c) {
   auto& s = c.scan;
+  ImmediateOperand operand;
   char ch = Peek_nonblank_char(c);
   if (ch == '(') {
     Read_rest_of_statement(c);
-    return;
+    operand.verbatim = true;
+    return operand;
   }
-  std::string sign;
   if (ch == '-' || ch == '+') {
-    sign = std::string(1, ch);
+    operand.sign = ch;
     ++s.line_pos;
   }
-  std::string prefix;
   Peek_operand(c);
   if (s.token == "HIGH" || s.token == "LOW") {
     Read_word(c);
-    prefix = s.token + " ";
+    operand.prefix = s.token + " ";
   }
-  const std::uint32_t value = Evaluate_constant_expression(c);
+  operand.value = Evaluate_constant_expression(c);
   if (s.line_pos > 0) s.line_pos -= 1;   // the evaluator reads one character ahead
   Skip_to_statement_end(c);
-  s.token = sign + prefix + std::to_string(value);
+  s.token = (operand.sign != 0 ? std::string(1, operand.sign) : "") + operand.prefix + std::to_string(operand.value);
+  return operand;
+}
+
+// An immediate operand taken as a register's address, as the assembler computes it (HIGH
+// and LOW take a byte of the value, a '-' negates it); the token holds its text.
+bool Immediate_register_fits(Compiler& c, const ImmediateOperand& operand) {
+  if (operand.verbatim) return Assembler_register_fits(c, c.scan.token);
+  std::int64_t address = operand.value;
+  if (operand.prefix == "HIGH ") address = (address >> 8) & 255;
+  if (operand.prefix == "LOW ") address &= 255;
+  if (operand.sign == '-') address = -address;
+  return Register_address_fits(c, address, c.scan.token);
 }
 
 // The bit of a bit form, after its register and comma: a number, a STATUS flag name, a
@@ -189,9 +212,9 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
     Read_immediate_operand(c);
     return true;
   }
-  if (Peek_nonblank_char(c) == '(') {
+  if (Peek_nonblank_char(c) == '(') {   // the assembler reads it as written
     Read_rest_of_statement(c);
-    return true;
+    return Assembler_register_fits(c, s.token);
   }
   Read_operand(c);
   const std::string name = s.token;
@@ -223,7 +246,7 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
       reg = op.operand_text;
       break;
     case stConstant:   // a register given by its address
-      if (!Register_address_fits(c, op.operand_text)) return false;
+      if (!Register_operand_fits(c)) return false;
       reg = op.operand_text;
       break;
     default:   // a label, a DWORD ...: the name as written
@@ -338,15 +361,13 @@ void Literal_form(Compiler& c, const MnemonicRow& row) {
   row.literal(c, c.scan.token);
 }
 
-// MOVWF takes its register as a value: a variable's name gives its RAM address, which,
-// given as a plain number, must lie in the device's RAM.
+// MOVWF takes its register as a value: a variable's name gives its RAM address. The
+// address must lie in the device's RAM, however it is written.
 void Move_w_to_register(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
-  Compile_mnemonic_operand(c, 0);
-  const std::string& operand = c.scan.token;
-  const bool plain_number = !operand.empty() && operand[0] >= '0' && operand[0] <= '9';
-  if (plain_number && !Register_address_fits(c, operand)) return;
-  Emit_instruction(c, "\tMovwf " + operand, false);
+  const ImmediateOperand operand = Read_immediate_operand(c);
+  if (!Immediate_register_fits(c, operand)) return;
+  Emit_instruction(c, "\tMovwf " + c.scan.token, false);
 }
 
 void Plain_form(Compiler& c, const MnemonicRow& row) {
@@ -381,9 +402,16 @@ bool Read_target(Compiler& c) {
   return false;
 }
 
+// TRIS takes a port by name or by its register's address.
 void Tris_form(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
-  if (Read_target(c)) Emit_tris(c, c.scan.token);
+  if (!Read_target(c)) return;
+  const std::string port = c.scan.token;
+  if (Is_number_start_char(port[0]) || port[0] == '-') {
+    if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, port); })) return;
+    if (c.operand.operand_type == stConstant && !Register_operand_fits(c)) return;
+  }
+  Emit_tris(c, port);
 }
 
 // BRA: a plain goto, no line marker, no bank reset, no page handling.

@@ -149,6 +149,7 @@ void Report_second_dot_part(Compiler& c, const std::string& text) {
 
 void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) {
   auto& op = c.operand;
+  op.operand_written = text;
   std::string copy = text;
   char sign = 0;
   if (!copy.empty() && (copy[0] == '-' || copy[0] == '~')) {

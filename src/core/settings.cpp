@@ -389,6 +389,13 @@ void Apply_port_setting(Compiler& c, const std::string& key, std::string& target
   Mark_used(c, key);
 }
 
+// A device without an A/D converter uses no ADIN setting (ADIN itself is refused there), so
+// it takes any value some converter serves: a declarations file shared by several boards
+// compiles for it too.
+bool Has_converter(const Compiler& c) { return c.device.adc_resolution != 0; }
+// The widest converter of the devices the include folder describes.
+constexpr std::int32_t kWidestConverter = 10;
+
 void Apply_adin_tad(Compiler& c, const std::string& key) {
   Peek_operand(c);
   const std::string word = c.scan.token;
@@ -404,8 +411,9 @@ void Apply_adin_tad(Compiler& c, const std::string& key) {
     Report_error_code(c, ecSyntax);
     return;
   }
-  // The clock select is two bits wide in ADCON0, three in ADCON1 or ANSEL.
-  const bool two_bits = Adc_clock_select(c) == AdcClockSelect::kAdcon0;
+  // The clock select is two bits wide in ADCON0, three in ADCON1 or ANSEL (and at most
+  // three where no converter is).
+  const bool two_bits = Has_converter(c) && Adc_clock_select(c) == AdcClockSelect::kAdcon0;
   std::uint32_t v = 0;
   if (!Read_constant(c, v)) return;
   Mark_used(c, key);
@@ -421,10 +429,10 @@ void Apply_adin_tad(Compiler& c, const std::string& key) {
 void Apply_adin_res(Compiler& c, const std::string& key) {
   std::int32_t v = 0;
   if (!Read_int(c, v)) return;
-  const std::int32_t own = c.device.adc_resolution;
+  const std::int32_t own = Has_converter(c) ? c.device.adc_resolution : kWidestConverter;
   if (v != 0 && v != 8 && v != own) {
-    Report_error(c, ecText, own > 8 ? key + " must be 8 or " + std::to_string(own) + " on the " + c.device.device_name
-                                    : key + " must be 8");
+    const std::string device = Has_converter(c) ? " on the " + c.device.device_name : "";
+    Report_error(c, ecText, own > 8 ? key + " must be 8 or " + std::to_string(own) + device : key + " must be 8");
     return;
   }
   c.settings.adin_res = v;

@@ -1,11 +1,11 @@
 #include "core/symbols.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "core/keywords.h"
 #include "core/labels.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/source.h"
@@ -192,28 +192,6 @@ bool Same_ram_bank(Compiler& c, const std::string& name1, const std::string& nam
   std::uint32_t a = Variable_address(c, name1);
   std::uint32_t b = Variable_address(c, name2);
   return Bank_number(c, a) == Bank_number(c, b);
-}
-
-// ---------------------------------------------------------------------------------
-// The register address space
-
-std::int64_t Last_ram_address(const Compiler& c) {
-  const std::int64_t bank_size = c.device.core_type == 12 ? 32 : c.device.core_type == 18 ? 256 : 128;
-  return (static_cast<std::int64_t>(c.device.actual_banks) + 1) * bank_size - 1;
-}
-
-bool Register_address_fits(Compiler& c, const std::string& address_text) {
-  const std::int64_t last = Last_ram_address(c);
-  bool fits = !address_text.empty();
-  std::int64_t address = 0;
-  for (char ch : address_text) {
-    fits = fits && ch >= '0' && ch <= '9';
-    if (fits) address = std::min<std::int64_t>(address * 10 + (ch - '0'), last + 1);
-  }
-  if (fits && address <= last) return true;
-  Report_error(c, ecText, "Register address " + address_text + " is outside the RAM of the " +
-                              c.device.device_name + " (0 to " + std::to_string(last) + ")");
-  return false;
 }
 
 // ---------------------------------------------------------------------------------

@@ -21,11 +21,6 @@ std::optional<Operand> Look_up_variable(Compiler& c, const std::string& name);
 // The address of a name resolved as an operand (reported when unknown).
 std::uint32_t Variable_address(Compiler& c, const std::string& name);
 bool Same_ram_bank(Compiler& c, const std::string& name1, const std::string& name2);
-// The last address of the device's RAM address space (registers and all banks).
-std::int64_t Last_ram_address(const Compiler& c);
-// A constant taken as a register's address (its decimal text): false, with an error at the
-// line, when it lies past the device's last register.
-bool Register_address_fits(Compiler& c, const std::string& address_text);
 void Clear_symbol_table(Compiler& c);
 
 void Declare_word_variable(Compiler& c, std::string& name);

@@ -99,8 +99,11 @@ TEST(Commands, RefusedOperands) {
 }
 
 // A constant where a register is expected is the register's address. One past the device's
-// last register is refused at its line in every statement that takes one (the assembler
-// would cut the address to another register); the last register itself compiles.
+// last register, or a negative one, is refused at its line in every statement that takes one
+// (the assembler would cut the address to another register), however the constant is
+// written: a number in any base, with a sign, a named constant, an expression the compiler
+// folds, or a mnemonic's operand in parentheses that the assembler reads as written. The
+// last register itself compiles; it can lie inside the last bank (16F84A, 12F675).
 TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
   struct Case {
     std::string device, statement, message;
@@ -109,6 +112,7 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
     return "Register address " + address + " is outside the RAM of the " + device + " (0 to " + last + ")";
   };
   const std::string a = past("512", "16F877A", "511");
+  const std::string minus = past("-1", "16F877A", "511");
   const Case cases[] = {
       {"16F877A", "POKE 512, B", a},
       {"16F877A", "B = PEEK 512", a},
@@ -126,25 +130,89 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "MOVF 512, W", a},
       {"16F877A", "BSF 512, 0", a},
       {"16F877A", "SYMBOL R = 1000 : POKE R, B", past("1000", "16F877A", "511")},
-      {"16F84", "POKE 256, B", past("256", "16F84", "255")},
-      {"16F84", "BUSIN $A0, [256]", "Address out of range"},
+      // Written with a sign: the value rule's 255 for -1 is no register address.
+      {"16F877A", "POKE -1, B", minus},
+      {"16F877A", "B = PEEK -1", minus},
+      {"16F877A", "IF PEEK -1 = 1 THEN B = 2", minus},
+      {"16F877A", "CLEAR -1", minus},
+      {"16F877A", "SET -1", minus},
+      {"16F877A", "SWAP -1, B", minus},
+      {"16F877A", "SWAP B, -1", minus},
+      {"16F877A", "RSIN -1", minus},
+      {"16F877A", "RSIN DEC -1", minus},
+      {"16F877A", "SERIN PORTB.0, 84, [-1]", minus},
+      {"16F877A", "SERIN2 PORTB.0, 84, [B, -1]", minus},
+      {"16F877A", "DATA 1 : READ -1", minus},
+      {"16F877A", "POKE -$10, B", past("-$10", "16F877A", "511")},
+      {"16F877A", "SYMBOL M = 1 : POKE -M, B", past("-M", "16F877A", "511")},
+      {"16F877A", "BUSIN $A0, [-1]", "Address out of range"},
+      {"16F877A", "MOVWF -1", minus},
+      {"16F877A", "MOVWF +600", past("+600", "16F877A", "511")},
+      {"16F877A", "MOVWF -B", past("-32", "16F877A", "511")},   // B's address, negated
+      {"16F877A", "CLRF -1", minus},
+      {"16F877A", "MOVF -1, W", minus},
+      {"16F877A", "MOVFW -1", minus},
+      {"16F877A", "TSTF -1", minus},
+      {"16F877A", "BCF -1, 0", minus},
+      {"16F877A", "BTFSC -1, 0", minus},
+      {"16F877A", "TRIS -1", minus},
+      {"16F877A", "TRIS 512", a},
+      // In parentheses the assembler reads the operand as written.
+      {"16F877A", "MOVWF (512)", a},
+      {"16F877A", "MOVWF (-1)", minus},
+      {"16F877A", "MOVWF (256 + 256)", a},
+      {"16F877A", "MOVWF (.512)", a},
+      {"16F877A", "CLRF (512)", a},
+      {"16F877A", "SETF (512)", a},
+      {"16F877A", "MOVF (512), W", a},
+      {"16F877A", "INCF (0x200),F", a},
+      {"16F877A", "BSF (512), 0", a},
+      {"16F877A", "BTFSS (0x100 << 1), 7", a},
+      {"16F505", "MOVWF LOW 200", past("LOW 200", "16F505", "127")},
+      {"16F84", "POKE 256, B", past("256", "16F84", "207")},
+      {"16F84", "BUSIN $A0, [208]", "Address out of range"},
       {"12F508", "POKE 32, B", past("32", "12F508", "31")},
       {"12F509", "CLEAR 64", past("64", "12F509", "63")},
       {"12F509", "RSIN 64", past("64", "12F509", "63")},
+      {"12F509", "RSIN -1", past("-1", "12F509", "63")},
+      {"12F509", "CLRF (64)", past("64", "12F509", "63")},
       {"16F57", "B = PEEK 128", past("128", "16F57", "127")},
+      // The last register inside the last bank, as gputils' headers give it.
+      {"16F84", "CLEAR 208", past("208", "16F84", "207")},
+      {"16F84A", "POKE 208, B", past("208", "16F84A", "207")},
+      {"16F84A", "MOVWF 208", past("208", "16F84A", "207")},
+      {"12F629", "B = PEEK 224", past("224", "12F629", "223")},
+      {"12F675", "POKE 224, B", past("224", "12F675", "223")},
+      {"12F675", "BSF (0xE0), 0", past("224", "12F675", "223")},
   };
   for (const auto& k : cases) {
     Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,
                    "Line [3]\tIn file [prog.bas]\t\t*** " + k.message);
   }
-  const std::pair<std::string, std::string> last[] = {
-      {"16F877A", "511"}, {"16F84", "255"}, {"12F508", "31"}, {"12F509", "63"}, {"16F57", "127"}};
+  const std::pair<std::string, std::string> last[] = {{"16F877A", "511"}, {"16F84", "207"}, {"16F84A", "207"},
+                                                      {"12F675", "223"},  {"12F508", "31"}, {"12F509", "63"},
+                                                      {"16F57", "127"}};
   for (const auto& [device, address] : last) {
-    const std::string program = "DEVICE " + device + "\nDIM B AS BYTE\nPOKE " + address + ", B\nB = PEEK " +
-                                address + "\nCLEAR " + address + "\nRSIN " + address + "\nMOVWF " + address +
-                                "\nBUSIN $A0, [" + address + "]\n";
+    const std::string program = "DEVICE " + device + "\nDIM B AS BYTE\nDECLARE SDA_PIN PORTB.0\n" +
+                                "DECLARE SCL_PIN PORTB.1\nPOKE " + address + ", B\nB = PEEK " + address +
+                                "\nCLEAR " + address + "\nRSIN " + address + "\nMOVWF " + address +
+                                "\nMOVWF (" + address + ")\nBSF " + address + ", 0\nBUSIN $A0, [" + address +
+                                "]\n";
     const CompileRun run = Compile_text(program);
     EXPECT_EQ(run.exit_status, 0) << program << "\n" << Result_text(run);
+  }
+  // What compiled before still compiles: named registers, variables, the bit forms, operands
+  // with a name for the assembler to resolve, literals, and addresses within the RAM however
+  // they are written.
+  for (const std::string statement :
+       {"MOVWF (100)", "CLRF (0x1FF)", "POKE 511, 5", "POKE $1FF, 5", "POKE %111111111, 5", "POKE -0, 5",
+        "POKE ~0, 5", "MOVWF B", "MOVWF +B", "MOVWF LOW 600", "MOVWF (1FFh)", "MOVWF ( 0x1FF )", "BSF PORTB, 0",
+        "BSF STATUS, C", "BSF 3, 0", "BSF (STATUS), 0", "MOVF (PORTB + 1), W", "BCF (STATUS),Z", "MOVF B, W",
+        "CLRF B", "SWAPF PORTB, F", "TRIS PORTB", "TRIS 6", "MOVLW -1", "RETLW (300)", "POKE PORTB, 5",
+        "SYMBOL M = 1 : POKE M, 5", "SYMBOL M = 0 : POKE -M, 5"}) {
+    const std::string program = "DEVICE 16F877A\nDIM B AS BYTE\n" + statement + "\n";
+    const CompileRun run = Compile_text(program);
+    EXPECT_EQ(run.exit_status, 0) << statement << "\n" << Result_text(run);
   }
 }
 

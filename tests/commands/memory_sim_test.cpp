@@ -86,7 +86,7 @@ TEST(MemorySim, TwelveBitSwapPokePeek) {
 }
 
 // The device's last register is the highest address POKE and PEEK take: written and read
-// back on the chip, in the top bank of each core.
+// back on the chip, in the top bank of each core, and where it ends inside the top bank.
 TEST(MemorySim, TheLastRegisterTakesPokeAndPeek) {
   const std::string body = "DIM R1 AS BYTE AT $30\nPOKE LAST, 77\nR1 = PEEK LAST + 1\nDone:\n@ goto Done\n";
   SimProgram p14 = Build_program("p16f877a", "DEVICE 16F877A\nSYMBOL LAST = 511\n" + body);
@@ -95,6 +95,10 @@ TEST(MemorySim, TheLastRegisterTakesPokeAndPeek) {
   SimProgram p12 = Build_program("p12f509", "DEVICE 12F509\nSYMBOL LAST = 63\n" + body);
   ASSERT_TRUE(p12.ok);
   Check(p12, {{0x3F, 77}, {0x30, 78}}, {"status = 0x1c"});
+  // The 16F84A's last register lies inside bank 1: $CF, bank 0's $4F seen from bank 1.
+  SimProgram p84 = Build_program("p16f84", "DEVICE 16F84A\nSYMBOL LAST = $CF\n" + body);
+  ASSERT_TRUE(p84.ok);
+  Check(p84, {{0x4F, 77}, {0x30, 78}});
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "core/register_space.h"
 #include "core/symbol_fixture.h"
 #include "support/compile.h"
 
@@ -30,6 +31,9 @@ TEST(Device, OddlySpacedFileWithBlankLines) {
   EXPECT_EQ(d.eeprom_data_origin, 8448);
   EXPECT_EQ(d.has_internal_oscillator, 1);
   EXPECT_EQ(d.device_spare_value, 7);
+  // No LAST_REGISTER line: the register space ends with the last bank.
+  EXPECT_EQ(d.last_register, 0);
+  EXPECT_EQ(Last_ram_address(s.c), 255);
 
   s.Start(3);
   Clear_symbol_table(s.c);

@@ -209,7 +209,8 @@ TEST(Declare, CrystalAndBaudRate) {
 // A setting is refused at its DECLARE when the code that holds it cannot: RSOUT_PACE and
 // ADIN_STIME are 16-bit counts of microseconds, RSIN_TIMEOUT one of milliseconds,
 // BUTTON_DELAY a byte of milliseconds, ADIN_TAD the converter's clock select (two bits in
-// ADCON0, three in ADCON1 or ANSEL), ADIN_RES 8 bits or the converter's own width.
+// ADCON0, three in ADCON1 or ANSEL), ADIN_RES 8 bits or the converter's own width. A device
+// without a converter takes what some converter serves (ADIN_RES 8 or 10).
 TEST(Declare, ValuesWithinTheWidthThatHoldsThem) {
   const auto pace = [](std::int32_t v) { return [v](Compiler& c) { EXPECT_EQ(c.settings.rsout_pace, v); }; };
   const auto timeout = [](std::int32_t v) { return [v](Compiler& c) { EXPECT_EQ(c.settings.rsin_timeout, v); }; };
@@ -235,7 +236,22 @@ TEST(Declare, ValuesWithinTheWidthThatHoldsThem) {
       {{"DECLARE ADIN_RES 12"}, "ADIN_RES must be 8 or 10 on the 16F877A", "", res(0), "16F877A"},
       {{"DECLARE ADIN_RES 8"}, "", "", res(8), "16F877A"},
       {{"DECLARE ADIN_RES 10"}, "", "", res(10), "12F675"},
+      {{"DECLARE ADIN_RES 10"}, "", "", res(10), "16F628A"},
+      {{"ADIN_RES = 10"}, "", "", res(10), "16F84A"},
+      {{"DECLARE ADIN_RES 10"}, "", "", res(10), "12F509"},
+      {{"DECLARE ADIN_RES 12"}, "ADIN_RES must be 8 or 10", "", res(0), "16F84A"},
   });
+}
+
+// A declarations file shared by boards with and without a converter compiles for each; ADIN
+// itself is refused where no converter is.
+TEST(Declare, AdinSettingsOfASharedFileCompileWithoutAConverter) {
+  const std::string shared = "DECLARE ADIN_RES 10\nDECLARE ADIN_TAD 2\nDECLARE ADIN_STIME 100\n";
+  for (const char* device : {"16F84A", "16F628A", "12F509", "16F877A", "16F690", "12F675"}) {
+    const CompileRun run = Compile_text("DEVICE " + std::string(device) + "\nDIM B AS BYTE\n" + shared + "B = 1\n");
+    EXPECT_EQ(run.exit_status, 0) << device << "\n" << Result_text(run);
+  }
+  Expect_refused("DEVICE 16F84A\nDIM B AS BYTE\n" + shared + "B = ADIN 0", "No A/D Converter on this Device");
 }
 
 TEST(Declare, Ports) {

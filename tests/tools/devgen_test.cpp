@@ -2,6 +2,7 @@
 // values are the datasheets', and every device include assembles.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -31,7 +32,7 @@ bool Gputils_present() {
 }
 
 struct Inf {
-  std::vector<long> values;           // the 22 value lines
+  std::vector<long> values;           // the 23 value lines
   std::set<std::string> include_names;   // the lines after "** INCLUDE NAMES **"
   std::map<std::string, long> names;  // everything after "** HARDWARE REGISTERS **"
   std::vector<std::string> problems;  // malformed or repeated lines
@@ -79,28 +80,29 @@ Inf Read_inf(const std::string& device) {
 // Datasheet facts, in the order of the value lines: core, variable RAM bytes, program words,
 // pages, highest bank, ports, ADC channels, ADC bits, EEPROM bytes, bank 0-3 first/last
 // variable address, RAM banks, boot loader, EEPROM image origin, calibrated internal
-// oscillator, spare.
+// oscillator, spare, last register.
 struct Device_facts {
   std::string device;
   std::vector<long> values;
 };
 
 const std::vector<Device_facts> kFacts = {
-    {"16F84", {14, 68, 1024, 1, 1, 2, 0, 0, 64, 12, 79, 0, 0, 0, 0, 0, 0, 1, 0, 8448, 0, 0}},
-    {"16F84A", {14, 68, 1024, 1, 1, 2, 0, 0, 64, 12, 79, 0, 0, 0, 0, 0, 0, 1, 0, 8448, 0, 0}},
-    {"16F877A", {14, 368, 8192, 4, 3, 5, 8, 10, 256, 32, 127, 160, 239, 272, 367, 400, 495, 4, 1, 8448, 0, 0}},
-    {"16F628A", {14, 224, 2048, 1, 3, 2, 0, 0, 128, 32, 127, 160, 239, 288, 335, 0, 0, 3, 0, 8448, 0, 0}},
-    {"16F870", {14, 128, 2048, 1, 3, 3, 5, 10, 64, 32, 127, 160, 191, 0, 0, 0, 0, 2, 1, 8448, 0, 0}},
+    {"16F84", {14, 68, 1024, 1, 1, 2, 0, 0, 64, 12, 79, 0, 0, 0, 0, 0, 0, 1, 0, 8448, 0, 0, 207}},
+    {"16F84A", {14, 68, 1024, 1, 1, 2, 0, 0, 64, 12, 79, 0, 0, 0, 0, 0, 0, 1, 0, 8448, 0, 0, 207}},
+    {"16F877A", {14, 368, 8192, 4, 3, 5, 8, 10, 256, 32, 127, 160, 239, 272, 367, 400, 495, 4, 1, 8448, 0, 0, 511}},
+    {"16F628A", {14, 224, 2048, 1, 3, 2, 0, 0, 128, 32, 127, 160, 239, 288, 335, 0, 0, 3, 0, 8448, 0, 0, 511}},
+    {"16F870", {14, 128, 2048, 1, 3, 3, 5, 10, 64, 32, 127, 160, 191, 0, 0, 0, 0, 2, 1, 8448, 0, 0, 511}},
     // 192 bytes, no RAM common to all banks: 0xFF stays free as the bank-1 twin of the W save byte.
-    {"16F873A", {14, 191, 4096, 2, 3, 3, 5, 10, 128, 32, 127, 160, 254, 0, 0, 0, 0, 2, 1, 8448, 0, 0}},
-    {"16F88", {14, 368, 4096, 2, 3, 2, 7, 10, 256, 32, 127, 160, 239, 272, 367, 400, 495, 4, 1, 8448, 0, 0}},
-    {"16F690", {14, 256, 4096, 2, 3, 3, 12, 10, 256, 32, 127, 160, 239, 288, 367, 0, 0, 3, 1, 8448, 0, 0}},
-    {"12F675", {14, 64, 1024, 1, 1, 1, 4, 10, 128, 32, 95, 0, 0, 0, 0, 0, 0, 1, 0, 8448, 1, 0}},
-    {"12C508", {12, 25, 512, 1, 0, 1, 0, 0, 0, 7, 31, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0}},
-    {"12F509", {12, 41, 1024, 2, 1, 1, 0, 0, 0, 7, 31, 48, 63, 0, 0, 0, 0, 2, 0, 0, 1, 0}},
-    {"16F505", {12, 72, 1024, 2, 3, 3, 0, 0, 0, 8, 31, 48, 63, 80, 95, 112, 127, 4, 0, 0, 1, 0}},
-    {"16F57", {12, 72, 2048, 4, 3, 3, 0, 0, 0, 8, 31, 48, 63, 80, 95, 112, 127, 4, 0, 0, 0, 0}},
-    {"18F452", {18, 1536, 16384, 1, 15, 5, 8, 10, 256, 0, 255, 256, 511, 512, 767, 768, 1023, 6, 1, 15728640, 0, 0}},
+    {"16F873A", {14, 191, 4096, 2, 3, 3, 5, 10, 128, 32, 127, 160, 254, 0, 0, 0, 0, 2, 1, 8448, 0, 0, 511}},
+    {"16F88", {14, 368, 4096, 2, 3, 2, 7, 10, 256, 32, 127, 160, 239, 272, 367, 400, 495, 4, 1, 8448, 0, 0, 511}},
+    {"16F690", {14, 256, 4096, 2, 3, 3, 12, 10, 256, 32, 127, 160, 239, 288, 367, 0, 0, 3, 1, 8448, 0, 0, 511}},
+    {"12F675", {14, 64, 1024, 1, 1, 1, 4, 10, 128, 32, 95, 0, 0, 0, 0, 0, 0, 1, 0, 8448, 1, 0, 223}},
+    {"12C508", {12, 25, 512, 1, 0, 1, 0, 0, 0, 7, 31, 0, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 31}},
+    {"12F509", {12, 41, 1024, 2, 1, 1, 0, 0, 0, 7, 31, 48, 63, 0, 0, 0, 0, 2, 0, 0, 1, 0, 63}},
+    {"16F505", {12, 72, 1024, 2, 3, 3, 0, 0, 0, 8, 31, 48, 63, 80, 95, 112, 127, 4, 0, 0, 1, 0, 127}},
+    {"16F57", {12, 72, 2048, 4, 3, 3, 0, 0, 0, 8, 31, 48, 63, 80, 95, 112, 127, 4, 0, 0, 0, 0, 127}},
+    {"18F452",
+     {18, 1536, 16384, 1, 15, 5, 8, 10, 256, 0, 255, 256, 511, 512, 767, 768, 1023, 6, 1, 15728640, 0, 0, 4095}},
 };
 
 struct Name_fact {
@@ -168,6 +170,30 @@ TEST(Devgen, ValuesAreTheDatasheets) {
   }
 }
 
+// The last register is the one gputils' own header gives (__MAXRAM), for every device: inside
+// the last bank on the 16F84 and 12F629/675, whose bank 1 ends with the mirror of bank 0's RAM.
+TEST(Devgen, LastRegisterIsTheHeadersMaxram) {
+  if (!Gputils_present()) GTEST_SKIP() << "gputils' device headers not installed";
+  for (const auto& device : kDevices) {
+    std::string header = "/usr/share/gputils/header/p" + device + ".inc";
+    for (char& ch : header) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    std::istringstream in(Read_file(header));
+    std::string line;
+    long max_ram = -1;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string word, value;
+      if (words >> word >> value && word == "__MAXRAM" && value.size() > 3 && value[0] == 'H') {
+        max_ram = std::stol(value.substr(2, value.size() - 3), nullptr, 16);
+      }
+    }
+    ASSERT_GT(max_ram, 0) << header << " gives no __MAXRAM";
+    Inf inf = Read_inf(device);
+    ASSERT_EQ(inf.values.size(), 23u) << device;
+    EXPECT_EQ(inf.values[22], max_ram) << device;
+  }
+}
+
 TEST(Devgen, RegistersAliasesAndFuses) {
   for (const auto& fact : kNames) {
     auto names = Read_inf(fact.device).names;
@@ -185,7 +211,7 @@ TEST(Devgen, EveryFileIsWellFormed) {
   for (const auto& device : kDevices) {
     Inf inf = Read_inf(device);
     EXPECT_TRUE(inf.problems.empty()) << device << ": " << (inf.problems.empty() ? "" : inf.problems[0]);
-    ASSERT_EQ(inf.values.size(), 22u) << device;
+    ASSERT_EQ(inf.values.size(), 23u) << device;
     long core = inf.values[0];
     std::vector<std::string> needed = {"STATUS", "PCL"};
     if (core != 18) needed.insert(needed.end(), {"INDF", "FSR", "PORTB"});
@@ -210,7 +236,7 @@ TEST(Devgen, EveryFileIsWellFormed) {
 TEST(Devgen, WSaveByteIsFreeInEveryBank) {
   for (const auto& device : kDevices) {
     Inf inf = Read_inf(device);
-    if (inf.values.size() != 22 || inf.values[0] != 14 || inf.values[4] == 0) continue;
+    if (inf.values.size() != 23 || inf.values[0] != 14 || inf.values[4] == 0) continue;
     long offset = inf.values[10] % 128;
     for (int bank = 1; bank < 4; ++bank) {
       long first = inf.values[9 + 2 * bank];

@@ -4,7 +4,8 @@
 //
 // For each device (default: the list below) it writes two files into OUTPUT_FOLDER:
 //   P<DEV>.INF  the device description the compiler reads: 22 value lines "NAME = value",
-//               the line "** INCLUDE NAMES **" with one line per further name that the .lkw
+//               a 23rd, "LAST_REGISTER = n", with the device's last register address, the
+//               line "** INCLUDE NAMES **" with one line per further name that the .lkw
 //               defines (bit names, option values ...: no program may declare them), the
 //               line "** HARDWARE REGISTERS **", then one "NAME = value" line per name
 //               the compiler may look up (registers, aliases, configuration fuses);
@@ -39,6 +40,9 @@
 // - Actual banks: the highest bank number the RAM address space reaches (Max. RAM Addr. /
 //   bank size), since SFRs may sit in banks that hold no variables. RAM banks: the number of
 //   banks that hold variables.
+// - Last register: the highest address of the RAM address space, the header's __MAXRAM, which
+//   must agree with gpasm's Max. RAM Addr. It can lie inside the last bank (0xCF on the 16F84,
+//   0xDF on the 12F675, where bank 1 ends at its mirrored RAM).
 // - Pages: gpasm's page count (1 on the 18F core, which needs no paging).
 // - Ports: the letter of the highest PORTx register (A = 1), so that the higher port of the
 //   16F505 (ports B and C) is PORTC; 1 for a device whose only port is GPIO.
@@ -308,6 +312,7 @@ struct Header {
   std::set<std::string> config_names;             // configuration option names, upper case
   std::vector<std::vector<Named_value>> options;  // configuration options, per word
   std::map<std::string, std::vector<std::string>> bits;  // "ANSEL" -> {"ANS0", ...}
+  std::optional<std::int64_t> max_ram;            // __MAXRAM: the last register address
 
   bool Has_register(const std::string& name) const { return Register(name).has_value(); }
   std::optional<std::int64_t> Register(const std::string& name) const {
@@ -359,6 +364,10 @@ Header Read_header(const std::filesystem::path& path) {
       continue;
     }
     auto words = Split_words(line.substr(0, line.find(';')));
+    if (words.size() >= 2 && Upper(words[0]) == "__MAXRAM") {
+      header.max_ram = Require_number(words[1], "__MAXRAM in " + path.string());
+      continue;
+    }
     if (words.size() >= 2 && Upper(words[0]) == "#DEFINE") {
       header.names.insert(Upper(words[1]));
       continue;
@@ -424,6 +433,7 @@ struct Device {
   std::int64_t program_words = 0;
   std::int64_t pages = 1;
   std::int64_t actual_banks = 0;
+  std::int64_t last_register = 0;
   std::int64_t ports = 0;
   std::int64_t adc_channels = 0;
   std::int64_t adc_bits = 0;
@@ -605,7 +615,11 @@ Device Describe(const std::string& device_name, const std::string& gpasm, const 
 
   // RAM.
   std::int64_t bank_size = summary.Number("Bank Size");
-  device.actual_banks = summary.Number("Max. RAM Addr.") / bank_size;
+  device.last_register = summary.Number("Max. RAM Addr.");
+  if (header.max_ram != device.last_register) {
+    throw std::runtime_error(device.name + ": the header's __MAXRAM and gpasm's Max. RAM Addr. disagree");
+  }
+  device.actual_banks = device.last_register / bank_size;
   std::vector<Ram_range> ram;
   if (hand && !hand->ram.empty()) {
     ram = hand->ram;
@@ -734,6 +748,7 @@ std::vector<std::string> Inf_lines(const Device& d) {
       {"EEPROM_DATA_ORIGIN", d.eeprom_origin},
       {"INTERNAL_OSCILLATOR", d.internal_oscillator},
       {"SPARE", 0},
+      {"LAST_REGISTER", d.last_register},
   };
   std::vector<std::string> lines;
   for (const auto& [name, value] : values) lines.push_back(name + " = " + std::to_string(value));

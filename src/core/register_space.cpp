@@ -1,0 +1,232 @@
+#include "core/register_space.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+
+#include "core/reports.h"
+
+namespace {
+
+// Past every register of every device, and far from the limits of the arithmetic.
+constexpr std::int64_t kPastAnyRegister = std::int64_t{1} << 40;
+// The assembler computes in 32 bits: a value past them is not followed here.
+constexpr std::int64_t kLargestValue = std::int64_t{0xFFFFFFFF};
+
+// The value of a digit character, or 99 for any other character.
+int Digit_value(char ch) {
+  const auto u = static_cast<unsigned char>(ch);
+  if (std::isdigit(u)) return ch - '0';
+  if (std::isxdigit(u)) return std::toupper(u) - 'A' + 10;
+  return 99;
+}
+
+std::optional<std::int64_t> Digits_value(std::string_view digits, int base) {
+  if (digits.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char ch : digits) {
+    const int digit = Digit_value(ch);
+    if (digit >= base) return std::nullopt;
+    value = value * base + digit;
+    if (value > kLargestValue) return std::nullopt;
+  }
+  return value;
+}
+
+// A recursive-descent reading of the assembler's integer expressions, with its operator
+// precedence: & | ^ (one level, from left to right) below the shifts below + - below
+// * / % below the unary operators. Any text it does not know ends the reading without a value.
+class AssemblerExpression {
+ public:
+  explicit AssemblerExpression(std::string_view text) : text_(text) {}
+
+  std::optional<std::int64_t> Value() {
+    const auto value = Bitwise();
+    Skip_blanks();
+    if (!value || pos_ != text_.size()) return std::nullopt;
+    return value;
+  }
+
+ private:
+  using Result = std::optional<std::int64_t>;
+
+  void Skip_blanks() {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) ++pos_;
+  }
+  // Takes `op` when it comes next, but not the '&' of "&&" nor the '|' of "||".
+  bool Take(std::string_view op) {
+    Skip_blanks();
+    if (text_.substr(pos_, op.size()) != op) return false;
+    const std::size_t after = pos_ + op.size();
+    if ((op == "&" || op == "|") && after < text_.size() && text_[after] == op[0]) return false;
+    pos_ = after;
+    return true;
+  }
+  static Result Checked(std::int64_t value) {
+    if (value > kLargestValue || value < -kLargestValue) return std::nullopt;
+    return value;
+  }
+
+  // & | ^: one level, from left to right.
+  Result Bitwise() {
+    Result value = Shift();
+    while (value) {
+      const bool both = Take("&");
+      const bool either = !both && Take("|");
+      if (!both && !either && !Take("^")) break;
+      const Result right = Shift();
+      if (!right) return std::nullopt;
+      value = both ? *value & *right : either ? *value | *right : *value ^ *right;
+    }
+    return value;
+  }
+  Result Shift() {
+    Result value = Sum();
+    while (value) {
+      const bool left = Take("<<");
+      if (!left && !Take(">>")) break;
+      const Result count = Sum();
+      if (!count || *count < 0 || *count > 31) return std::nullopt;
+      value = left ? Checked(*value * (std::int64_t{1} << *count)) : Result(*value >> *count);
+    }
+    return value;
+  }
+  Result Sum() {
+    Result value = Product();
+    while (value) {
+      const bool plus = Take("+");
+      if (!plus && !Take("-")) break;
+      const Result right = Product();
+      value = right ? Checked(plus ? *value + *right : *value - *right) : std::nullopt;
+    }
+    return value;
+  }
+  Result Product() {
+    Result value = Unary();
+    while (value) {
+      const bool times = Take("*");
+      const bool divide = !times && Take("/");
+      if (!times && !divide && !Take("%")) break;
+      const Result right = Unary();
+      if (!right || (!times && *right == 0)) return std::nullopt;
+      value = times ? Checked(*value * *right) : divide ? Result(*value / *right) : Result(*value % *right);
+    }
+    return value;
+  }
+  Result Unary() {
+    if (Take("-")) {
+      const Result value = Unary();
+      return value ? Result(-*value) : std::nullopt;
+    }
+    if (Take("+")) return Unary();
+    if (Take("~")) {
+      const Result value = Unary();
+      return value ? Result(~*value) : std::nullopt;
+    }
+    return Primary();
+  }
+  Result Primary() {
+    Skip_blanks();
+    if (Take("(")) {
+      const Result value = Bitwise();
+      if (!Take(")")) return std::nullopt;
+      return value;
+    }
+    return Number();
+  }
+  // 0x1F, H'1F' (D, B, O), .31, and a run of letters and digits that begins with a digit:
+  // decimal, or hexadecimal with a final H.
+  Result Number() {
+    const std::size_t start = pos_;
+    auto run_end = [&](std::size_t from) {
+      while (from < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[from])) || text_[from] == '_')) {
+        ++from;
+      }
+      return from;
+    };
+    if (start >= text_.size()) return std::nullopt;
+    const char first = static_cast<char>(std::toupper(static_cast<unsigned char>(text_[start])));
+    const bool radix_form = start + 1 < text_.size() && text_[start + 1] == '\'';
+    if (radix_form && std::string_view("HDBO").find(first) != std::string_view::npos) {
+      const std::size_t close = text_.find('\'', start + 2);
+      if (close == std::string_view::npos) return std::nullopt;
+      pos_ = close + 1;
+      const int base = first == 'H' ? 16 : first == 'D' ? 10 : first == 'B' ? 2 : 8;
+      return Digits_value(text_.substr(start + 2, close - start - 2), base);
+    }
+    if (first == '.') {
+      pos_ = run_end(start + 1);
+      return Digits_value(text_.substr(start + 1, pos_ - start - 1), 10);
+    }
+    if (!std::isdigit(static_cast<unsigned char>(first))) return std::nullopt;
+    pos_ = run_end(start);
+    const std::string_view run = text_.substr(start, pos_ - start);
+    if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) return Digits_value(run.substr(2), 16);
+    if (run.size() > 1 && (run.back() == 'h' || run.back() == 'H')) {
+      return Digits_value(run.substr(0, run.size() - 1), 16);
+    }
+    return Digits_value(run, 10);
+  }
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+// The register of an operand written for the assembler: the text before the first ','
+// outside parentheses (a destination or a bit number follows it).
+std::string_view Register_part(std::string_view text) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')') --depth;
+    if (text[i] == ',' && depth <= 0) return text.substr(0, i);
+  }
+  return text;
+}
+
+}  // namespace
+
+std::int64_t Last_ram_address(const Compiler& c) {
+  if (c.device.last_register > 0) return c.device.last_register;
+  const std::int64_t bank_size = c.device.core_type == 12 ? 32 : c.device.core_type == 18 ? 256 : 128;
+  return (static_cast<std::int64_t>(c.device.actual_banks) + 1) * bank_size - 1;
+}
+
+bool Register_address_fits(Compiler& c, std::int64_t address, const std::string& shown) {
+  const std::int64_t last = Last_ram_address(c);
+  if (address >= 0 && address <= last) return true;
+  Report_error(c, ecText, "Register address " + shown + " is outside the RAM of the " + c.device.device_name +
+                              " (0 to " + std::to_string(last) + ")");
+  return false;
+}
+
+bool Register_operand_fits(Compiler& c) {
+  const auto& op = c.operand;
+  const std::string& text = op.operand_text;   // decimal, with a '-' past 16 bits
+  const bool minus = !text.empty() && text[0] == '-';
+  bool numeric = text.size() > (minus ? 1u : 0u);
+  std::int64_t value = 0;
+  for (std::size_t i = minus ? 1 : 0; numeric && i < text.size(); ++i) {
+    numeric = text[i] >= '0' && text[i] <= '9';
+    value = std::min(value * 10 + (text[i] - '0'), kPastAnyRegister);
+  }
+  if (!numeric) return Register_address_fits(c, -1, text);
+  // The sign rule takes "-1" as 255 for a value; written before an address it is negative.
+  if (Operand_written_negative(c)) return Register_address_fits(c, -1, op.operand_written);
+  return Register_address_fits(c, minus ? -value : value, text);
+}
+
+bool Operand_written_negative(const Compiler& c) {
+  const auto& op = c.operand;
+  const std::size_t first = op.operand_written.find_first_not_of(" \t");
+  return first != std::string::npos && op.operand_written[first] == '-' && op.operand_text != "0";
+}
+
+bool Assembler_register_fits(Compiler& c, const std::string& text) {
+  const std::optional<std::int64_t> address = Assembler_constant_value(std::string(Register_part(text)));
+  return !address || Register_address_fits(c, *address, std::to_string(*address));
+}
+
+std::optional<std::int64_t> Assembler_constant_value(const std::string& text) {
+  return AssemblerExpression(text).Value();
+}

@@ -1,0 +1,29 @@
+// The device's register address space. A constant where a register goes is that register's
+// address, however it is written: it must lie from 0 to the device's last register, or the
+// assembler would cut it to another register.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/compiler.h"
+
+// The last address of the device's register space: the device file's last register, or the
+// end of its last bank where the file does not give one.
+std::int64_t Last_ram_address(const Compiler& c);
+// False, with an error at the line that names the address as `shown`, when the address is
+// negative or lies past the device's last register.
+bool Register_address_fits(Compiler& c, std::int64_t address, const std::string& shown);
+// The constant operand just resolved (c.operand) taken as a register's address. A '-' written
+// before it (operand_written) makes the address negative, whatever value the sign rule gives.
+bool Register_operand_fits(Compiler& c);
+// True when the constant operand just resolved was written with a '-' and is not 0.
+bool Operand_written_negative(const Compiler& c);
+// A register operand that goes to the assembler as written ("(512)", "(0x1FF), W",
+// "(X + 1), 0"): its part before the first ',' outside parentheses is checked when it is
+// made of numbers and operators only; an operand with a name is the assembler's to resolve.
+bool Assembler_register_fits(Compiler& c, const std::string& text);
+// The value the assembler gives an expression of numbers (decimal, 0x1F, H'1F', D'31',
+// B'11111', O'37', .31, 1Fh), parentheses and the operators + - * / % << >> & ^ | ~; nothing
+// for any other text (a name, '$', a division by zero, a value past 32 bits).
+std::optional<std::int64_t> Assembler_constant_value(const std::string& text);
