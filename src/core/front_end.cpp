@@ -193,6 +193,9 @@ int Run_dorvex(const std::vector<std::string>& args, Ui& ui) {
   c.ui = &ui;
   Set_paths_from_command_line(c, args, Program_folder());
   if (c.paths.source_file_path.empty()) {
+    // No source to name: the state line names the program.
+    const std::string program = args.empty() ? std::string() : Extract_file_name(args[0]);
+    ui.Set_program_name(program.empty() ? "dorvex" : Printable(program));
     ui.Set_state("NO BASIC FILE LOADED", true);
     ui.Finish();
     return 1;

@@ -83,6 +83,21 @@ TEST(CommandLine, SourceNamedLikeAnOption) {
   }
 }
 
+// With no source the state line names the program, and the exit status is 1.
+TEST(CommandLine, NoSourceNamesTheProgram) {
+  const ProcessResult out = Run_process({Dorvex_binary()}, "/", "", 10000);
+  EXPECT_EQ(out.exit_status, 1);
+  EXPECT_EQ(out.output, "dorvex: NO BASIC FILE LOADED\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"dorvex"}, {"/usr/local/bin/dorvex", "-q", "-m"},
+                                                {"dorvex", "--"}, {}}) {
+    RecordingUi ui;
+    EXPECT_EQ(Run_dorvex(args, ui), 1);
+    EXPECT_EQ(ui.program_name, "dorvex");
+    EXPECT_EQ(ui.state, "NO BASIC FILE LOADED");
+    EXPECT_TRUE(ui.finished);
+  }
+}
+
 // Refused at once, with nothing written beside them.
 TEST(CommandLine, SourcesRefusedBeforeWriting) {
   struct Case {
