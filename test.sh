@@ -35,3 +35,5 @@ if ! "$fuzz/compile_fuzzer" -max_total_time=60 -timeout=60 -print_final_stats=1 
   exit 1
 fi
 grep -E "^Done|^stat::number_of_executed_units" "$fuzz/fuzz.log" || true
+# The seeds and the corpus are made afresh by each run; the log and crashes/ stay.
+rm -rf "$fuzz/seeds" "$fuzz/corpus"

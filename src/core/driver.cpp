@@ -455,7 +455,33 @@ void Remove_failed_outputs(Compiler& c) {
   Remove_output(c, Assembler_cod_file_path(c));
 }
 
+// A cancelled compile, whenever it was stopped, leaves its result and nothing else: no file
+// it had written in part or in full.
+void Write_cancelled_result(Compiler& c) {
+  auto& d = c.driver;
+  d.compile_failed = 0;
+  d.assembler_failed = 0;
+  if (c.ui) c.ui->Set_state("COMPILATION CANCELLED", true);
+  c.lists.ErrorMemo.Clear();
+  c.lists.ErrorMemo.Append("ERROR");
+  c.lists.ErrorMemo.Append("\tCompilation Cancelled!");
+  for (const std::string& path : Compile_output_paths(c)) {
+    if (path != c.paths.result_file_path) Remove_output(c, path);
+  }
+  Report_kept_outputs(c);
+  d.result_unwritable = 0;
+  Save_result(c);
+}
+
 }  // namespace
+
+bool Cancel_if_stopped(Compiler& c) {
+  if (c.driver.cancel_requested) return false;
+  Process_pending_messages(c);
+  if (!c.driver.cancel_requested) return false;
+  Write_cancelled_result(c);
+  return true;
+}
 
 void Cancel_compile(Compiler& c) {
   c.driver.line_index = c.driver.line_limit;
@@ -563,6 +589,7 @@ void Compile_line_statements(Compiler& c) {
 
 bool Compile_pass_lines(Compiler& c) {
   auto& d = c.driver;
+  if (d.cancel_requested) return true;   // no line is compiled after a cancel, in any pass
   if (!Nesting_allowed(c)) return false;
   d.misplaced_block_end = 0;
   Set_gauge(c, 0, d.line_count);
@@ -712,16 +739,11 @@ std::int32_t Compile_program(Compiler& c) {
         Report_kept_outputs(c);
         Write_summary(c);
       }
-      if (d.cancel_requested) {
-        c.lists.ErrorMemo.Clear();
-        c.lists.ErrorMemo.Append("ERROR");
-        c.lists.ErrorMemo.Append("\tCompilation Cancelled!");
-        Remove_failed_outputs(c);
-        Report_kept_outputs(c);
-        Save_result(c);
-        return 0;
-      }
     }
+  }
+  if (d.cancel_requested) {
+    Write_cancelled_result(c);
+    return 0;
   }
 
   // Final step.

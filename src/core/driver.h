@@ -20,3 +20,7 @@ void Report_control_character_apart(Compiler& c);
 void Process_pending_messages(Compiler& c);
 // What the Cancel button does.
 void Cancel_compile(Compiler& c);
+// A Cancel that comes after the compile's own last check (while its result file or the
+// report is written): the compile is cancelled all the same, its files removed and the
+// cancelled result written. True when it was cancelled now.
+bool Cancel_if_stopped(Compiler& c);

@@ -193,6 +193,9 @@ int Run_dorvex(const std::vector<std::string>& args, Ui& ui) {
   c.ui = &ui;
   Set_paths_from_command_line(c, args, Program_folder());
   if (c.paths.source_file_path.empty()) {
+    // No source to name: the state line names the program.
+    const std::string program = args.empty() ? std::string() : Extract_file_name(args[0]);
+    ui.Set_program_name(program.empty() ? "dorvex" : Printable(program));
     ui.Set_state("NO BASIC FILE LOADED", true);
     ui.Finish();
     return 1;
@@ -208,9 +211,11 @@ int Run_dorvex(const std::vector<std::string>& args, Ui& ui) {
   }
   ReportBounds bounds = Read_report_bounds(Settings_path(c));
   std::int32_t result = Compile_program(c);
+  if (result == 0) Fill_report_after_failure(c);
+  // Stopped while the result or the report was written: cancelled all the same.
+  if (Cancel_if_stopped(c)) result = 0;
   bool report_shown = false;
   if (result == 0) {
-    Fill_report_after_failure(c);
     report_shown = !(c.options.minimal_report == 1 && c.driver.warnings_issued != 1) &&
                    c.driver.cancel_requested == 0;
     if (c.driver.assembler_failed == 1 || c.driver.result_unwritable == 1) report_shown = true;

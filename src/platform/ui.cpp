@@ -15,18 +15,14 @@ constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 // The first stop signal received, 0 before one.
 volatile std::sig_atomic_t stop_signal = 0;
 
-// Ctrl-C requests Cancel. SIGTERM and SIGHUP end the program as they always would, except
-// while the assembler runs: then, as with Ctrl-C, the assembler's process group is ended and
-// the compile is cancelled, so that no output of the stopped run stays; the program then
-// ends by the signal (End_by_stop_signal). Only async-signal-safe calls here.
+// Ctrl-C, SIGTERM and SIGHUP request Cancel, whenever they come: the assembler's process
+// group, when one runs, is ended at once, and the compile stops at its next check, removes
+// what it wrote and writes the cancelled result. Nothing ends the program in the middle of
+// writing a file. SIGTERM and SIGHUP then end the program by their signal
+// (End_by_stop_signal). Only async-signal-safe calls here.
 void On_stop_signal(int signal_number) {
-  const bool assembling = Stop_programs();
-  if (stop_signal != 0) return;   // already stopping: what is under way finishes
-  stop_signal = signal_number;
-  if (signal_number != SIGINT && !assembling) {
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-  }
+  Stop_programs();
+  if (stop_signal == 0) stop_signal = signal_number;   // a later one changes nothing
 }
 
 }  // namespace

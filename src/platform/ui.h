@@ -60,8 +60,9 @@ class RecordingUi : public Ui {
 };
 
 // Draws a status line and gauge on stderr when it is a terminal, prints the final
-// state and the report lines; Ctrl-C (SIGINT) requests Cancel. SIGTERM and SIGHUP end the
-// program; while the assembler runs they end it first and cancel the compile.
+// state and the report lines. Ctrl-C (SIGINT), SIGTERM and SIGHUP request Cancel at any
+// moment (ending the assembler first when it runs); after the cancelled compile SIGTERM and
+// SIGHUP end the program by their signal.
 class TerminalUi : public Ui {
  public:
   TerminalUi();

@@ -182,6 +182,73 @@ pid_t Start_compiler(const std::string& source, const std::string& path_variable
   return pid;
 }
 
+// Waits up to 20 s for the compiler to end: its wait status, or -1 (then it is killed).
+int Wait_for_end(pid_t compiler) {
+  using namespace std::chrono_literals;
+  int status = 0;
+  for (int i = 0; i < 400; ++i) {
+    if (waitpid(compiler, &status, WNOHANG) == compiler) return status;
+    std::this_thread::sleep_for(50ms);
+  }
+  kill(compiler, SIGKILL);
+  waitpid(compiler, &status, 0);
+  return -1;
+}
+
+// What a stop signal must end in: Ctrl-C is a Cancel (exit status 1); SIGTERM and SIGHUP end
+// the compiler by that signal once the compile is cancelled.
+void Expect_ended_by(int status, int signal_number) {
+  if (signal_number == SIGINT) {
+    EXPECT_TRUE(status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  } else {
+    EXPECT_TRUE(status != -1 && WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+  }
+}
+
+// Stopping the compiler while it writes the assembly file, outside the assembler, cancels
+// the compile as it does while the assembler runs: no file cut short (nor any other of the
+// compile's files) stays, and the result says why.
+TEST(AssemblerFiles, StoppingTheCompilerWhileItWritesLeavesNoFileCutShort) {
+  // About 1 KB of assembly a line: some 4 MB written over many writes.
+  std::string program = "DEVICE 16F877A\r\nDIM A AS WORD\r\nDIM B AS WORD\r\nDIM C AS WORD\r\n";
+  for (int i = 0; i < 4000; ++i) program += "A = B * C + B / C - A * B + C / A\r\n";
+  const char* path_variable = std::getenv("PATH");
+  for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    // Held still as soon as the assembly file is there; a few tries, should the whole file
+    // have been written before the compiler could be held.
+    bool caught_writing = false;
+    for (int attempt = 0; attempt < 5 && !caught_writing; ++attempt) {
+      const std::string folder = Make_temp_dir("writing");
+      const std::string assembly = folder + "/prog.ASM";
+      Write_file(folder + "/prog.bas", program);
+      const pid_t compiler = Start_compiler(folder + "/prog.bas", path_variable ? path_variable : "/usr/bin:/bin");
+      ASSERT_GT(compiler, 0);
+      struct stat st {};
+      bool there = false;
+      for (long polls = 0; !there; ++polls) {
+        there = stat(assembly.c_str(), &st) == 0;
+        if (!there && polls % 1024 == 0 && !Is_running(compiler)) break;
+      }
+      kill(compiler, SIGSTOP);
+      const std::string cut = Read_file(assembly);
+      const std::string end = "\tEND\r\n\r\n";
+      caught_writing = there && (cut.size() < end.size() || cut.compare(cut.size() - end.size(), end.size(), end) != 0);
+      kill(compiler, signal_number);
+      kill(compiler, SIGCONT);
+      const int status = Wait_for_end(compiler);
+      if (!caught_writing) continue;
+      Expect_ended_by(status, signal_number);
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left, (std::vector<std::string>{"prog.KWE", "prog.bas"})) << cut.size() << " bytes when held";
+      EXPECT_EQ(Read_lines(folder + "/prog.KWE"), (std::vector<std::string>{"ERROR", "\tCompilation Cancelled!"}));
+    }
+    EXPECT_TRUE(caught_writing) << "the assembly file was never caught half written";
+  }
+}
+
 // Stopping the compiler (Ctrl-C, an editor's Cancel, a time-out) while the assembler runs
 // ends the assembler's process group, and leaves no HEX file and no result that says success.
 TEST(AssemblerFiles, StoppingTheCompilerEndsTheAssembler) {

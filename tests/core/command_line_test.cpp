@@ -83,6 +83,21 @@ TEST(CommandLine, SourceNamedLikeAnOption) {
   }
 }
 
+// With no source the state line names the program, and the exit status is 1.
+TEST(CommandLine, NoSourceNamesTheProgram) {
+  const ProcessResult out = Run_process({Dorvex_binary()}, "/", "", 10000);
+  EXPECT_EQ(out.exit_status, 1);
+  EXPECT_EQ(out.output, "dorvex: NO BASIC FILE LOADED\n");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"dorvex"}, {"/usr/local/bin/dorvex", "-q", "-m"},
+                                                {"dorvex", "--"}, {}}) {
+    RecordingUi ui;
+    EXPECT_EQ(Run_dorvex(args, ui), 1);
+    EXPECT_EQ(ui.program_name, "dorvex");
+    EXPECT_EQ(ui.state, "NO BASIC FILE LOADED");
+    EXPECT_TRUE(ui.finished);
+  }
+}
+
 // Refused at once, with nothing written beside them.
 TEST(CommandLine, SourcesRefusedBeforeWriting) {
   struct Case {
@@ -187,6 +202,16 @@ TEST(CommandLine, EarlierOutputsThatStayAreNamed) {
     SCOPED_TRACE(k.what);
     const std::string folder = Make_temp_dir("kept");
     Write_file(folder + "/prog.bas", kProgram);
+    if (!as_other_user.empty()) {
+      // The folder is in TMPDIR, which that user must be able to reach.
+      fs::permissions(folder, fs::perms(0755));
+      const std::string test_program = Find_program_on_path("test");
+      std::vector<std::string> probe = as_other_user;
+      probe.insert(probe.end(), {test_program, "-r", folder + "/prog.bas"});
+      if (test_program.empty() || Run_process(probe, "/", "", 10000).exit_status != 0) {
+        GTEST_SKIP() << "the user nobody cannot reach " << folder << ": set TMPDIR to a folder that user can reach";
+      }
+    }
     ASSERT_EQ(Run_process({Dorvex_binary(), folder + "/prog.bas"}, folder, "", 20000).exit_status, 0);
     ASSERT_TRUE(File_exists(folder + "/prog.hex"));
     // The earlier files stay the user's to write; the folder is not.

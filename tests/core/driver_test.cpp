@@ -1,6 +1,10 @@
 // Whole compiles through the command-line entry: result file, assembly header, exit status.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <utility>
+#include <vector>
+
 #include "core/front_end.h"
 #include "platform/file_names.h"
 #include "support/compile.h"
@@ -97,6 +101,49 @@ TEST(Driver, CancelDuringPassThree) {
   EXPECT_EQ(run.result, (Lines{"ERROR", "\tCompilation Cancelled!"}));
   EXPECT_FALSE(run.assembly_exists);
   EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".lst")));
+}
+
+// A Cancel at any of the compile's checks, the last one after the result and the report are
+// written among them, leaves the cancelled result and no other file of the compile: not an
+// assembly file or library file written before it came, nor a result of success or failure.
+TEST(Driver, CancelAtAnyCheckLeavesOnlyTheCancelledResult) {
+  struct Case {
+    const char* what;
+    std::string source;
+    std::vector<std::pair<std::string, std::string>> files;   // beside the source
+  };
+  const Case cases[] = {
+      {"a clean compile", "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\nX = 2\r\n", {}},
+      {"an error", "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = Q\r\n", {}},
+      {"an assembler error", "DEVICE 16F84\r\nASM\r\n nopx\r\nENDASM\r\n", {}},
+      {"a source that cannot be merged", "INCLUDE \"none.inc\"\r\nX = 1\r\n", {}},
+      {"an included file", "INCLUDE \"lib.inc\"\r\nX = 1\r\n", {{"lib.inc", "DEVICE 16F84\r\nDIM X AS BYTE\r\n"}}},
+  };
+  for (const Case& k : cases) {
+    CompileRun whole = Compile_text(k.source);   // counts the checks
+    ASSERT_GT(whole.ui.process_calls, 1) << k.what;
+    for (long cancel_after = 0; cancel_after < whole.ui.process_calls; ++cancel_after) {
+      SCOPED_TRACE(std::string(k.what) + ", cancelled after check " + std::to_string(cancel_after));
+      const std::string folder = Make_temp_dir("cancel");
+      for (const auto& [name, text] : k.files) Write_file(folder + "/" + name, text);
+      Write_file(folder + "/prog.bas", k.source);
+      CompileRun run = Compile_file(folder + "/prog.bas", {}, cancel_after);
+      EXPECT_EQ(run.exit_status, 1);
+      EXPECT_EQ(run.result, (Lines{"ERROR", "\tCompilation Cancelled!"}));
+      EXPECT_EQ(run.ui.state, "COMPILATION CANCELLED");
+      EXPECT_FALSE(run.ui.report_visible);
+      std::size_t left = 0;
+      for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        const bool ours = name == "prog.bas" || name == "prog.KWE";
+        bool given = false;
+        for (const auto& file : k.files) given = given || file.first == name;
+        EXPECT_TRUE(ours || given) << name << " stays";
+        ++left;
+      }
+      EXPECT_EQ(left, 2 + k.files.size());
+    }
+  }
 }
 
 TEST(Driver, OutputExtensionsAreRefusedAsSources) {

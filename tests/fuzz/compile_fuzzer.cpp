@@ -3,9 +3,12 @@
 // result file).
 //
 // Everything the compile writes stays in one temporary folder of the target's own, made once
-// per run and removed at exit: the source and its outputs, and a copy of the include folder
-// (the compile writes its report settings file there, and looks for INCLUDE files in the
-// program folder, which is this folder too).
+// per run: the source and its outputs, and a copy of the include folder (the compile writes
+// its report settings file there, and looks for INCLUDE files in the program folder, which is
+// this folder too). The folder is removed at exit and, however the run ends (a crash, a
+// time-out, an interrupt: libFuzzer then leaves without exit handlers), by a watcher process
+// that waits for the run's end.
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -41,6 +44,40 @@ void Remove_workspace() {
   if (!Workspace_folder_to_remove.empty()) fs::remove_all(Workspace_folder_to_remove, ec);
 }
 
+// Starts a process, in a session of its own (an interrupt of the terminal does not reach it),
+// that waits until this process has ended, however it ends, and then removes `folder`: it
+// reads a pipe whose only writer is this process, and the end of the pipe comes with it.
+// The watcher is a shell, started before anything is in the folder.
+void Start_watcher(const std::string& folder) {
+  int pipe_ends[2];
+  if (pipe2(pipe_ends, O_CLOEXEC) != 0) {
+    std::perror("dorvex fuzz: pipe");
+    std::abort();
+  }
+  // Prepared before fork: the child only makes async-signal-safe calls before exec.
+  const std::string shell = "/bin/sh";
+  const std::string script = "cat >/dev/null; exec rm -rf -- \"$0\"";
+  std::vector<char*> argv = {const_cast<char*>(shell.c_str()), const_cast<char*>("-c"),
+                             const_cast<char*>(script.c_str()), const_cast<char*>(folder.c_str()), nullptr};
+  const pid_t pid = fork();
+  if (pid < 0) {
+    std::perror("dorvex fuzz: fork");
+    std::abort();
+  }
+  if (pid == 0) {
+    setsid();
+    dup2(pipe_ends[0], STDIN_FILENO);   // dup2's copy is kept across exec
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) {
+      dup2(null_fd, STDOUT_FILENO);
+      dup2(null_fd, STDERR_FILENO);
+    }
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(pipe_ends[0]);   // the write end stays open, unseen by the programs the compile starts
+}
+
 Workspace Make_workspace() {
   Workspace w;
   std::string pattern = (fs::temp_directory_path() / "dorvex-fuzz-XXXXXX").string();
@@ -51,6 +88,7 @@ Workspace Make_workspace() {
   w.folder = pattern + "/";
   Workspace_folder_to_remove = pattern;
   std::atexit(Remove_workspace);
+  Start_watcher(pattern);
   std::error_code ec;
   fs::copy(Program_folder() + "dx_inc", w.folder + "dx_inc", fs::copy_options::recursive, ec);
   if (ec) {
