@@ -136,6 +136,7 @@ struct ImmediateOperand {
   char sign = 0;       // '-', '+' or none
   std::string prefix;  // "HIGH " or "LOW "
   std::uint32_t value = 0;
+  std::string written;   // as written, from its sign to the statement's end
 };
 
 // Kind 0: an immediate value. "(text)" is taken verbatim; otherwise a sign, HIGH or LOW
@@ -150,6 +151,7 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
     operand.verbatim = true;
     return operand;
   }
+  const std::int32_t start = s.line_pos;
   if (ch == '-' || ch == '+') {
     operand.sign = ch;
     ++s.line_pos;
@@ -162,6 +164,9 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
   operand.value = Evaluate_constant_expression(c);
   if (s.line_pos > 0) s.line_pos -= 1;   // the evaluator reads one character ahead
   Skip_to_statement_end(c);
+  const auto length = static_cast<std::size_t>(std::max(s.line_pos - start, 0));
+  operand.written = s.line_text.substr(static_cast<std::size_t>(start), length);
+  while (!operand.written.empty() && Is_blank_char(operand.written.back())) operand.written.pop_back();
   s.token = (operand.sign != 0 ? std::string(1, operand.sign) : "") + operand.prefix + std::to_string(operand.value);
   return operand;
 }
@@ -173,8 +178,15 @@ bool Immediate_register_fits(Compiler& c, const ImmediateOperand& operand) {
   std::int64_t address = operand.value;
   if (operand.prefix == "HIGH ") address = (address >> 8) & 255;
   if (operand.prefix == "LOW ") address &= 255;
+  std::string shown = c.scan.token;
+  if (operand.prefix.empty() && operand.value > 0x7FFFFFFFu) {
+    // A negative number in 32 bits (a constant declared as -1): shown as it was written, or as
+    // the negative number the value is.
+    shown = operand.sign == '-' ? operand.written
+                                : std::to_string(static_cast<std::int64_t>(operand.value) - (std::int64_t{1} << 32));
+  }
   if (operand.sign == '-') address = -address;
-  return Register_address_fits(c, address, c.scan.token);
+  return Register_address_fits(c, address, shown);
 }
 
 // The bit of a bit form, after its register and comma: a number, a STATUS flag name, a

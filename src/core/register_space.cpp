@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/reports.h"
+#include "core/scanner.h"
 
 namespace {
 
@@ -12,6 +13,8 @@ namespace {
 constexpr std::int64_t kPastAnyRegister = std::int64_t{1} << 40;
 // The assembler computes in 32 bits: a value past them is not followed here.
 constexpr std::int64_t kLargestValue = std::int64_t{0xFFFFFFFF};
+// The 32-bit patterns of the negative numbers begin here.
+constexpr std::int64_t kLowestNegative = std::int64_t{0x80000000};
 
 // The value of a digit character, or 99 for any other character.
 int Digit_value(char ch) {
@@ -213,6 +216,14 @@ bool Register_operand_fits(Compiler& c) {
   if (!numeric) return Register_address_fits(c, -1, text);
   // The sign rule takes "-1" as 255 for a value; written before an address it is negative.
   if (Operand_written_negative(c)) return Register_address_fits(c, -1, op.operand_written);
+  // A named constant holds its value in 32 bits: one declared negative (SYMBOL M = -1) is
+  // shown as the negative number it was, not as its 32-bit pattern.
+  const std::size_t first = op.operand_written.find_first_not_of(" \t");
+  const bool named = first != std::string::npos && Is_name_start_char(op.operand_written[first]);
+  if (named && !minus && value >= kLowestNegative && value <= kLargestValue) {
+    const std::int64_t negative = value - (kLargestValue + 1);
+    return Register_address_fits(c, negative, std::to_string(negative));
+  }
   return Register_address_fits(c, minus ? -value : value, text);
 }
 

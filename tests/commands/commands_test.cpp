@@ -101,9 +101,10 @@ TEST(Commands, RefusedOperands) {
 // A constant where a register is expected is the register's address. One past the device's
 // last register, or a negative one, is refused at its line in every statement that takes one
 // (the assembler would cut the address to another register), however the constant is
-// written: a number in any base, with a sign, a named constant, an expression the compiler
-// folds, or a mnemonic's operand in parentheses that the assembler reads as written. The
-// last register itself compiles; it can lie inside the last bank (16F84A, 12F675).
+// written: a number in any base, with a sign, a named constant (shown with its sign when it
+// was declared negative), an expression the compiler folds, or a mnemonic's operand in
+// parentheses that the assembler reads as written. The last register itself compiles; it can
+// lie inside the last bank (16F84A, 12F675).
 TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
   struct Case {
     std::string device, statement, message;
@@ -184,6 +185,13 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"12F629", "B = PEEK 224", past("224", "12F629", "223")},
       {"12F675", "POKE 224, B", past("224", "12F675", "223")},
       {"12F675", "BSF (0xE0), 0", past("224", "12F675", "223")},
+      // A named constant declared negative is shown as the negative number it is.
+      {"16F877A", "SYMBOL M = -1 : POKE M, B", minus},
+      {"16F877A", "SYMBOL M = -300 : B = PEEK M", past("-300", "16F877A", "511")},
+      {"16F877A", "SYMBOL M = -1 : CLRF M", minus},
+      {"16F877A", "SYMBOL M = -1 : MOVWF M", minus},
+      {"16F877A", "SYMBOL M = -1 : MOVWF -M", past("-M", "16F877A", "511")},
+      {"16F877A", "SYMBOL M = -1 : RSIN M", minus},
   };
   for (const auto& k : cases) {
     Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,
