@@ -165,6 +165,7 @@ void Store_received(Compiler& c, std::int32_t type, const std::string& name, std
 // Receives into a BYTE, WORD (high byte first) or BIT, or the register a constant names;
 // the final byte through `last`.
 bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
+  if (!Register_name_unsigned(c)) return false;
   switch (v.type) {
     case stByte:
     case stBit:

@@ -589,7 +589,7 @@ void Compile_read(Compiler& c) {
   Emit_line_marker(c);
   if (!Data_table_ready(c, "There is NO data to READ")) return;
   const CommandValue v = Read_command_value(c);
-  if (!v.ok) return;
+  if (!v.ok || !Register_name_unsigned(c)) return;
   std::int32_t type = v.type;
   if (type == stConstant) {   // a register given by its address
     if (!Register_operand_fits(c)) return;

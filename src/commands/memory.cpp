@@ -149,10 +149,11 @@ bool Read_resolved_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
   return true;
 }
 
-// A register operand: a constant is its address, which must lie in the device's RAM.
+// A register operand: a constant is its address, which must lie in the device's RAM; a
+// name takes no sign.
 bool Read_register_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
   if (!Read_resolved_operand(c, o, type)) return false;
-  return type != stConstant || Register_operand_fits(c);
+  return Register_operand_ok(c);
 }
 
 }  // namespace

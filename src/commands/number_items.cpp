@@ -747,6 +747,7 @@ std::uint8_t Emit_input_routine_call(Compiler& c, const std::string& routine, st
 }
 
 bool Store_received_byte(Compiler& c, const std::string& high_source) {
+  if (!Register_name_unsigned(c)) return false;
   const std::string v = c.operand.operand_text;
   const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   switch (c.operand.operand_type) {

@@ -218,7 +218,7 @@ void Compile_level(Compiler& c, bool high) {
 // SET and CLEAR with an operand: all ones or zero.
 void Fill_variable(Compiler& c, bool ones) {
   const Pin p = Read_pin(c, false);
-  if (!p.ok) return;
+  if (!p.ok || !Register_name_unsigned(c)) return;
   switch (p.type) {
     case stWord: Load_constant_to_word(c, ones ? "65535" : "0", p.text); break;
     case stByte: Load_constant_to_byte(c, ones ? "255" : "0", p.text); break;

@@ -234,6 +234,7 @@ bool Compile_receive_target(Compiler& c, const Receiver& r) {
   Receive(c, r);
   if (!Read_item_operand(c)) return false;
   if (!Is_12bit(c)) return Store_received_byte(c, "");
+  if (!Register_name_unsigned(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stByte: Copy_byte(c, "PP1", v); return true;

@@ -235,6 +235,7 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
     return false;
   }
   Resolve_operand(c, 1, name);
+  if (!Register_name_unsigned(c)) return false;
   std::string reg;
   switch (op.operand_type) {
     case stFloat:

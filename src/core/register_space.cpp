@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string_view>
 
+#include "core/not_supported.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 
@@ -225,6 +226,22 @@ bool Register_operand_fits(Compiler& c) {
     return Register_address_fits(c, negative, std::to_string(negative));
   }
   return Register_address_fits(c, minus ? -value : value, text);
+}
+
+bool Register_name_unsigned(Compiler& c) {
+  const auto& op = c.operand;
+  if (op.operand_type == stConstant) return true;
+  const std::size_t first = op.operand_written.find_first_not_of(" \t");
+  if (first == std::string::npos) return true;
+  const char sign = op.operand_written[first];
+  if (sign != '-' && sign != '~') return true;
+  const std::string name = op.operand_written.substr(first + 1);
+  Report_not_supported(c, std::string("a '") + sign + "' before the register " + name);
+  return false;
+}
+
+bool Register_operand_ok(Compiler& c) {
+  return c.operand.operand_type == stConstant ? Register_operand_fits(c) : Register_name_unsigned(c);
 }
 
 bool Operand_written_negative(const Compiler& c) {

@@ -19,6 +19,14 @@ bool Register_address_fits(Compiler& c, std::int64_t address, const std::string&
 bool Register_operand_fits(Compiler& c);
 // True when the constant operand just resolved was written with a '-' and is not 0.
 bool Operand_written_negative(const Compiler& c);
+// False, with an error at the line, when the operand just resolved is a register given by
+// name (a variable, a device register, a label ...) with a '-' or '~' written before it: a
+// register has no sign, and the name alone would be used. A constant is left to the checks of
+// its address.
+bool Register_name_unsigned(Compiler& c);
+// The operand just resolved where a register goes: a constant is its address, which must lie in
+// the RAM (Register_operand_fits); a name takes no sign (Register_name_unsigned).
+bool Register_operand_ok(Compiler& c);
 // A register operand that goes to the assembler as written ("(512)", "(0x1FF), W",
 // "(X + 1), 0"): its part before the first ',' outside parentheses is checked when it is
 // made of numbers and operators only; an operand with a name is the assembler's to resolve.

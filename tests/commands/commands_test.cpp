@@ -103,8 +103,9 @@ TEST(Commands, RefusedOperands) {
 // (the assembler would cut the address to another register), however the constant is
 // written: a number in any base, with a sign, a named constant (shown with its sign when it
 // was declared negative), an expression the compiler folds, or a mnemonic's operand in
-// parentheses that the assembler reads as written. The last register itself compiles; it can
-// lie inside the last bank (16F84A, 12F675).
+// parentheses that the assembler reads as written. A register given by name takes no sign:
+// the name alone would be used. The last register itself compiles; it can lie inside the last
+// bank (16F84A, 12F675).
 TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
   struct Case {
     std::string device, statement, message;
@@ -114,6 +115,9 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
   };
   const std::string a = past("512", "16F877A", "511");
   const std::string minus = past("-1", "16F877A", "511");
+  auto sign = [](const std::string& s, const std::string& name) {
+    return "a '" + s + "' before the register " + name + " is not supported";
+  };
   const Case cases[] = {
       {"16F877A", "POKE 512, B", a},
       {"16F877A", "B = PEEK 512", a},
@@ -192,6 +196,25 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "SYMBOL M = -1 : MOVWF M", minus},
       {"16F877A", "SYMBOL M = -1 : MOVWF -M", past("-M", "16F877A", "511")},
       {"16F877A", "SYMBOL M = -1 : RSIN M", minus},
+      // A sign before a register's name.
+      {"16F877A", "POKE -B, 5", sign("-", "B")},
+      {"16F877A", "POKE ~B, 5", sign("~", "B")},
+      {"16F877A", "POKE -PORTB, 5", sign("-", "PORTB")},
+      {"16F877A", "B = PEEK -B", sign("-", "B")},
+      {"16F877A", "CLEAR -B", sign("-", "B")},
+      {"16F877A", "SET ~B", sign("~", "B")},
+      {"16F877A", "SWAP -B, B", sign("-", "B")},
+      {"16F877A", "SWAP B, -B", sign("-", "B")},
+      {"16F877A", "RSIN -B", sign("-", "B")},
+      {"16F877A", "RSIN DEC -B", sign("-", "B")},
+      {"16F877A", "SERIN PORTB.0, 84, [-B]", sign("-", "B")},
+      {"16F877A", "DATA 1 : READ -B", sign("-", "B")},
+      {"16F877A", "BUSIN $A0, [-B]", sign("-", "B")},
+      {"16F877A", "CLRF -B", sign("-", "B")},
+      {"16F877A", "MOVF ~B, W", sign("~", "B")},
+      {"16F877A", "BSF -B, 0", sign("-", "B")},
+      {"12F509", "RSIN -B", sign("-", "B")},
+      {"12F509", "CLRF -B", sign("-", "B")},
   };
   for (const auto& k : cases) {
     Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,
@@ -217,7 +240,7 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
         "POKE ~0, 5", "MOVWF B", "MOVWF +B", "MOVWF LOW 600", "MOVWF (1FFh)", "MOVWF ( 0x1FF )", "BSF PORTB, 0",
         "BSF STATUS, C", "BSF 3, 0", "BSF (STATUS), 0", "MOVF (PORTB + 1), W", "BCF (STATUS),Z", "MOVF B, W",
         "CLRF B", "SWAPF PORTB, F", "TRIS PORTB", "TRIS 6", "MOVLW -1", "RETLW (300)", "POKE PORTB, 5",
-        "SYMBOL M = 1 : POKE M, 5", "SYMBOL M = 0 : POKE -M, 5"}) {
+        "SYMBOL M = 1 : POKE M, 5", "SYMBOL M = 0 : POKE -M, 5", "POKE ~0, B"}) {
     const std::string program = "DEVICE 16F877A\nDIM B AS BYTE\n" + statement + "\n";
     const CompileRun run = Compile_text(program);
     EXPECT_EQ(run.exit_status, 0) << statement << "\n" << Result_text(run);
