@@ -2,6 +2,7 @@
 // statements, the '#' assembler directives, #ENABLE, REM, INCLUDE and REMARKS.
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -128,11 +129,139 @@ void Skip_to_statement_end(Compiler& c) {
 }
 
 // ---------------------------------------------------------------------------------
+// Numbers in an operand that goes to the assembler as written
+
+bool Is_hex_digit(char ch) { return std::isxdigit(static_cast<unsigned char>(ch)) != 0; }
+bool Is_letter_or_digit(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
+// A name of the assembler's text: a label, an equate, a macro's local ('@', '#', '?' and '.'
+// belong to names there, and '$' inside one).
+bool Is_asm_name_start(char ch) { return Is_name_start_char(ch) || ch == '@' || ch == '#' || ch == '?' || ch == '.'; }
+bool Is_asm_name_char(char ch) { return Is_asm_name_start(ch) || Is_letter_or_digit(ch) || ch == '$'; }
+
+bool All_digits_of(std::string_view text, std::string_view digits) {
+  return !text.empty() && text.find_first_not_of(digits) == std::string_view::npos;
+}
+
+constexpr std::string_view kDecimalDigits = "0123456789";
+constexpr std::string_view kHexDigits = "0123456789abcdefABCDEF";
+constexpr std::string_view kBinaryDigits = "01";
+constexpr std::string_view kOctalDigits = "01234567";
+
+// The value of digits in base 16 or 2; nothing when one is no digit of the base or the value
+// passes 32 bits.
+std::optional<std::uint32_t> Literal_value(std::string_view digits, int base) {
+  if (!All_digits_of(digits, base == 16 ? kHexDigits : kBinaryDigits)) return std::nullopt;
+  std::uint64_t value = 0;
+  for (char ch : digits) {
+    const auto u = static_cast<unsigned char>(ch);
+    value = value * static_cast<std::uint64_t>(base) +
+            static_cast<std::uint64_t>(std::isdigit(u) ? ch - '0' : std::toupper(u) - 'A' + 10);
+    if (value > 0xFFFFFFFFu) return std::nullopt;
+  }
+  return static_cast<std::uint32_t>(value);
+}
+
+// A number, beginning with a digit, that the assembler reads as written: decimal; hexadecimal
+// as 0x1F or with a final H; binary with a final B; octal with a final O or Q; decimal with a
+// final D.
+bool Assembler_reads_number(std::string_view run) {
+  if (All_digits_of(run, kDecimalDigits)) return true;
+  if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) {
+    return All_digits_of(run.substr(2), kHexDigits);
+  }
+  const std::string_view body = run.substr(0, run.size() - 1);
+  switch (std::toupper(static_cast<unsigned char>(run.back()))) {
+    case 'H': return All_digits_of(body, kHexDigits);
+    case 'B': return All_digits_of(body, kBinaryDigits);
+    case 'O':
+    case 'Q': return All_digits_of(body, kOctalDigits);
+    case 'D': return All_digits_of(body, kDecimalDigits);
+    default: return false;
+  }
+}
+
+// An operand in parentheses goes to the assembler as written, except for the dialect's own
+// number forms that the assembler cannot read, which are given as their decimal values: $1F,
+// 0B101, %101 where a value stands (after a value '%' is the assembler's remainder) and a
+// character "A". A number that neither the dialect nor the assembler reads is refused at the
+// line; false after the report.
+bool Assembler_operand_numbers(Compiler& c, std::string& text) {
+  std::string out;
+  bool value_next = true;   // a value, not an operator, stands next
+  std::size_t i = 0;
+  auto run_end = [&](std::size_t from, bool (*belongs)(char)) {
+    while (from < text.size() && belongs(text[from])) ++from;
+    return from;
+  };
+  auto refuse = [&](std::size_t from, std::size_t to) {
+    Report_error(c, ecText, "Invalid number '" + text.substr(from, to - from) + "' in an assembler operand");
+    return false;
+  };
+  while (i < text.size()) {
+    const char ch = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (Is_blank_char(ch)) {
+      out += ch;
+      ++i;
+    } else if (ch == '"') {   // one character between double quotes is its code
+      const std::size_t close = text.find('"', i + 1);
+      const std::size_t end = close == std::string::npos ? text.size() : close + 1;
+      if (close == i + 2 && next != '\\') {
+        out += std::to_string(static_cast<int>(static_cast<signed char>(next)));
+      } else {
+        out.append(text, i, end - i);
+      }
+      i = end;
+      value_next = false;
+    } else if ((ch == '$' && Is_hex_digit(next)) || (ch == '%' && value_next && Is_letter_or_digit(next))) {
+      const std::size_t end = run_end(i + 1, Is_letter_or_digit);
+      if (!value_next) {   // "1$20": neither reads a number straight after a value
+        Report_error(c, ecText, "Operator missing before '" + text.substr(i, end - i) + "' in an assembler operand");
+        return false;
+      }
+      const auto value = Literal_value(std::string_view(text).substr(i + 1, end - i - 1), ch == '$' ? 16 : 2);
+      if (!value) return refuse(i, end);
+      out += std::to_string(*value);
+      i = end;
+      value_next = false;
+    } else if (ch >= '0' && ch <= '9') {
+      const std::size_t end = run_end(i, Is_letter_or_digit);
+      const std::string_view run = std::string_view(text).substr(i, end - i);
+      const bool binary = run.size() > 2 && run[0] == '0' && (run[1] == 'b' || run[1] == 'B');
+      const auto value = binary ? Literal_value(run.substr(2), 2) : std::nullopt;
+      if (Assembler_reads_number(run)) {
+        out.append(run);
+      } else if (value) {
+        out += std::to_string(*value);
+      } else {
+        return refuse(i, end);
+      }
+      i = end;
+      value_next = false;
+    } else if (Is_asm_name_start(ch)) {
+      const std::size_t end = run_end(i, Is_asm_name_char);
+      std::string word = text.substr(i, end - i);
+      for (char& w : word) w = static_cast<char>(std::toupper(static_cast<unsigned char>(w)));
+      out.append(text, i, end - i);
+      i = end;
+      value_next = word == "HIGH" || word == "LOW" || word == "UPPER";   // operators that take a value
+    } else {   // '$' (the current address), ')' after a value, or an operator
+      out += ch;
+      ++i;
+      value_next = ch != '$' && ch != ')';
+    }
+  }
+  text = out;
+  return true;
+}
+
+// ---------------------------------------------------------------------------------
 // Mnemonic operands
 
 // An immediate operand as read: verbatim, or its sign, HIGH or LOW and value.
 struct ImmediateOperand {
   bool verbatim = false;
+  bool readable = true;   // false after a report on a number in a verbatim operand
   char sign = 0;       // '-', '+' or none
   std::string prefix;  // "HIGH " or "LOW "
   std::uint32_t value = 0;
@@ -149,6 +278,7 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
   if (ch == '(') {
     Read_rest_of_statement(c);
     operand.verbatim = true;
+    operand.readable = Assembler_operand_numbers(c, s.token);
     return operand;
   }
   const std::int32_t start = s.line_pos;
@@ -174,7 +304,7 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
 // An immediate operand taken as a register's address, as the assembler computes it (HIGH
 // and LOW take a byte of the value, a '-' negates it); the token holds its text.
 bool Immediate_register_fits(Compiler& c, const ImmediateOperand& operand) {
-  if (operand.verbatim) return Assembler_register_fits(c, c.scan.token);
+  if (operand.verbatim) return operand.readable && Assembler_register_fits(c, c.scan.token);
   std::int64_t address = operand.value;
   if (operand.prefix == "HIGH ") address = (address >> 8) & 255;
   if (operand.prefix == "LOW ") address &= 255;
@@ -220,13 +350,10 @@ bool Read_bit_text(Compiler& c, std::string& bit) {
 bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
   auto& s = c.scan;
   auto& op = c.operand;
-  if (kind == 0) {
-    Read_immediate_operand(c);
-    return true;
-  }
+  if (kind == 0) return Read_immediate_operand(c).readable;
   if (Peek_nonblank_char(c) == '(') {   // the assembler reads it as written
     Read_rest_of_statement(c);
-    return Assembler_register_fits(c, s.token);
+    return Assembler_operand_numbers(c, s.token) && Assembler_register_fits(c, s.token);
   }
   Read_operand(c);
   const std::string name = s.token;
@@ -370,7 +497,7 @@ void Literal_form(Compiler& c, const MnemonicRow& row) {
     Report_error(c, ecNot12Bit, std::string(row.word));
     return;
   }
-  Compile_mnemonic_operand(c, 0);
+  if (!Compile_mnemonic_operand(c, 0)) return;
   row.literal(c, c.scan.token);
 }
 
@@ -415,14 +542,21 @@ bool Read_target(Compiler& c) {
   return false;
 }
 
-// TRIS takes a port by name or by its register's address.
+// TRIS takes a port by name or by its register's address: a number in any of the dialect's
+// forms, or a named constant, goes to the assembler as its decimal value. A sign before a
+// register's name is refused; '~' before a number stays for the assembler, as written.
 void Tris_form(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
   if (!Read_target(c)) return;
-  const std::string port = c.scan.token;
-  if (Is_number_start_char(port[0]) || port[0] == '-') {
+  std::string port = c.scan.token;
+  const bool inverted_number = port[0] == '~' && port.size() > 1 && Is_number_start_char(port[1]);
+  const auto named = Look_up_variable(c, port);
+  const bool resolved = Is_number_start_char(port[0]) || port[0] == '-' || (port[0] == '~' && !inverted_number) ||
+                        (named && named->operand_type == stConstant);
+  if (resolved) {
     if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, port); })) return;
-    if (c.operand.operand_type == stConstant && !Register_operand_fits(c)) return;
+    if (!Register_operand_ok(c)) return;
+    if (c.operand.operand_type == stConstant) port = c.operand.operand_text;
   }
   Emit_tris(c, port);
 }

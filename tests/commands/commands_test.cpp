@@ -103,9 +103,9 @@ TEST(Commands, RefusedOperands) {
 // (the assembler would cut the address to another register), however the constant is
 // written: a number in any base, with a sign, a named constant (shown with its sign when it
 // was declared negative), an expression the compiler folds, or a mnemonic's operand in
-// parentheses that the assembler reads as written. A register given by name takes no sign:
-// the name alone would be used. The last register itself compiles; it can lie inside the last
-// bank (16F84A, 12F675).
+// parentheses that the assembler reads as written, where the dialect's own number forms are
+// read as everywhere else. A register given by name takes no sign: the name alone would be
+// used. The last register itself compiles; it can lie inside the last bank (16F84A, 12F675).
 TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
   struct Case {
     std::string device, statement, message;
@@ -118,6 +118,7 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
   auto sign = [](const std::string& s, const std::string& name) {
     return "a '" + s + "' before the register " + name + " is not supported";
   };
+  auto invalid = [](const std::string& number) { return "Invalid number '" + number + "' in an assembler operand"; };
   const Case cases[] = {
       {"16F877A", "POKE 512, B", a},
       {"16F877A", "B = PEEK 512", a},
@@ -196,6 +197,31 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "SYMBOL M = -1 : MOVWF M", minus},
       {"16F877A", "SYMBOL M = -1 : MOVWF -M", past("-M", "16F877A", "511")},
       {"16F877A", "SYMBOL M = -1 : RSIN M", minus},
+      // The dialect's $hex, %binary, 0B binary and "c" inside the parentheses.
+      {"16F877A", "MOVWF ($200)", a},
+      {"16F877A", "MOVWF (%1000000000)", a},
+      {"16F877A", "MOVWF (0B1000000000)", a},
+      {"16F877A", "MOVWF (\"A\" * 8)", past("520", "16F877A", "511")},
+      {"16F877A", "CLRF ($200)", a},
+      {"16F877A", "SETF (%1000000000)", a},
+      {"16F877A", "MOVF ($1FF + 1), W", a},
+      {"16F877A", "INCF ($200),F", a},
+      {"16F877A", "BSF ($200), 0", a},
+      {"16F877A", "BTFSC (%1 << 9), 0", a},
+      {"12F509", "CLRF ($40)", past("64", "12F509", "63")},
+      // A number that neither the dialect nor the assembler reads.
+      {"16F877A", "MOVWF ($1G)", invalid("$1G")},
+      {"16F877A", "MOVWF (%102)", invalid("%102")},
+      {"16F877A", "MOVWF (0B102)", invalid("0B102")},
+      {"16F877A", "CLRF (32AB)", invalid("32AB")},
+      {"16F877A", "BSF (3), $1G", invalid("$1G")},
+      {"16F877A", "MOVLW ($1FFFFFFFF)", invalid("$1FFFFFFFF")},
+      {"16F877A", "MOVWF (1$2)", "Operator missing before '$2' in an assembler operand"},
+      // TRIS: a number in any form, a named constant.
+      {"16F877A", "TRIS $200", a},
+      {"16F877A", "TRIS %1000000000", a},
+      {"16F877A", "SYMBOL M = -1 : TRIS M", minus},
+      {"16F877A", "SYMBOL M = 512 : TRIS M", a},
       // A sign before a register's name.
       {"16F877A", "POKE -B, 5", sign("-", "B")},
       {"16F877A", "POKE ~B, 5", sign("~", "B")},
@@ -213,6 +239,7 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "CLRF -B", sign("-", "B")},
       {"16F877A", "MOVF ~B, W", sign("~", "B")},
       {"16F877A", "BSF -B, 0", sign("-", "B")},
+      {"16F877A", "TRIS -B", sign("-", "B")},
       {"12F509", "RSIN -B", sign("-", "B")},
       {"12F509", "CLRF -B", sign("-", "B")},
   };
@@ -240,7 +267,11 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
         "POKE ~0, 5", "MOVWF B", "MOVWF +B", "MOVWF LOW 600", "MOVWF (1FFh)", "MOVWF ( 0x1FF )", "BSF PORTB, 0",
         "BSF STATUS, C", "BSF 3, 0", "BSF (STATUS), 0", "MOVF (PORTB + 1), W", "BCF (STATUS),Z", "MOVF B, W",
         "CLRF B", "SWAPF PORTB, F", "TRIS PORTB", "TRIS 6", "MOVLW -1", "RETLW (300)", "POKE PORTB, 5",
-        "SYMBOL M = 1 : POKE M, 5", "SYMBOL M = 0 : POKE -M, 5", "POKE ~0, B"}) {
+        "SYMBOL M = 1 : POKE M, 5", "SYMBOL M = 0 : POKE -M, 5", "MOVWF ($1FF)", "MOVWF (%111111111)",
+        "MOVWF (0B111111111)", "MOVWF (\"A\")", "CLRF ($20)", "BSF ($20), %1", "MOVF ($1FF), W", "INCF (%1 << 8),F",
+        "MOVLW ($FF)", "RETLW (\"a\")", "MOVLW (10 % 3)", "MOVWF (100 % 3)", "MOVLW (%1010 % %11)", "MOVWF ($)",
+        "MOVWF (101b)", "MOVWF (17o)", "MOVWF (.32)", "MOVWF (0b)", "MOVWF (LOW $1FF)", "TRIS $6", "TRIS %110",
+        "TRIS ~6", "TRIS -0", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 0 : TRIS -M", "POKE ~0, B"}) {
     const std::string program = "DEVICE 16F877A\nDIM B AS BYTE\n" + statement + "\n";
     const CompileRun run = Compile_text(program);
     EXPECT_EQ(run.exit_status, 0) << statement << "\n" << Result_text(run);

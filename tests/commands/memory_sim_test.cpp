@@ -1,5 +1,6 @@
 // SWAP of bytes, words and bits in every pairing, in one bank and across banks; POKE and
-// PEEK by register name and number through the banks; run on the chip and read back.
+// PEEK by register name and number through the banks; mnemonics on registers given by
+// number; run on the chip and read back.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -99,6 +100,23 @@ TEST(MemorySim, TheLastRegisterTakesPokeAndPeek) {
   SimProgram p84 = Build_program("p16f84", "DEVICE 16F84A\nSYMBOL LAST = $CF\n" + body);
   ASSERT_TRUE(p84.ok);
   Check(p84, {{0x4F, 77}, {0x30, 78}});
+}
+
+// A mnemonic's register operand in parentheses, written with the dialect's number forms
+// ($hex, %binary, 0B binary, a character), reaches the register it names.
+TEST(MemorySim, MnemonicOperandsInParenthesesTakeTheDialectsNumbers) {
+  const std::string source =
+      "DEVICE 16F877A\n"
+      "MOVLW (%1010) : MOVWF ($40)\n"
+      "MOVLW ($5A) : MOVWF (0B1000001)\n"
+      "MOVLW (\"A\") : MOVWF (%1000010)\n"
+      "POKE $43, 255 : CLRF ($43)\n"
+      "POKE $44, 0 : BSF ($44), %11\n"
+      "POKE $45, 7 : INCF (\"E\"), F : MOVF ($45), W : MOVWF ($40 + %110)\n"
+      "Done:\n@ goto Done\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  Check(p, {{0x40, 10}, {0x41, 0x5A}, {0x42, 65}, {0x43, 0}, {0x44, 8}, {0x45, 8}, {0x46, 8}});
 }
 
 }  // namespace

@@ -59,6 +59,18 @@ TEST(MnemonicStatements, LinesOfEachOperandForm) {
       {"ADDLW 2", {"\tAddlw 2"}},
       {"SUBLW 2", {"\tSublw 2"}},
       {"RETLW 0", {"\tRetlw 0"}},
+      // In parentheses the dialect's own numbers, which the assembler cannot read, are given
+      // as their values; the assembler's own forms, and '%' after a value, stay as written.
+      {"MOVWF ($20)", {"\tMovwf (32)"}},
+      {"CLRF (%100000)", {"\tClrf (32)"}},
+      {"BSF (0B100000), $1", {"\tBsf (32), 1"}},
+      {"MOVF ($20), W", {"\tMovf (32),W"}},
+      {"MOVLW (\"A\" + $01)", {"\tMovlw (65 + 1)"}},
+      {"MOVLW (%1010 % %11)", {"\tMovlw (10 % 3)"}},
+      {"MOVLW (0x1F + 1Fh + 101b + 17o + .31 + $)", {"\tMovlw (0x1F + 1Fh + 101b + 17o + .31 + $)"}},
+      {"MOVLW (LOW %1000000001)", {"\tMovlw (LOW 513)"}},
+      {"TRIS $06", {"\tTris 6"}},
+      {"TRIS K", {"\tTris 3"}},
       // Without operand.
       {"CLRW", {"\tClrw"}},
       {"CLRWDT", {"\tClrwdt"}},
