@@ -9,6 +9,7 @@
 #include "core/not_supported.h"
 #include "core/emitter_internal.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/variables.h"
@@ -40,7 +41,7 @@ DelayOperand Read_delay_operand(Compiler& c) {
     Report_error_code(c, ecSyntax);
     return d;
   }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return d;
+  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) || !Value_name_unsigned(c)) return d;
   d.text = c.operand.operand_text;
   d.type = c.operand.operand_type;
   d.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);

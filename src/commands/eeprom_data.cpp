@@ -205,7 +205,8 @@ bool Constant_item_bytes(Compiler& c, bool names_allowed, std::vector<std::uint3
     return false;
   }
   if (names_allowed && (o.operand_type == stByte || o.operand_type == stWord || o.operand_type == stBit)) {
-    // A variable stands for its RAM address.
+    // A variable stands for its RAM address, which takes no sign.
+    if (!Register_name_unsigned(c)) return false;
     bytes = Constant_bytes(Variable_address(c, o.operand_text));
     return true;
   }

@@ -486,7 +486,7 @@ bool Read_item_operand(Compiler& c) {
     Report_error_code(c, ecSyntax);
     return false;
   }
-  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); });
+  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) && Value_name_unsigned(c);
 }
 
 std::uint8_t Item_bit(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }

@@ -51,7 +51,7 @@ Pin Read_pin(Compiler& c, bool refuse_arrays) {
     Report_error_code(c, ecSyntax);
     return p;
   }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return p;
+  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) || !Value_name_unsigned(c)) return p;
   p.text = c.operand.operand_text;
   p.name = token;
   p.type = c.operand.operand_type;

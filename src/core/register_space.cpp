@@ -244,6 +244,10 @@ bool Register_operand_ok(Compiler& c) {
   return c.operand.operand_type == stConstant ? Register_operand_fits(c) : Register_name_unsigned(c);
 }
 
+bool Value_name_unsigned(Compiler& c) {
+  return c.operand.operand_type == stFloatConstant || Register_name_unsigned(c);
+}
+
 bool Operand_written_negative(const Compiler& c) {
   const auto& op = c.operand;
   const std::size_t first = op.operand_written.find_first_not_of(" \t");

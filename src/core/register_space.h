@@ -27,6 +27,11 @@ bool Register_name_unsigned(Compiler& c);
 // The operand just resolved where a register goes: a constant is its address, which must lie in
 // the RAM (Register_operand_fits); a name takes no sign (Register_name_unsigned).
 bool Register_operand_ok(Compiler& c);
+// The operand just resolved as a single value of a statement (a parameter, a pin, a loop's
+// start or limit, a table's index or entry, a received variable): a name takes no sign, as
+// Register_name_unsigned, since the name alone would be used. Constants, floating-point ones
+// too, are left to the statement.
+bool Value_name_unsigned(Compiler& c);
 // A register operand that goes to the assembler as written ("(512)", "(0x1FF), W",
 // "(X + 1), 0"): its part before the first ',' outside parentheses is checked when it is
 // made of numbers and operators only; an operand with a name is the assembler's to resolve.

@@ -107,11 +107,14 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
     return CompareOperand{"WD", t, 0, false};
   }
   bool negative = false;
-  if (Char_at(c.scan.line_text, c.scan.line_pos) == '-') {
+  const char sign = Char_at(c.scan.line_text, c.scan.line_pos);
+  if (sign == '-' || sign == '~') {
     if (!Is_number_start_char(Char_at(c.scan.line_text, c.scan.line_pos + 1))) {
-      Report_not_supported(c, "a '-' before a variable in a condition");
+      Report_not_supported(c, std::string("a '") + sign + "' before a variable in a condition");
       return std::nullopt;
     }
+  }
+  if (sign == '-') {
     negative = true;
     c.scan.line_pos += 1;
   }

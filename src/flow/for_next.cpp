@@ -14,6 +14,7 @@
 #include "core/labels.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/symbols.h"
@@ -56,6 +57,7 @@ std::int32_t Read_resolved_operand(Compiler& c) {
   }
   c.operand.operand_type = -1;
   Resolve_operand(c, 1, c.scan.token);
+  if (c.operand.operand_type != -1 && c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return -1;
   return c.operand.operand_type;
 }
 

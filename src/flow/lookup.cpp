@@ -7,6 +7,7 @@
 #include "core/labels.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/variables.h"
@@ -110,6 +111,7 @@ bool Read_long_list(Compiler& c, const std::string& statement, std::vector<LongE
         return false;
       }
       Resolve_operand(c, 1, c.scan.token);
+      if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return false;
       const auto& o = c.operand;
       switch (o.operand_type) {
         case stConstant: {

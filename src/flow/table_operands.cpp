@@ -4,6 +4,7 @@
 #include "core/keywords.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/variables.h"
@@ -51,6 +52,7 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
     return index;
   }
   Resolve_operand(c, 1, c.scan.token);
+  if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
   const auto& o = c.operand;
   switch (o.operand_type) {
     case stFloat:
@@ -84,6 +86,7 @@ TableOperand Read_table_result(Compiler& c, const std::string& statement) {
     return result;
   }
   Resolve_operand(c, 1, c.scan.token);
+  if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
   const auto& o = c.operand;
   switch (o.operand_type) {
     case stByte:

@@ -105,7 +105,9 @@ TEST(Commands, RefusedOperands) {
 // was declared negative), an expression the compiler folds, or a mnemonic's operand in
 // parentheses that the assembler reads as written, where the dialect's own number forms are
 // read as everywhere else. A register given by name takes no sign: the name alone would be
-// used. The last register itself compiles; it can lie inside the last bank (16F84A, 12F675).
+// used; nor does any name read as a single value (a parameter, a pin, a loop's limit, a table
+// entry), where a sign before a number or a named constant, or one an expression computes,
+// stays. The last register itself compiles; it can lie inside the last bank (16F84A, 12F675).
 TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
   struct Case {
     std::string device, statement, message;
@@ -242,6 +244,57 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "TRIS -B", sign("-", "B")},
       {"12F509", "RSIN -B", sign("-", "B")},
       {"12F509", "CLRF -B", sign("-", "B")},
+      // ... and before a variable's, a port bit's or a label's name read as a single value:
+      // a parameter, a pin, a received variable, a loop's start or limit, a table's index,
+      // entry or result, a DATA address.
+      {"16F877A", "ADIN 0, -B", sign("-", "B")},
+      {"16F877A", "ADIN ~B, B", sign("~", "B")},
+      {"16F877A", "B = ADIN -B", sign("-", "B")},
+      {"16F877A", "ADIN 0, -B.LOWBYTE", sign("-", "B.LOWBYTE")},
+      {"16F877A", "PULSIN PORTB.0, 1, -B", sign("-", "B")},
+      {"16F877A", "PULSIN -B, 1, B", sign("-", "B")},
+      {"16F877A", "COUNT PORTB.0, -B, B", sign("-", "B")},
+      {"16F877A", "POT PORTB.0, 255, -B", sign("-", "B")},
+      {"16F877A", "PULSOUT PORTB.0, -B", sign("-", "B")},
+      {"16F877A", "SOUND PORTB.0, [-B, 10]", sign("-", "B")},
+      {"16F877A", "PWM PORTB.0, 10, -B", sign("-", "B")},
+      {"16F877A", "B = EREAD -B", sign("-", "B")},
+      {"16F877A", "EWRITE -B, [5]", sign("-", "B")},
+      {"16F877A", "EWRITE 0, [~B]", sign("~", "B")},
+      {"16F877A", "L: EWRITE 0, [-L]", sign("-", "L")},
+      {"16F877A", "POKE 40, -B", sign("-", "B")},
+      {"16F877A", "BUSOUT -B, [5]", sign("-", "B")},
+      {"16F877A", "BUSOUT $A0, [-B]", sign("-", "B")},
+      {"16F877A", "BUSIN $A0, -B, [B]", sign("-", "B")},
+      {"16F877A", "L: BUTTON PORTB.0, 0, 255, 0, -B, 1, L", sign("-", "B")},
+      {"16F877A", "DELAYMS -B", sign("-", "B")},
+      {"16F877A", "DELAYMS (-B)", sign("-", "B")},
+      {"16F877A", "DELAYUS ~B", sign("~", "B")},
+      {"16F877A", "PAUSE -B", sign("-", "B")},
+      {"16F877A", "NAP -B", sign("-", "B")},
+      {"16F877A", "HIGH -B", sign("-", "B")},
+      {"16F877A", "HIGH -PORTB.0", sign("-", "PORTB.0")},
+      {"16F877A", "INPUT -B", sign("-", "B")},
+      {"16F877A", "TOGGLE ~PORTB.0", sign("~", "PORTB.0")},
+      {"16F877A", "OUTB -B", sign("-", "B")},
+      {"16F877A", "SERIN PORTB.0, -B, [B]", sign("-", "B")},
+      {"16F877A", "SEROUT -B, 84, [5]", sign("-", "B")},
+      {"16F877A", "PRINT AT -B, 1, \"x\"", sign("-", "B")},
+      {"16F877A", "CURSOR 1, -B", sign("-", "B")},
+      {"16F877A", "FOR B = -B TO 10 : NEXT", sign("-", "B")},
+      {"16F877A", "FOR B = 1 TO ~B : NEXT", sign("~", "B")},
+      {"16F877A", "FOR B = 1 TO 10 STEP ~B : NEXT", sign("~", "B")},
+      {"16F877A", "LOOKUP -B, [1, 2], B", sign("-", "B")},
+      {"16F877A", "LOOKUP B, [1, 2], -B", sign("-", "B")},
+      {"16F877A", "LOOKUPL B, [-B, 2], B", sign("-", "B")},
+      {"16F877A", "B = LOOKDOWN ~B, [1, 2]", sign("~", "B")},
+      {"16F877A", "L: BRANCH -B, [L]", sign("-", "B")},
+      {"16F877A", "DATA -B", sign("-", "B")},
+      {"16F877A", "IF ~B = 5 THEN B = 1", "a '~' before a variable in a condition is not supported"},
+      {"16F877A", "IF B = ~B THEN B = 1", "a '~' before a variable in a condition is not supported"},
+      {"12F509", "HIGH -B", sign("-", "B")},
+      {"12F509", "DELAYMS -B", sign("-", "B")},
+      {"12F509", "LOOKUP -B, [1, 2], B", sign("-", "B")},
   };
   for (const auto& k : cases) {
     Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,
@@ -271,7 +324,16 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
         "MOVWF (0B111111111)", "MOVWF (\"A\")", "CLRF ($20)", "BSF ($20), %1", "MOVF ($1FF), W", "INCF (%1 << 8),F",
         "MOVLW ($FF)", "RETLW (\"a\")", "MOVLW (10 % 3)", "MOVWF (100 % 3)", "MOVLW (%1010 % %11)", "MOVWF ($)",
         "MOVWF (101b)", "MOVWF (17o)", "MOVWF (.32)", "MOVWF (0b)", "MOVWF (LOW $1FF)", "TRIS $6", "TRIS %110",
-        "TRIS ~6", "TRIS -0", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 0 : TRIS -M", "POKE ~0, B"}) {
+        "TRIS ~6", "TRIS -0", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 0 : TRIS -M", "POKE ~0, B",
+        // A sign before a number or a named constant read as a single value, and a sign that an
+        // expression or an item list computes.
+        "DELAYMS -1", "DELAYMS ~1", "SYMBOL K = 3 : DELAYMS -K", "DELAYMS -B + 1", "HIGH -0", "PULSOUT PORTB.0, -1",
+        "EWRITE -1, [-1]", "POKE 40, -1", "POKE 40, -B + 0", "SOUND PORTB.0, [-1, 10]", "DATA -1", "DATA B",
+        "FOR B = -1 TO 10 : NEXT", "FOR B = 10 TO 1 STEP -1 : NEXT", "FOR B = 10 TO 1 STEP -B : NEXT",
+        "FOR B = 0 TO -B + 10 : NEXT", "LOOKUP -B + 0, [1, 2], B", "LOOKUPL B, [-1, 2], B", "B = LOOKUP ~1, [1, 2]",
+        "IF B = -5 THEN B = 1", "IF B = ~5 THEN B = 1", "IF ~B + 0 = 5 THEN B = 1", "B = -B", "B = ~B",
+        "RSOUT -B", "RSOUT DEC ~B", "SEROUT PORTB.0, 84, [-B, DEC -B]", "BUSOUT $A0, [-B + 0]", "PRINT AT 1, 1, -B",
+        "DATA 1 : B = READ -B", "L: EWRITE 0, [L]", "L: POKE 40, L"}) {
     const std::string program = "DEVICE 16F877A\nDIM B AS BYTE\n" + statement + "\n";
     const CompileRun run = Compile_text(program);
     EXPECT_EQ(run.exit_status, 0) << statement << "\n" << Result_text(run);
