@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/driver.h"
+#include "core/scanner.h"
 #include "platform/assembler_process.h"
 #include "platform/file_names.h"
 #include "platform/line_list.h"
@@ -77,7 +78,7 @@ void Show_assembler_output(Compiler& c, const std::string& output) {
     line.resize(std::min(line.size(), kLineLength));
     while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.pop_back();
     for (char& ch : line) {
-      if ((static_cast<unsigned char>(ch) < 0x20 && ch != '\t') || ch == 0x7F) ch = '?';
+      if (Is_control_char(ch)) ch = '?';
     }
     if (!line.empty()) lines.push_back(line);
   }

@@ -27,31 +27,10 @@ bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
 // The longest text of an #ERROR directive.
 constexpr std::size_t kMaxErrorDirectiveText = 199;
 
-bool Is_line_blank(char ch) { return static_cast<unsigned char>(ch) <= ' '; }
-
 // The position in raw_line_text of the character at `pos` of line_text: the two differ
 // by the leading blanks that the scanned line has lost.
 std::size_t Raw_position(const Compiler& c, std::int32_t pos) {
-  const std::string& raw = c.scan.raw_line_text;
-  std::size_t first = 0;
-  while (first < raw.size() && Is_line_blank(raw[first])) ++first;
-  return first + static_cast<std::size_t>(std::max(pos, 0));
-}
-
-// A control character: the assembler takes none but the tab (a blank) as part of a line.
-bool Is_control_char(char ch) {
-  const auto u = static_cast<unsigned char>(ch);
-  return (u < ' ' && ch != '\t') || u == 0x7F;
-}
-
-// The first and one past the last character of an assembler line's text, without the
-// blanks and control characters around it.
-std::pair<std::size_t, std::size_t> Text_span(const std::string& raw) {
-  std::size_t first = 0;
-  while (first < raw.size() && Is_line_blank(raw[first])) ++first;
-  std::size_t last = raw.size();
-  while (last > first && Is_line_blank(raw[last - 1])) --last;
-  return {first, last};
+  return Text_span(c.scan.raw_line_text).first + static_cast<std::size_t>(std::max(pos, 0));
 }
 
 // The code of the first control character of an assembler line that the assembler cannot
@@ -107,17 +86,17 @@ bool Is_skip_mnemonic(std::string_view word) {
 // (a line that begins in column 0 begins with one) or after the indentation.
 bool Is_skip_text(const std::string& text) {
   std::size_t i = 0;
-  if (!text.empty() && !Is_line_blank(text[0])) {
-    while (i < text.size() && !Is_line_blank(text[i]) && text[i] != ':' && text[i] != ';') ++i;
+  if (!text.empty() && !Is_blank_or_control_char(text[0])) {
+    while (i < text.size() && !Is_blank_or_control_char(text[i]) && text[i] != ':' && text[i] != ';') ++i;
     if (i < text.size() && text[i] == ':') ++i;
   }
-  while (i < text.size() && Is_line_blank(text[i])) ++i;
+  while (i < text.size() && Is_blank_or_control_char(text[i])) ++i;
   std::string word;
   while (i < text.size() && std::isalpha(static_cast<unsigned char>(text[i]))) {
     word += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
     ++i;
   }
-  return (i == text.size() || Is_line_blank(text[i])) && Is_skip_mnemonic(word);
+  return (i == text.size() || Is_blank_or_control_char(text[i])) && Is_skip_mnemonic(word);
 }
 
 // Moves the scan position onto the end of the current statement.

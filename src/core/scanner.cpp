@@ -16,6 +16,18 @@ bool Is_statement_end_char(char c) {
   return c == '\0' || c == '\n' || c == '\r' || c == '\'' || c == ':' || c == ';';
 }
 bool Is_blank_char(char c) { return c == ' ' || c == '\t'; }
+bool Is_control_char(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return (u < ' ' && c != '\t') || u == 0x7F;
+}
+bool Is_blank_or_control_char(char c) { return static_cast<unsigned char>(c) <= ' '; }
+std::pair<std::size_t, std::size_t> Text_span(const std::string& line, std::size_t from) {
+  std::size_t first = from;
+  while (first < line.size() && Is_blank_or_control_char(line[first])) ++first;
+  std::size_t last = line.size();
+  while (last > first && Is_blank_or_control_char(line[last - 1])) --last;
+  return {first, last};
+}
 bool Is_add_operator_char(char c) { return c == '+' || c == '-'; }
 bool Is_mul_operator_char(char c) { return c == '*' || c == '/'; }
 bool Is_and_operator_char(char c) { return c == '&'; }

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "core/compiler.h"
 
@@ -13,6 +14,13 @@ bool Is_name_char(char c);
 bool Is_separator_char(char c);
 bool Is_statement_end_char(char c);
 bool Is_blank_char(char c);
+// A control character: below the blank or DEL; a tab is a blank, not one.
+bool Is_control_char(char c);
+// A blank, a tab or any other character below the blank, as around a line's text.
+bool Is_blank_or_control_char(char c);
+// The first and one past the last character of a line's text from `from` on, without the
+// blanks and control characters around it.
+std::pair<std::size_t, std::size_t> Text_span(const std::string& line, std::size_t from = 0);
 bool Is_add_operator_char(char c);
 bool Is_mul_operator_char(char c);
 bool Is_and_operator_char(char c);

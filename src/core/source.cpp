@@ -1,7 +1,6 @@
 #include "core/source.h"
 
 #include <algorithm>
-#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -22,22 +21,10 @@ namespace {
 
 const std::string kByteOrderMark = "\xEF\xBB\xBF";
 
-bool Is_blank_or_control(char ch) { return static_cast<unsigned char>(ch) <= ' '; }
-
-// A control character inside a line (a tab is a blank): read as a blank and reported.
-bool Is_reported_control(char ch) {
-  static const auto kControl = [] {
-    std::array<bool, 256> table{};
-    for (int u = 0; u < ' '; ++u) table[static_cast<std::size_t>(u)] = u != '\t';
-    table[0x7F] = true;
-    return table;
-  }();
-  return kControl[static_cast<unsigned char>(ch)];
-}
-
 // A control character around a line's text that an editor does not write there: a tab and a
-// form feed (a page break) may stand before or after the text, any other is reported.
-bool Is_refused_edge_control(char ch) { return Is_reported_control(ch) && ch != '\f'; }
+// form feed (a page break) may stand before or after the text, any other is reported. Inside
+// a line every control character is read as a blank and reported.
+bool Is_refused_edge_control(char ch) { return Is_control_char(ch) && ch != '\f'; }
 
 // The DOS end-of-file mark, Ctrl-Z, that old editors write at the end of a file.
 constexpr char kEndOfFileMark = '\x1A';
@@ -58,7 +45,7 @@ std::uint8_t Source_line_flag(const std::string& text) {
   while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) ++first;
   if (first >= text.size() || (text[first] != '\'' && text[first] != ';')) return 0;
   for (char ch : text) {
-    if (Is_reported_control(ch)) return 0;
+    if (Is_control_char(ch)) return 0;
   }
   return SourceState::kCommentLine;
 }
@@ -92,7 +79,7 @@ class HeldLine {
     constexpr auto kKept = static_cast<std::size_t>(Scanner::kMaxLineLength);
     if (cut_) return;
     for (char ch : piece) {
-      if (text_.size() == indent_ && Is_blank_or_control(ch)) {
+      if (text_.size() == indent_ && Is_blank_or_control_char(ch)) {
         if (indent_ < kKept) {
           text_ += ch;
           ++indent_;
@@ -105,7 +92,7 @@ class HeldLine {
       }
       if (text_.size() - indent_ < kKept) {
         text_ += ch;
-      } else if (!Is_blank_or_control(ch)) {
+      } else if (!Is_blank_or_control_char(ch)) {
         // Past the length a fetch keeps: the line is cut there, and what follows is ignored.
         if (trailing_control_) {
           text_.back() = ch;
@@ -208,7 +195,7 @@ std::string First_block(std::istream& in) {
 // save leaves. (A NUL among a line's words is reported at that line.)
 bool Has_line_of_nul_bytes(const std::string& block) {
   for (const std::string& line : Split_text_lines(block)) {
-    if (line.find('\0') != std::string::npos && std::all_of(line.begin(), line.end(), Is_blank_or_control)) {
+    if (line.find('\0') != std::string::npos && std::all_of(line.begin(), line.end(), Is_blank_or_control_char)) {
       return true;
     }
   }
@@ -537,10 +524,7 @@ bool Fetch_source_line(Compiler& c) {
 
   // The raw line keeps its indentation: inline assembly is copied as the source has it.
   s.raw_line_text.assign(line, pos);
-  std::size_t first = pos;
-  while (first < line.size() && Is_blank_or_control(line[first])) ++first;
-  std::size_t last = line.size();
-  while (last > first && Is_blank_or_control(line[last - 1])) --last;
+  const auto [first, last] = Text_span(line, pos);
   std::string& text = s.line_original;
   text.assign(line, first, last - first);
   const bool cut = text.size() > static_cast<std::size_t>(Scanner::kMaxLineLength);
@@ -567,7 +551,7 @@ bool Fetch_source_line(Compiler& c) {
   s.line_text.resize(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     char& ch = text[i];
-    if (Is_reported_control(ch)) {
+    if (Is_control_char(ch)) {
       if (s.control_char_code < 0) s.control_char_code = static_cast<unsigned char>(ch);
       ch = ' ';
     }
