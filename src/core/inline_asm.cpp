@@ -117,48 +117,6 @@ bool Is_letter_or_digit(char ch) { return std::isalnum(static_cast<unsigned char
 bool Is_asm_name_start(char ch) { return Is_name_start_char(ch) || ch == '@' || ch == '#' || ch == '?' || ch == '.'; }
 bool Is_asm_name_char(char ch) { return Is_asm_name_start(ch) || Is_letter_or_digit(ch) || ch == '$'; }
 
-bool All_digits_of(std::string_view text, std::string_view digits) {
-  return !text.empty() && text.find_first_not_of(digits) == std::string_view::npos;
-}
-
-constexpr std::string_view kDecimalDigits = "0123456789";
-constexpr std::string_view kHexDigits = "0123456789abcdefABCDEF";
-constexpr std::string_view kBinaryDigits = "01";
-constexpr std::string_view kOctalDigits = "01234567";
-
-// The value of digits in base 16 or 2; nothing when one is no digit of the base or the value
-// passes 32 bits.
-std::optional<std::uint32_t> Literal_value(std::string_view digits, int base) {
-  if (!All_digits_of(digits, base == 16 ? kHexDigits : kBinaryDigits)) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char ch : digits) {
-    const auto u = static_cast<unsigned char>(ch);
-    value = value * static_cast<std::uint64_t>(base) +
-            static_cast<std::uint64_t>(std::isdigit(u) ? ch - '0' : std::toupper(u) - 'A' + 10);
-    if (value > 0xFFFFFFFFu) return std::nullopt;
-  }
-  return static_cast<std::uint32_t>(value);
-}
-
-// A number, beginning with a digit, that the assembler reads as written: decimal; hexadecimal
-// as 0x1F or with a final H; binary with a final B; octal with a final O or Q; decimal with a
-// final D.
-bool Assembler_reads_number(std::string_view run) {
-  if (All_digits_of(run, kDecimalDigits)) return true;
-  if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) {
-    return All_digits_of(run.substr(2), kHexDigits);
-  }
-  const std::string_view body = run.substr(0, run.size() - 1);
-  switch (std::toupper(static_cast<unsigned char>(run.back()))) {
-    case 'H': return All_digits_of(body, kHexDigits);
-    case 'B': return All_digits_of(body, kBinaryDigits);
-    case 'O':
-    case 'Q': return All_digits_of(body, kOctalDigits);
-    case 'D': return All_digits_of(body, kDecimalDigits);
-    default: return false;
-  }
-}
-
 // An operand in parentheses goes to the assembler as written, except for the dialect's own
 // number forms that the assembler cannot read, which are given as their decimal values: $1F,
 // 0B101, %101 where a value stands (after a value '%' is the assembler's remainder) and a
@@ -198,7 +156,7 @@ bool Assembler_operand_numbers(Compiler& c, std::string& text) {
         Report_error(c, ecText, "Operator missing before '" + text.substr(i, end - i) + "' in an assembler operand");
         return false;
       }
-      const auto value = Literal_value(std::string_view(text).substr(i + 1, end - i - 1), ch == '$' ? 16 : 2);
+      const auto value = Digits_value(std::string_view(text).substr(i + 1, end - i - 1), ch == '$' ? 16 : 2);
       if (!value) return refuse(i, end);
       out += std::to_string(*value);
       i = end;
@@ -207,8 +165,8 @@ bool Assembler_operand_numbers(Compiler& c, std::string& text) {
       const std::size_t end = run_end(i, Is_letter_or_digit);
       const std::string_view run = std::string_view(text).substr(i, end - i);
       const bool binary = run.size() > 2 && run[0] == '0' && (run[1] == 'b' || run[1] == 'B');
-      const auto value = binary ? Literal_value(run.substr(2), 2) : std::nullopt;
-      if (Assembler_reads_number(run)) {
+      const auto value = binary ? Digits_value(run.substr(2), 2) : std::nullopt;
+      if (Assembler_number_digits(run)) {
         out.append(run);
       } else if (value) {
         out += std::to_string(*value);

@@ -25,18 +25,6 @@ int Digit_value(char ch) {
   return 99;
 }
 
-std::optional<std::int64_t> Digits_value(std::string_view digits, int base) {
-  if (digits.empty()) return std::nullopt;
-  std::int64_t value = 0;
-  for (char ch : digits) {
-    const int digit = Digit_value(ch);
-    if (digit >= base) return std::nullopt;
-    value = value * base + digit;
-    if (value > kLargestValue) return std::nullopt;
-  }
-  return value;
-}
-
 // A recursive-descent reading of the assembler's integer expressions, with its operator
 // precedence: & | ^ (one level, from left to right) below the shifts below + - below
 // * / % below the unary operators. Any text it does not know ends the reading without a value.
@@ -138,8 +126,8 @@ class AssemblerExpression {
     }
     return Number();
   }
-  // 0x1F, H'1F' (D, B, O), .31, and a run of letters and digits that begins with a digit:
-  // decimal, or hexadecimal with a final H.
+  // 0x1F, H'1F' (D, B, O), .31, and a run of letters and digits that begins with a digit
+  // (Assembler_number_digits).
   Result Number() {
     const std::size_t start = pos_;
     auto run_end = [&](std::size_t from) {
@@ -164,12 +152,8 @@ class AssemblerExpression {
     }
     if (!std::isdigit(static_cast<unsigned char>(first))) return std::nullopt;
     pos_ = run_end(start);
-    const std::string_view run = text_.substr(start, pos_ - start);
-    if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) return Digits_value(run.substr(2), 16);
-    if (run.size() > 1 && (run.back() == 'h' || run.back() == 'H')) {
-      return Digits_value(run.substr(0, run.size() - 1), 16);
-    }
-    return Digits_value(run, 10);
+    const auto number = Assembler_number_digits(text_.substr(start, pos_ - start));
+    return number ? Digits_value(number->first, number->second) : std::nullopt;
   }
 
   std::string_view text_;
@@ -188,7 +172,50 @@ std::string_view Register_part(std::string_view text) {
   return text;
 }
 
+// The operand just resolved as it was written, from its first character past the blanks
+// (its sign, when it has one).
+std::string_view Written_text(const Operand& op) {
+  const std::string_view written = op.operand_written;
+  const std::size_t first = written.find_first_not_of(" \t");
+  return first == std::string_view::npos ? std::string_view() : written.substr(first);
+}
+
 }  // namespace
+
+std::optional<std::int64_t> Digits_value(std::string_view digits, int base) {
+  if (digits.empty()) return std::nullopt;
+  std::int64_t value = 0;
+  for (char ch : digits) {
+    const int digit = Digit_value(ch);
+    if (digit >= base) return std::nullopt;
+    value = value * base + digit;
+    if (value > kLargestValue) return std::nullopt;
+  }
+  return value;
+}
+
+std::optional<std::pair<std::string_view, int>> Assembler_number_digits(std::string_view run) {
+  const auto all_of = [](std::string_view digits, std::string_view set) {
+    return !digits.empty() && digits.find_first_not_of(set) == std::string_view::npos;
+  };
+  constexpr std::string_view kDecimal = "0123456789";
+  constexpr std::string_view kHex = "0123456789abcdefABCDEF";
+  if (all_of(run, kDecimal)) return std::pair(run, 10);
+  if (run.size() > 2 && run[0] == '0' && (run[1] == 'x' || run[1] == 'X')) {
+    if (all_of(run.substr(2), kHex)) return std::pair(run.substr(2), 16);
+    return std::nullopt;
+  }
+  if (run.empty()) return std::nullopt;
+  const std::string_view body = run.substr(0, run.size() - 1);
+  switch (std::toupper(static_cast<unsigned char>(run.back()))) {
+    case 'H': return all_of(body, kHex) ? std::optional(std::pair(body, 16)) : std::nullopt;
+    case 'B': return all_of(body, "01") ? std::optional(std::pair(body, 2)) : std::nullopt;
+    case 'O':
+    case 'Q': return all_of(body, "01234567") ? std::optional(std::pair(body, 8)) : std::nullopt;
+    case 'D': return all_of(body, kDecimal) ? std::optional(std::pair(body, 10)) : std::nullopt;
+    default: return std::nullopt;
+  }
+}
 
 std::int64_t Last_ram_address(const Compiler& c) {
   if (c.device.last_register > 0) return c.device.last_register;
@@ -219,8 +246,8 @@ bool Register_operand_fits(Compiler& c) {
   if (Operand_written_negative(c)) return Register_address_fits(c, -1, op.operand_written);
   // A named constant holds its value in 32 bits: one declared negative (SYMBOL M = -1) is
   // shown as the negative number it was, not as its 32-bit pattern.
-  const std::size_t first = op.operand_written.find_first_not_of(" \t");
-  const bool named = first != std::string::npos && Is_name_start_char(op.operand_written[first]);
+  const std::string_view written = Written_text(op);
+  const bool named = !written.empty() && Is_name_start_char(written[0]);
   if (named && !minus && value >= kLowestNegative && value <= kLargestValue) {
     const std::int64_t negative = value - (kLargestValue + 1);
     return Register_address_fits(c, negative, std::to_string(negative));
@@ -231,12 +258,9 @@ bool Register_operand_fits(Compiler& c) {
 bool Register_name_unsigned(Compiler& c) {
   const auto& op = c.operand;
   if (op.operand_type == stConstant) return true;
-  const std::size_t first = op.operand_written.find_first_not_of(" \t");
-  if (first == std::string::npos) return true;
-  const char sign = op.operand_written[first];
-  if (sign != '-' && sign != '~') return true;
-  const std::string name = op.operand_written.substr(first + 1);
-  Report_not_supported(c, std::string("a '") + sign + "' before the register " + name);
+  const std::string_view written = Written_text(op);
+  if (written.empty() || (written[0] != '-' && written[0] != '~')) return true;
+  Report_not_supported(c, std::string("a '") + written[0] + "' before the register " + std::string(written.substr(1)));
   return false;
 }
 
@@ -249,9 +273,8 @@ bool Value_name_unsigned(Compiler& c) {
 }
 
 bool Operand_written_negative(const Compiler& c) {
-  const auto& op = c.operand;
-  const std::size_t first = op.operand_written.find_first_not_of(" \t");
-  return first != std::string::npos && op.operand_written[first] == '-' && op.operand_text != "0";
+  const std::string_view written = Written_text(c.operand);
+  return !written.empty() && written[0] == '-' && c.operand.operand_text != "0";
 }
 
 bool Assembler_register_fits(Compiler& c, const std::string& text) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "core/compiler.h"
 
@@ -40,3 +42,10 @@ bool Assembler_register_fits(Compiler& c, const std::string& text);
 // B'11111', O'37', .31, 1Fh), parentheses and the operators + - * / % << >> & ^ | ~; nothing
 // for any other text (a name, '$', a division by zero, a value past 32 bits).
 std::optional<std::int64_t> Assembler_constant_value(const std::string& text);
+// The digits and base of a number, beginning with a digit, that the assembler reads as
+// written: decimal; hexadecimal as 0x1F or with a final H; binary with a final B; octal with a
+// final O or Q; decimal with a final D. Nothing for any other run of letters and digits.
+std::optional<std::pair<std::string_view, int>> Assembler_number_digits(std::string_view run);
+// The value of digits in a base up to 16; nothing when one is no digit of the base or the
+// value passes 32 bits.
+std::optional<std::int64_t> Digits_value(std::string_view digits, int base);

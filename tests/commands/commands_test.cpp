@@ -203,6 +203,10 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "MOVWF ($200)", a},
       {"16F877A", "MOVWF (%1000000000)", a},
       {"16F877A", "MOVWF (0B1000000000)", a},
+      // The assembler's own suffixed numbers: binary, octal and decimal.
+      {"16F877A", "MOVWF (1000000000b)", a},
+      {"16F877A", "MOVWF (1000o)", a},
+      {"16F877A", "MOVWF (512d)", a},
       {"16F877A", "MOVWF (\"A\" * 8)", past("520", "16F877A", "511")},
       {"16F877A", "CLRF ($200)", a},
       {"16F877A", "SETF (%1000000000)", a},
