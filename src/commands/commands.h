@@ -163,8 +163,6 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
 // One item sent as a character by `routine` ("Rsout", "Print", a SEROUT entry).
 std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std::string& label,
                                       const std::string& routine);
-// The operand at the scan position, read and resolved; false after a report.
-bool Read_item_operand(Compiler& c);
 // The bit number of the operand last resolved.
 std::uint8_t Item_bit(const Compiler& c);
 // After an item of a comma list: true while the list goes on.

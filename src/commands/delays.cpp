@@ -35,13 +35,7 @@ void Step_over(Compiler& c, char ch) {
 DelayOperand Read_delay_operand(Compiler& c) {
   DelayOperand d;
   Step_over(c, '(');
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return d;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) || !Value_name_unsigned(c)) return d;
+  if (!Read_single_value(c)) return d;
   d.text = c.operand.operand_text;
   d.type = c.operand.operand_type;
   d.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);

@@ -15,6 +15,7 @@
 #include "core/keywords.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/variables.h"
@@ -68,7 +69,7 @@ bool Item_ends_here(Compiler& c) {
 
 // GEN := the line (not an expression); false after a report.
 bool Line_to_gen(Compiler& c) {
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: {
@@ -92,7 +93,7 @@ bool Column_to_w(Compiler& c) {
     Compile_byte_expression_to_w(c, Keep_registers_for_value(c));
     return true;
   }
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); return true;
@@ -155,7 +156,7 @@ void Emit_cls_12bit(Compiler& c, const TextRoutines12& r) {
 
 std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   const std::int32_t start = c.scan.line_pos;
-  if (!Read_item_operand(c)) return 1;
+  if (!Read_single_value(c)) return 1;
   const bool line_constant = c.operand.operand_type == stConstant;
   const std::uint32_t line = line_constant ? Decimal_text_value(c.operand.operand_text) : 0;
   if (!Expect_comma(c)) return 1;
@@ -164,7 +165,7 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   std::uint32_t column = 0;
   if (Count_expression_terms(c) <= 1) {
     c.scan.line_pos = column_start;
-    if (!Read_item_operand(c)) return 1;
+    if (!Read_single_value(c)) return 1;
     column_constant = c.operand.operand_type == stConstant && Item_ends_here(c);
     column = column_constant ? Decimal_text_value(c.operand.operand_text) : 0;
   }

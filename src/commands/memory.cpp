@@ -136,13 +136,7 @@ constexpr SwapEntry kSwapMembers[] = {
 
 // Reads and resolves one operand; false after a report.
 bool Read_resolved_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) || !Value_name_unsigned(c)) return false;
+  if (!Read_single_value(c)) return false;
   o.name = c.operand.operand_text;
   o.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   type = c.operand.operand_type;

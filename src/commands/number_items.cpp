@@ -213,7 +213,7 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
     Timeout_branch(c, timeout_flag, timeout_label);
     return 1;
   }
-  if (!Read_item_operand(c)) return 0;
+  if (!Read_single_value(c)) return 0;
   const std::int32_t type = c.operand.operand_type;
   const std::string v = c.operand.operand_text;
   const std::uint32_t value = type == stConstant ? Decimal_text_value(v) : 0;
@@ -336,7 +336,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     }
     c.scan.line_pos += 1;
   } else {
-    if (!Read_item_operand(c)) return 0;
+    if (!Read_single_value(c)) return 0;
     if (c.operand.operand_type == stConstant) {
       constant_text = std::to_string(Decimal_text_value(c.operand.operand_text) & 255u);
     } else if (c.operand.operand_type == stByte || c.operand.operand_type == stWord) {
@@ -361,7 +361,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
   if (Count_expression_terms(c) > 1) {
     Compile_expression_to(c, stByte, "GEN4H", 0);
   } else {
-    if (!Read_item_operand(c)) return 0;
+    if (!Read_single_value(c)) return 0;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
@@ -416,7 +416,7 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
     // What is sent is loaded here: the expression's last store need not have left it in W.
     Load_byte_to_w(c, "PP2");
   } else {
-    if (!Read_item_operand(c)) return 0;
+    if (!Read_single_value(c)) return 0;
     if (!Load_operand_byte_to_w(c, sign)) {
       Refuse_item_type(c);
       return 0;
@@ -477,16 +477,6 @@ void Restore_kept_registers(Compiler& c, const KeptRegisters& kept) {
     Copy_word(c, it->second, it->first);
     Pop_temp_variable(c);
   }
-}
-
-bool Read_item_operand(Compiler& c) {
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) && Value_name_unsigned(c);
 }
 
 std::uint8_t Item_bit(const Compiler& c) { return static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF); }
@@ -640,7 +630,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
     word_call();
     return true;
   }
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: {
@@ -695,7 +685,7 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
     Emit_call(c, r.char_from_register);
     return true;
   }
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant:
@@ -742,7 +732,7 @@ std::uint8_t Emit_input_routine_call(Compiler& c, const std::string& routine, st
   Emit_call(c, routine);
   Timeout_branch(c, flag, label);
   if (second_flag) Emit_bit_test_branch(c, 1, "PP4", 0, second_label);
-  if (!Read_item_operand(c)) return 0;
+  if (!Read_single_value(c)) return 0;
   return Store_received_byte(c, "PP2") ? 1 : 0;
 }
 

@@ -45,15 +45,9 @@ struct Pin {
 // Reads and resolves the pin; an empty operand is a syntax error, an array is refused.
 Pin Read_pin(Compiler& c, bool refuse_arrays) {
   Pin p;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return p;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) || !Value_name_unsigned(c)) return p;
+  if (!Read_single_value(c)) return p;
   p.text = c.operand.operand_text;
-  p.name = token;
+  p.name = c.operand.operand_written;
   p.type = c.operand.operand_type;
   p.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   if (refuse_arrays && (p.type == stByteArray || p.type == stWordArray)) {

@@ -38,7 +38,7 @@ bool Single_character_form(Compiler& c) {
     c.scan.line_pos = open;   // an expression in parentheses: an ordinary item
     return true;
   }
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
@@ -152,7 +152,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     }
     c.scan.line_pos = pos + 1;
   } else {
-    if (!Read_item_operand(c)) return false;
+    if (!Read_single_value(c)) return false;
     const std::string v = c.operand.operand_text;
     const std::int32_t type = c.operand.operand_type;
     if (type == stByteArray || type == stWordArray) {
@@ -214,7 +214,7 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
     Compile_expression_to(c, stByte, "GEN4H", 0);
     Restore_kept_registers(c, kept);
   } else {
-    if (!Read_item_operand(c)) return false;
+    if (!Read_single_value(c)) return false;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
@@ -232,7 +232,7 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
 // A received byte into the target that follows.
 bool Compile_receive_target(Compiler& c, const Receiver& r) {
   Receive(c, r);
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   if (!Is_12bit(c)) return Store_received_byte(c, "");
   if (!Register_name_unsigned(c)) return false;
   const std::string v = c.operand.operand_text;
@@ -415,7 +415,7 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
     Report_error_code(c, ecPinExpression);
     return false;
   }
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   const std::int32_t type = c.operand.operand_type;
   if (type == stByteArray || type == stWordArray) {
@@ -450,7 +450,7 @@ bool Compile_word_operand(Compiler& c, const std::string& target) {
     Restore_kept_registers(c, kept);
     return true;
   }
-  if (!Read_item_operand(c)) return false;
+  if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: Load_constant_to_word(c, std::to_string(Decimal_text_value(v) & 65535u), target); return true;

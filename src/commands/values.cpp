@@ -3,21 +3,13 @@
 
 #include "commands/commands.h"
 #include "core/keywords.h"
-#include "core/operands.h"
 #include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
-#include "expressions/reader.h"
 
 CommandValue Read_command_value(Compiler& c) {
   CommandValue v;
-  Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return v;
-  }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) || !Value_name_unsigned(c)) return v;
+  if (!Read_single_value(c)) return v;
   v.text = c.operand.operand_text;
   v.type = c.operand.operand_type;
   v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);

@@ -5,8 +5,10 @@
 #include <string_view>
 
 #include "core/not_supported.h"
+#include "core/operands.h"
 #include "core/reports.h"
 #include "core/scanner.h"
+#include "expressions/reader.h"
 
 namespace {
 
@@ -270,6 +272,16 @@ bool Register_operand_ok(Compiler& c) {
 
 bool Value_name_unsigned(Compiler& c) {
   return c.operand.operand_type == stFloatConstant || Register_name_unsigned(c);
+}
+
+bool Read_single_value(Compiler& c) {
+  Read_operand(c);
+  const std::string token = c.scan.token;
+  if (token.empty()) {
+    Report_error_code(c, ecSyntax);
+    return false;
+  }
+  return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) && Value_name_unsigned(c);
 }
 
 bool Operand_written_negative(const Compiler& c) {

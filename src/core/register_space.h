@@ -34,6 +34,11 @@ bool Register_operand_ok(Compiler& c);
 // Register_name_unsigned, since the name alone would be used. Constants, floating-point ones
 // too, are left to the statement.
 bool Value_name_unsigned(Compiler& c);
+// Reads the operand at the scan position and resolves it as a statement's single value: an
+// empty one is a syntax error, an unknown one is reported, and a name takes no sign
+// (Value_name_unsigned). False after a report; c.operand holds it, as written in
+// operand_written.
+bool Read_single_value(Compiler& c);
 // A register operand that goes to the assembler as written ("(512)", "(0x1FF), W",
 // "(X + 1), 0"): its part before the first ',' outside parentheses is checked when it is
 // made of numbers and operators only; an operand with a name is the assembler's to resolve.
