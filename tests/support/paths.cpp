@@ -75,13 +75,14 @@ void Remove_temp_dir(const std::string& path) {
 }
 
 void Remove_temp_dirs(TempDirLife life) {
+  const auto ends = [&](const MadeFolder& f) { return f.life == life || life == TempDirLife::program; };
   std::vector<std::string> ending;
   {
     const std::lock_guard<std::mutex> lock(made_mutex);
     for (const MadeFolder& f : made_folders) {
-      if (f.life == life || life == TempDirLife::program) ending.push_back(f.path);
+      if (ends(f)) ending.push_back(f.path);
     }
-    std::erase_if(made_folders, [&](const MadeFolder& f) { return f.life == life || life == TempDirLife::program; });
+    std::erase_if(made_folders, ends);
   }
   for (const std::string& path : ending) Remove_tree(path);
 }
