@@ -741,11 +741,10 @@ bool Store_received_byte(Compiler& c, const std::string& high_source) {
   const std::string v = c.operand.operand_text;
   const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   switch (c.operand.operand_type) {
-    case stByte: Store_w_to_byte(c, v); return true;
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return false;
-      Store_w_to_byte(c, v);
-      return true;
+      [[fallthrough]];
+    case stByte: Store_w_to_byte(c, v); return true;
     case stWord:
       if (high_source.empty()) {
         Store_w_to_word(c, v);

@@ -215,11 +215,10 @@ void Fill_variable(Compiler& c, bool ones) {
   if (!p.ok || !Register_name_unsigned(c)) return;
   switch (p.type) {
     case stWord: Load_constant_to_word(c, ones ? "65535" : "0", p.text); break;
-    case stByte: Load_constant_to_byte(c, ones ? "255" : "0", p.text); break;
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return;
-      Load_constant_to_byte(c, ones ? "255" : "0", p.text);
-      break;
+      [[fallthrough]];
+    case stByte: Load_constant_to_byte(c, ones ? "255" : "0", p.text); break;
     case stBit: Load_constant_to_bit(c, ones ? "1" : "0", p.text, p.bit); break;
     default:
       Report_error(c, ecText, c.labels.command_word + " does not support this type of variable");

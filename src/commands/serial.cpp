@@ -237,11 +237,10 @@ bool Compile_receive_target(Compiler& c, const Receiver& r) {
   if (!Register_name_unsigned(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
-    case stByte: Copy_byte(c, "PP1", v); return true;
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return false;
-      Copy_byte(c, "PP1", v);
-      return true;
+      [[fallthrough]];
+    case stByte: Copy_byte(c, "PP1", v); return true;
     case stWord: Copy_byte_to_word(c, "PP1", v); return true;
     case stBit: Copy_byte_to_bit(c, "PP1", v, Item_bit(c)); return true;
     default: Report_not_supported(c, "RSIN into this type of variable"); return false;

@@ -318,12 +318,11 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
       s.token = name;
       if (kind == 1) return true;   // a ',' after an array stays for the destination
       break;
-    case stByte:
-    case stWord:
-      reg = op.operand_text;
-      break;
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return false;
+      [[fallthrough]];
+    case stByte:
+    case stWord:
       reg = op.operand_text;
       break;
     default:   // a label, a DWORD ...: the name as written
