@@ -539,9 +539,14 @@ bool Fetch_source_line(Compiler& c) {
   };
   note_edge_controls(pos, first);
   if (cut) {
-    text.resize(Scanner::kMaxLineLength);
+    // A cut inside the blanks before the rest of the line leaves those blanks at the end of
+    // the text: they are blanks around it, as at the end of any line, and a control character
+    // among them is one around the text too.
+    const std::size_t kept = Text_span(text.substr(0, static_cast<std::size_t>(Scanner::kMaxLineLength))).second;
+    note_edge_controls(first + kept, first + static_cast<std::size_t>(Scanner::kMaxLineLength));
+    text.resize(kept);
     // The raw line, copied by inline assembly, keeps its indentation and loses the same characters.
-    s.raw_line_text.resize(first - pos + Scanner::kMaxLineLength);
+    s.raw_line_text.resize(first - pos + kept);
     Report_warning(c, wkAtLine, "Line longer than 250 characters. Any characters after 250 will be ignored");
   }
   s.line_length = static_cast<std::int32_t>(text.size());

@@ -373,6 +373,38 @@ TEST(BadInput, LimitsAreSaid) {
   });
 }
 
+// A line longer than 250 characters whose cut falls inside the blanks before its comment (or
+// before any more text) compiles with the warning: the blanks left at the cut are blanks
+// around the line's text, in every statement form and in inline assembly.
+TEST(BadInput, LongLinesCutInTheirBlanks) {
+  const std::string head = "DEVICE 16F877A\r\nDIM X AS BYTE\r\n";
+  const std::string blanks(245, ' ');
+  const auto compiles = [&](const char* what, const std::string& line, const std::string& tail = "", int at = 3) {
+    const std::string warned = "Warning! Line [" + std::to_string(at) +
+                               "]\tIn file [prog.bas]\t\t*** Line longer than 250 characters";
+    return Case{what, Program(head + line + "\r\n" + tail + "END\r\n"), {warned, "PROGRAM COMPILED WITH WARNINGS"},
+                {"Error"}, 0};
+  };
+  Run_cases({
+      compiles("244 blanks, a comment", "X = 1" + std::string(244, ' ') + "' comment"),
+      compiles("245 blanks, a comment", "X = 1" + blanks + "' comment"),
+      compiles("300 blanks, a statement", "X = 1" + std::string(300, ' ') + "X = 2"),
+      compiles("tabs", "X = 1" + std::string(245, '\t') + "' comment"),
+      compiles("a form feed among the blanks", "X = 1" + std::string(100, ' ') + "\f" + blanks + "' comment"),
+      compiles("a statement after ':'", "X = 1 : X = 2" + blanks + "' comment"),
+      compiles("a declaration", "DIM Y AS BYTE" + blanks + "' comment"),
+      compiles("a jump", "GOTO LBL" + blanks + "' comment", "LBL:\r\n"),
+      compiles("a condition", "IF X = 1 THEN LBL" + blanks + "' comment", "LBL:\r\n"),
+      compiles("a pin command", "HIGH PORTB.0" + blanks + "' comment"),
+      compiles("a label", "LBL:" + blanks + "' comment"),
+      compiles("a mnemonic", "MOVLW 5" + blanks + "' comment"),
+      compiles("an '@' line", "@ nop" + blanks + "; comment"),
+      compiles("a line of an ASM block", "ASM\r\n nop" + blanks + "; comment", "ENDASM\r\n", 4),
+      {"a control byte among the blanks", Program(head + "X = 1" + std::string(100, ' ') + "\x01" + blanks + "' c\r\n"),
+       {"Error at Line [3]\tIn file [prog.bas]\t\t*** Unexpected control character (code 1) in the line"}},
+  });
+}
+
 // Blocks nest by recursion: past 256 the compile stops at the line that opens one more
 // block, with that one error, whatever the depth of the source.
 TEST(BadInput, NestingIsLimited) {
