@@ -478,13 +478,32 @@ bool Read_target(Compiler& c) {
   return false;
 }
 
+// The value of a number in one of the assembler's suffix forms (6h, 1Fh, 110b, 6o, 6q, 6d),
+// which the dialect's number reader does not take; nothing for any other text, the dialect's
+// own forms (decimal, 0x1F, 0b101) included.
+std::optional<std::int64_t> Assembler_suffix_number(std::string_view run) {
+  if (run.empty() || !std::isdigit(static_cast<unsigned char>(run[0]))) return std::nullopt;
+  const char second = run.size() > 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(run[1]))) : '\0';
+  if (run[0] == '0' && (second == 'X' || second == 'B')) return std::nullopt;
+  if (run.find_first_not_of("0123456789") == std::string_view::npos) return std::nullopt;
+  const auto number = Assembler_number_digits(run);
+  return number ? Digits_value(number->first, number->second) : std::nullopt;
+}
+
 // TRIS takes a port by name or by its register's address: a number in any of the dialect's
-// forms, or a named constant, goes to the assembler as its decimal value. A sign before a
-// register's name is refused; '~' before a number stays for the assembler, as written.
+// forms or the assembler's suffix forms, or a named constant, goes to the assembler as its
+// decimal value. A sign before a register's name is refused; '~' before a number stays for
+// the assembler, as written.
 void Tris_form(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
   if (!Read_target(c)) return;
   std::string port = c.scan.token;
+  const bool minus = port[0] == '-';
+  if (const auto suffixed = Assembler_suffix_number(std::string_view(port).substr(minus ? 1 : 0))) {
+    const std::int64_t address = minus ? -*suffixed : *suffixed;
+    if (Register_address_fits(c, address, minus ? port : std::to_string(address))) Emit_tris(c, std::to_string(address));
+    return;
+  }
   const bool inverted_number = port[0] == '~' && port.size() > 1 && Is_number_start_char(port[1]);
   const auto named = Look_up_variable(c, port);
   const bool resolved = Is_number_start_char(port[0]) || port[0] == '-' || (port[0] == '~' && !inverted_number) ||

@@ -228,6 +228,14 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "TRIS %1000000000", a},
       {"16F877A", "SYMBOL M = -1 : TRIS M", minus},
       {"16F877A", "SYMBOL M = 512 : TRIS M", a},
+      // ... and the assembler's suffix forms, read as the assembler reads them.
+      {"16F877A", "TRIS 200h", a},
+      {"16F877A", "TRIS 1000000000B", a},
+      {"16F877A", "TRIS 1000o", a},
+      {"16F877A", "TRIS 512d", a},
+      {"16F877A", "TRIS -6h", past("-6H", "16F877A", "511")},
+      {"16F877A", "TRIS 6B", "'6B' is not a valid number"},
+      {"12F509", "TRIS 40h", past("64", "12F509", "63")},
       // A sign before a register's name.
       {"16F877A", "POKE -B, 5", sign("-", "B")},
       {"16F877A", "POKE ~B, 5", sign("~", "B")},
@@ -328,7 +336,8 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
         "MOVWF (0B111111111)", "MOVWF (\"A\")", "CLRF ($20)", "BSF ($20), %1", "MOVF ($1FF), W", "INCF (%1 << 8),F",
         "MOVLW ($FF)", "RETLW (\"a\")", "MOVLW (10 % 3)", "MOVWF (100 % 3)", "MOVLW (%1010 % %11)", "MOVWF ($)",
         "MOVWF (101b)", "MOVWF (17o)", "MOVWF (.32)", "MOVWF (0b)", "MOVWF (LOW $1FF)", "TRIS $6", "TRIS %110",
-        "TRIS ~6", "TRIS -0", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 0 : TRIS -M", "POKE ~0, B",
+        "TRIS ~6", "TRIS -0", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 0 : TRIS -M", "POKE ~0, B", "TRIS 6h", "TRIS 06H",
+        "TRIS 1Fh", "TRIS 110b", "TRIS 6d", "TRIS 6o", "TRIS 6q", "TRIS ~6h", "TRIS 6h : NOP", "TRIS 6h ' port B",
         // A sign before a number or a named constant read as a single value, and a sign that an
         // expression or an item list computes.
         "DELAYMS -1", "DELAYMS ~1", "SYMBOL K = 3 : DELAYMS -K", "DELAYMS -B + 1", "HIGH -0", "PULSOUT PORTB.0, -1",

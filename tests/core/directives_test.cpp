@@ -71,6 +71,11 @@ TEST(MnemonicStatements, LinesOfEachOperandForm) {
       {"MOVLW (LOW %1000000001)", {"\tMovlw (LOW 513)"}},
       {"TRIS $06", {"\tTris 6"}},
       {"TRIS K", {"\tTris 3"}},
+      {"TRIS 6h", {"\tTris 6"}},
+      {"TRIS 1Fh", {"\tTris 31"}},
+      {"TRIS 110b", {"\tTris 6"}},
+      {"TRIS 7o", {"\tTris 7"}},
+      {"TRIS 5d", {"\tTris 5"}},
       // Without operand.
       {"CLRW", {"\tClrw"}},
       {"CLRWDT", {"\tClrwdt"}},
