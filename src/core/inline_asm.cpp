@@ -117,14 +117,41 @@ bool Is_letter_or_digit(char ch) { return std::isalnum(static_cast<unsigned char
 bool Is_asm_name_start(char ch) { return Is_name_start_char(ch) || ch == '@' || ch == '#' || ch == '?' || ch == '.'; }
 bool Is_asm_name_char(char ch) { return Is_asm_name_start(ch) || Is_letter_or_digit(ch) || ch == '$'; }
 
+// The names that stand for themselves after the register of a parenthesised operand, as in
+// the plain forms: the destinations W and F, and the STATUS flags as a bit.
+bool Is_destination_or_flag(const std::string& word) {
+  return word == "W" || word == "F" || word == "C" || word == "Z" || word == "DC" || word == "OV";
+}
+
+// The decimal value of a named constant that the program declares (SYMBOL, CON ...), as the
+// assembler is to read it: a value declared negative, which the table holds in 32 bits, as
+// the negative number in parentheses. Nothing for any other name: a variable, a label, or a
+// name of the device's include file that the program does not declare (STATUS, RP0, C), which
+// the assembler resolves.
+std::optional<std::string> Program_constant_text(Compiler& c, const std::string& word) {
+  const std::optional<Operand> found = Look_up_variable(c, word);
+  if (!found || found->operand_type != stConstant) return std::nullopt;
+  const std::string& text = found->operand_text;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
+  const auto value = Digits_value(text, 10);
+  if (!value) return std::nullopt;
+  constexpr std::int64_t kWordRange = std::int64_t{1} << 32;
+  if (*value >= kWordRange / 2) return "(" + std::to_string(*value - kWordRange) + ")";
+  return std::to_string(*value);
+}
+
 // An operand in parentheses goes to the assembler as written, except for the dialect's own
 // number forms that the assembler cannot read, which are given as their decimal values: $1F,
 // 0B101, %101 where a value stands (after a value '%' is the assembler's remainder) and a
-// character "A". A number that neither the dialect nor the assembler reads is refused at the
-// line; false after the report.
+// character "A"; and a program's named constant, which is given as its value, since the
+// assembler would read a one-letter name as its own (C, the carry bit) or not at all. A
+// number that neither the dialect nor the assembler reads is refused at the line; false
+// after the report.
 bool Assembler_operand_numbers(Compiler& c, std::string& text) {
   std::string out;
   bool value_next = true;   // a value, not an operator, stands next
+  int depth = 0;            // parentheses open
+  bool past_register = false;   // a ',' outside the parentheses has been passed
   std::size_t i = 0;
   auto run_end = [&](std::size_t from, bool (*belongs)(char)) {
     while (from < text.size() && belongs(text[from])) ++from;
@@ -179,10 +206,18 @@ bool Assembler_operand_numbers(Compiler& c, std::string& text) {
       const std::size_t end = run_end(i, Is_asm_name_char);
       std::string word = text.substr(i, end - i);
       for (char& w : word) w = static_cast<char>(std::toupper(static_cast<unsigned char>(w)));
-      out.append(text, i, end - i);
+      const auto constant = past_register && Is_destination_or_flag(word) ? std::nullopt : Program_constant_text(c, word);
+      if (constant) {
+        out += *constant;
+      } else {
+        out.append(text, i, end - i);
+      }
       i = end;
       value_next = word == "HIGH" || word == "LOW" || word == "UPPER";   // operators that take a value
     } else {   // '$' (the current address), ')' after a value, or an operator
+      if (ch == '(') ++depth;
+      if (ch == ')') --depth;
+      if (ch == ',' && depth <= 0) past_register = true;
       out += ch;
       ++i;
       value_next = ch != '$' && ch != ')';

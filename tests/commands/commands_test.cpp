@@ -215,6 +215,15 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "BSF ($200), 0", a},
       {"16F877A", "BTFSC (%1 << 9), 0", a},
       {"12F509", "CLRF ($40)", past("64", "12F509", "63")},
+      // A named constant in the parentheses, alone or in an expression.
+      {"16F877A", "SYMBOL KREG = 512 : MOVWF (KREG)", a},
+      {"16F877A", "SYMBOL KREG = 600 : INCF (KREG), F", past("600", "16F877A", "511")},
+      {"16F877A", "SYMBOL KREG = -1 : INCF (KREG), F", minus},
+      {"16F877A", "SYMBOL KREG = 511 : CLRF (KREG + 1)", a},
+      {"16F877A", "SYMBOL K = 256 : MOVF (K * 2), W", a},
+      {"16F877A", "SYMBOL K = 512 : BSF (K), 0", a},
+      {"12F509", "SYMBOL KREG = 64 : MOVWF (KREG)", past("64", "12F509", "63")},
+      {"12F509", "SYMBOL K = 64 : CLRF (K)", past("64", "12F509", "63")},
       // A number that neither the dialect nor the assembler reads.
       {"16F877A", "MOVWF ($1G)", invalid("$1G")},
       {"16F877A", "MOVWF (%102)", invalid("%102")},
@@ -337,6 +346,9 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
         "MOVLW ($FF)", "RETLW (\"a\")", "MOVLW (10 % 3)", "MOVWF (100 % 3)", "MOVLW (%1010 % %11)", "MOVWF ($)",
         "MOVWF (101b)", "MOVWF (17o)", "MOVWF (.32)", "MOVWF (0b)", "MOVWF (LOW $1FF)", "TRIS $6", "TRIS %110",
         "TRIS ~6", "TRIS -0", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 0 : TRIS -M", "POKE ~0, B", "TRIS 6h", "TRIS 06H",
+        "SYMBOL KREG = 100 : MOVWF (KREG)", "SYMBOL KREG = 511 : INCF (KREG), F", "SYMBOL K = 6 : MOVLW (K)",
+        "SYMBOL C = 6 : MOVLW (C)", "SYMBOL F = 3 : INCF (PORTB), F", "SYMBOL W = 3 : MOVF (PORTB), W",
+        "SYMBOL C = 6 : BSF (STATUS), C", "SYMBOL M = -1 : MOVLW (M)", "MOVLW (C)", "MOVLW (Z)", "MOVLW (XTAL)",
         "TRIS 1Fh", "TRIS 110b", "TRIS 6d", "TRIS 6o", "TRIS 6q", "TRIS ~6h", "TRIS 6h : NOP", "TRIS 6h ' port B",
         // A sign before a number or a named constant read as a single value, and a sign that an
         // expression or an item list computes.

@@ -119,4 +119,30 @@ TEST(MemorySim, MnemonicOperandsInParenthesesTakeTheDialectsNumbers) {
   Check(p, {{0x40, 10}, {0x41, 0x5A}, {0x42, 65}, {0x43, 0}, {0x44, 8}, {0x45, 8}, {0x46, 8}});
 }
 
+// A program's named constant inside a mnemonic's parentheses is its value, a one-letter one
+// too (C and K, which the assembler would read as the carry bit or not at all), alone or in
+// an expression, as a literal, a register and a bit; one declared negative is that number. A
+// name of the device's include file that the program does not declare (Z, STATUS) keeps
+// the assembler's meaning, and so do the destinations and the STATUS flags after the register.
+TEST(MemorySim, MnemonicOperandsInParenthesesTakeNamedConstants) {
+  const std::string body =
+      "SYMBOL C = 6\nSYMBOL K = 3\nSYMBOL M = -1\nSYMBOL F = 5\n"
+      "DIM V1 AS BYTE AT KREG\nDIM V2 AS BYTE AT KREG + 1\nDIM V3 AS BYTE AT KREG + 2\n"
+      "DIM V4 AS BYTE AT KREG + 3\nDIM V5 AS BYTE AT KREG + 4\nDIM V6 AS BYTE AT KREG + 5\n"
+      "MOVLW (C) : MOVWF V1\n"
+      "MOVLW (K * 2 + C) : MOVWF (KREG + 1)\n"
+      "MOVLW (M) : MOVWF V3\n"
+      "CLRF (KREG + K) : BSF (KREG + K), K\n"
+      "MOVLW (Z) : MOVWF V5 : INCF (KREG + 4), F : BSF (STATUS), C\n"
+      "MOVLW 1 : MOVWF V6 : RLF (KREG + 5), W : MOVWF V6\n"
+      "Done:\n@ goto Done\n";
+  SimProgram p14 = Build_program("p16f877a", "DEVICE 16F877A\nSYMBOL KREG = $40\n" + body);
+  ASSERT_TRUE(p14.ok);
+  // V6: 1 rotated left through the carry that BSF (STATUS), C set.
+  Check(p14, {{0x40, 6}, {0x41, 12}, {0x42, 255}, {0x43, 8}, {0x44, 3}, {0x45, 3}});
+  SimProgram p12 = Build_program("p12f509", "DEVICE 12F509\nSYMBOL KREG = $10\n" + body);
+  ASSERT_TRUE(p12.ok);
+  Check(p12, {{0x10, 6}, {0x11, 12}, {0x12, 255}, {0x13, 8}, {0x14, 3}, {0x15, 3}});
+}
+
 }  // namespace

@@ -69,6 +69,15 @@ TEST(MnemonicStatements, LinesOfEachOperandForm) {
       {"MOVLW (%1010 % %11)", {"\tMovlw (10 % 3)"}},
       {"MOVLW (0x1F + 1Fh + 101b + 17o + .31 + $)", {"\tMovlw (0x1F + 1Fh + 101b + 17o + .31 + $)"}},
       {"MOVLW (LOW %1000000001)", {"\tMovlw (LOW 513)"}},
+      // A program's named constant is its value there, a one-letter one too; the names of the
+      // device's include file, variables and labels stay for the assembler.
+      {"MOVLW (K)", {"\tMovlw (3)"}},
+      {"MOVLW (k * 2 + $1)", {"\tMovlw (3 * 2 + 1)"}},
+      {"BSF (CNT), K", {"\tBsf (CNT), 3"}},
+      {"INCF (CNT + K), W", {"\tIncf (CNT + 3),W"}},
+      {"MOVLW (C + Z)", {"\tMovlw (C + Z)"}},
+      {"BCF (STATUS), C", {"\tBcf (STATUS), C"}},
+      {"MOVLW (LOW LOOP)", {"\tMovlw (LOW LOOP)"}},
       {"TRIS $06", {"\tTris 6"}},
       {"TRIS K", {"\tTris 3"}},
       {"TRIS 6h", {"\tTris 6"}},
