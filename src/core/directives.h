@@ -6,6 +6,10 @@
 #include "core/compiler.h"
 
 void Emit_inline_asm_line(Compiler& c);
+// The code of the control character to report for the line just fetched, or -1: the one the
+// fetch found, except that the inline text of an '@' statement takes a form feed where an
+// ASM block's line does (in its comment, and around its text).
+std::int32_t Line_control_code(const Compiler& c);
 void Compile_asm_block(Compiler& c);
 void Compile_rem(Compiler& c);
 void Compile_include_statement(Compiler& c);

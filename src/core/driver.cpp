@@ -6,6 +6,7 @@
 #include "core/assembler.h"
 #include "core/declarations.h"
 #include "core/device.h"
+#include "core/directives.h"
 #include "core/dispatcher.h"
 #include "core/labels.h"
 #include "core/reports.h"
@@ -568,6 +569,7 @@ void Compile_line_statements(Compiler& c) {
   if (!Nesting_allowed(c)) return;
   const NestedStatements nested(c);
   c.driver.line_error_reported = 0;
+  s.control_char_code = Line_control_code(c);
   Report_control_character(c);
   for (;;) {
     c.labels.no_statement_flag = 0;

@@ -62,6 +62,28 @@ std::int32_t Asm_line_control_code(const std::string& raw) {
   return -1;
 }
 
+// The position in a scanned line of the '@' that begins one of its statements (the first
+// of the line, one after a label's ':' or after a ':' between statements), or npos. A
+// comment (' or ;) or REM ends the search; quoted text is no statement.
+std::size_t Inline_asm_statement_at(const std::string& text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && Is_blank_char(text[i])) ++i;
+    if (i < text.size() && text[i] == '@') return i;
+    if (text.compare(i, 3, "REM") == 0 && !Is_name_char(Char_at(text, static_cast<std::int32_t>(i) + 3))) break;
+    bool quoted = false;
+    while (i < text.size() && (quoted || text[i] != ':')) {
+      if (!quoted && (text[i] == '\'' || text[i] == ';')) return std::string::npos;
+      if (text[i] == '"') quoted = !quoted;
+      ++i;
+    }
+    if (i >= text.size()) break;
+    ++i;   // the ':'
+    if (i < text.size() && text[i] == '-') ++i;   // a label's "NAME:-"
+  }
+  return std::string::npos;
+}
+
 // An assembler line as it is copied: the form feeds before and after its text dropped, so
 // that what stands in the first column stays there.
 std::string Without_edge_page_breaks(const std::string& raw) {
@@ -883,6 +905,26 @@ void Emit_inline_asm_line(Compiler& c) {
   text = Without_edge_page_breaks(text);
   Emit_inline_text(c, text, Is_skip_text(text));
   s.line_pos = s.line_length;
+}
+
+std::int32_t Line_control_code(const Compiler& c) {
+  const auto& s = c.scan;
+  if (s.control_char_code != '\f') return s.control_char_code;
+  const std::size_t at_text = Inline_asm_statement_at(s.line_text);
+  if (at_text == std::string::npos) return s.control_char_code;
+  // The statements before the '@' take a form feed before their text only; the inline text
+  // is copied with what stands before it blanked, and takes one as an ASM block's line does.
+  const std::string& raw = s.raw_line_text;
+  const std::size_t first = Text_span(raw).first;
+  const std::size_t at = Raw_position(c, static_cast<std::int32_t>(at_text));
+  for (std::size_t i = 0; i < at && i < raw.size(); ++i) {
+    if (Is_control_char(raw[i]) && !(raw[i] == '\f' && i < first)) return static_cast<unsigned char>(raw[i]);
+  }
+  std::string text = raw;
+  for (std::size_t i = 0; i <= at && i < text.size(); ++i) {
+    if (text[i] != '\t') text[i] = ' ';
+  }
+  return Asm_line_control_code(text);
 }
 
 // ASM ... ENDASM (bank tracking reset to 0 at both ends) or ASM- ... ENDASM- (tracking left

@@ -274,6 +274,17 @@ TEST(BadInput, SourcesMustBeText) {
        {"PROGRAM COMPILED OK"}, {}, 0},
       {"a form feed in the text of an ASM line", Program(head + "ASM\r\n\tmovlw\f5\r\n\tdt \";\"\f, 1\r\nENDASM\r\n"),
        {at_line(4, 12), at_line(5, 12)}, {"ASSEMBLER"}},
+      // An '@' line's inline text takes them as an ASM block's line does; the statements
+      // before its '@' take none inside their text.
+      {"a form feed in a comment of an '@' line",
+       Program(head + "@ nop ; a\fb\r\n\t@\tmovlw ';' ; a\fb\f\r\nX = 1 : @ nop ; a\fb\r\nLBL: @ nop ; \"\fx\r\n"
+                      "\fLBL2:- @ nop ;\f\r\nIF X = 1 THEN X = 2 : @ nop ; a\fb\r\n"),
+       {"PROGRAM COMPILED OK"}, {}, 0},
+      {"a form feed in the text of an '@' line",
+       Program(head + "@ movlw\f5\r\n@ dt \";\"\f, 1\r\nLBL:\f@ nop ; a\r\nX = 1 \f: @ nop ; a\fb\r\n"
+                      "X = 1 ' @ nop ; a\fb\r\nREM : @ nop ; a\fb\r\n@ nop ; a\f\x01\r\n"),
+       {at_line(3, 12), at_line(4, 12), at_line(5, 12), at_line(6, 12), at_line(7, 12), at_line(8, 12), at_line(9, 1)},
+       {"ASSEMBLER"}},
   });
 }
 
