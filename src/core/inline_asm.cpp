@@ -228,7 +228,8 @@ bool Assembler_operand_numbers(Compiler& c, std::string& text) {
       const std::size_t end = run_end(i, Is_asm_name_char);
       std::string word = text.substr(i, end - i);
       for (char& w : word) w = static_cast<char>(std::toupper(static_cast<unsigned char>(w)));
-      const auto constant = past_register && Is_destination_or_flag(word) ? std::nullopt : Program_constant_text(c, word);
+      const auto constant =
+          past_register && Is_destination_or_flag(word) ? std::nullopt : Program_constant_text(c, word);
       if (constant) {
         out += *constant;
       } else {
@@ -558,7 +559,9 @@ void Tris_form(Compiler& c, const MnemonicRow&) {
   const bool minus = port[0] == '-';
   if (const auto suffixed = Assembler_suffix_number(std::string_view(port).substr(minus ? 1 : 0))) {
     const std::int64_t address = minus ? -*suffixed : *suffixed;
-    if (Register_address_fits(c, address, minus ? port : std::to_string(address))) Emit_tris(c, std::to_string(address));
+    if (Register_address_fits(c, address, minus ? port : std::to_string(address))) {
+      Emit_tris(c, std::to_string(address));
+    }
     return;
   }
   const bool inverted_number = port[0] == '~' && port.size() > 1 && Is_number_start_char(port[1]);
