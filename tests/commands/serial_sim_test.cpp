@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "commands/program_sim.h"
@@ -256,6 +257,91 @@ TEST(SerialSim, InputCountZeroTakesAllDigits) {
   Play(played, "00001F;0001234,", bit, false, 2000, 40 * static_cast<long>(bit));
   const SimResult s = Run_receiving(p, played, {"_B", "_W", "_WH"});
   EXPECT_EQ(s.ram, (std::vector<int>{0x1F, 1234 & 255, 1234 >> 8}));
+}
+
+// The idle time RSIN needs between characters, from a sender at the rate and 2% either
+// way. A numeric item works on each character before it waits for the next: with 1 bit
+// time idle after each character at 9600 baud (4 MHz) and 3 at the fastest rate of each
+// crystal, every form reads right (DEC, HEX, BIN, counted, a '-' or a prefix in the text,
+// a byte item after a number, with and without a time-out); the same characters back to
+// back are lost at the fastest rates. Plain byte items read characters back to back on both
+// cores; with a time-out label, with 1 bit time between them.
+TEST(SerialSim, RsinIdleTimeBetweenCharacters) {
+  struct Rate {
+    std::string device, model, pin;
+    bool core12;
+    int xtal, baud;
+    double numeric_idle;   // bit times after each character of a numeric statement
+  };
+  const Rate rates[] = {{"16F628A", "p16f628a", "portb1", false, 4, 9600, 1},
+                        {"16F628A", "p16f628a", "portb1", false, 4, 19200, 3},
+                        {"16F628A", "p16f628a", "portb1", false, 10, 57600, 3},
+                        {"16F628A", "p16f628a", "portb1", false, 20, 115200, 3},
+                        {"12F509", "p12f509", "gpio1", true, 4, 9600, 0},
+                        {"12F509", "p12f509", "gpio1", true, 4, 19200, 0},
+                        {"16F505", "p16f505", "portb1", true, 10, 57600, 0},
+                        {"16F505", "p16f505", "portb1", true, 20, 115200, 0}};
+  // The numeric statements' text and the values they store (words, then bytes).
+  const std::string numbers = "65535,$BEEF;%1011001110001111;-1234,123BE1011-FACE;Z";
+  const std::vector<std::pair<std::string, int>> numeric_values = {
+      {"W0", 65535}, {"W1", 0xBEEF}, {"W2", 0xB38F}, {"W3", 65536 - 1234}, {"W4", 123},
+      {"W5", 65536 - 0xFACE}, {"B0", 0xBE}, {"B1", 11}, {"B2", 'Z'}};
+  std::vector<int> bytes;   // B3 to B15: four with a time-out, then nine back to back
+  for (int i = 0; i < 13; ++i) bytes.push_back((i * 37 + 11) & 255);
+  for (const Rate& k : rates) {
+    const std::string where = k.device + " at " + std::to_string(k.xtal) + " MHz, " + std::to_string(k.baud) + " baud";
+    std::string source = "DEVICE " + k.device + "\nXTAL = " + std::to_string(k.xtal) + "\nDECLARE SERIAL_BAUD " +
+                         std::to_string(k.baud) + "\nDECLARE RSIN_MODE TRUE\nDECLARE RSIN_TIMEOUT 1000\n";
+    for (int i = 0; i < 16; ++i) source += "DIM B" + std::to_string(i) + " AS BYTE\n";
+    if (!k.core12) {
+      for (int i = 0; i < 6; ++i) source += "DIM W" + std::to_string(i) + " AS WORD\n";
+      source += "RSIN DEC W0, HEX W1, BIN W2, DEC W3\nRSIN {TMO}, DEC3 W4, HEX2 B0, BIN4 B1, HEX W5, B2\n";
+    }
+    source += "RSIN {TMO}, B3, B4, B5, B6\nRSIN B7, B8, B9, B10, B11, B12\nRSIN B13, B14, B15\n"
+              "GOTO DONE\nTMO:\nB15 = 0\nDONE:\nGOTO DONE\n";
+    SimProgram p = Build_program(k.model, source);
+    ASSERT_TRUE(p.ok) << where;
+    std::vector<std::pair<std::string, int>> expected = k.core12 ? std::vector<std::pair<std::string, int>>{} : numeric_values;
+    for (std::size_t i = 0; i < bytes.size(); ++i) expected.emplace_back("B" + std::to_string(i + 3), bytes[i]);
+    // The sender's bit: at the rate, 2% fast, 2% slow; the last run plays the numbers back
+    // to back from a sender at the rate.
+    const double bit = k.xtal * 1000000.0 / 4 / k.baud;
+    struct Run {
+      double bit, numeric_idle;
+    };
+    std::vector<Run> runs = {{bit, k.numeric_idle}, {bit / 1.02, k.numeric_idle}, {bit / 0.98, k.numeric_idle}};
+    if (!k.core12 && k.numeric_idle > 1) runs.push_back({bit, 0});
+    for (const Run& run : runs) {
+      Played played;
+      played.end = 20000;
+      if (!k.core12) Play(played, numbers, run.bit, false, played.end, std::lround(run.numeric_idle * run.bit));
+      Play(played, std::vector<int>(bytes.begin(), bytes.begin() + 4), run.bit, false, played.end, std::lround(run.bit));
+      Play(played, std::vector<int>(bytes.begin() + 4, bytes.end()), run.bit, false, played.end, 0);
+      SimRequest r = Played_run(p, played, k.pin, 1, std::lround(20 * bit) + 2000, {});
+      for (const auto& [name, value] : expected) {
+        r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+        if (name[0] == 'W') r.ram.push_back(static_cast<int>(p.assembled.Symbol(name + "H")));
+      }
+      const SimResult s = Simulate(r);
+      ASSERT_TRUE(s.ok) << where << ": " << s.error;
+      std::string wrong;
+      std::size_t at = 0;
+      for (const auto& [name, value] : expected) {
+        const bool word = name[0] == 'W';
+        const int got = s.ram[at] + (word ? 256 * s.ram[at + 1] : 0);
+        at += word ? 2 : 1;
+        if (got != value) wrong += " " + name + "=" + std::to_string(got);
+      }
+      const std::string run_text = where + ", sender bit " + std::to_string(run.bit / bit) + " of the rate's, idle " +
+                                   std::to_string(run.numeric_idle) + " bits after each numeric character";
+      if (run.numeric_idle == 0 && !k.core12) {
+        EXPECT_FALSE(s.stopped_at_address && wrong.empty()) << run_text << ": characters back to back all read";
+      } else {
+        EXPECT_TRUE(s.stopped_at_address) << run_text;
+        EXPECT_EQ(wrong, "") << run_text;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -98,6 +98,18 @@ TEST(CommandLine, NoSourceNamesTheProgram) {
   }
 }
 
+// The run script, given no source (no argument, or options alone), prints its usage with
+// every option and exits 2 before it installs or builds anything.
+TEST(CommandLine, RunScriptWithoutSourcePrintsUsage) {
+  for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-q"}, {"-q", "-m", "--"}, {"--"}}) {
+    std::vector<std::string> argv = {Source_dir() + "/run.sh"};
+    argv.insert(argv.end(), options.begin(), options.end());
+    const ProcessResult out = Run_process(argv, "/", "", 10000);
+    EXPECT_EQ(out.exit_status, 2) << options.size();
+    EXPECT_EQ(out.output, "usage: ./run.sh [-q] [-m] [--] FILE.bas\n") << options.size();
+  }
+}
+
 // Refused at once, with nothing written beside them.
 TEST(CommandLine, SourcesRefusedBeforeWriting) {
   struct Case {

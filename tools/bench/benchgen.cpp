@@ -3,9 +3,13 @@
 //
 //   benchgen DEVICE LINES fit|over OUT.bas
 //
-// "over" fills every line with code, so that a large size does not fit the device.
+// "over" fills every line with code and begins with message lines (RSOUT of a long text)
+// that by themselves run past the device's program memory, so that the program is too
+// large at every size, the smallest included. A size below the declarations, subroutines
+// and (for "over") those message lines gives a program of that many lines, more than asked.
 // "fit" keeps the code within what the device holds and makes up the rest of the lines
 // with comment blocks, half of them in an include file beside OUT.bas (OUT.inc).
+#include <cstddef>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -19,14 +23,15 @@ struct Plan {
   bool twelve_bit = false;
   long code_budget = 0;   // code lines a program that fits may hold
   int variables = 0;      // byte and word variables declared
+  long memory_words = 0;  // program memory of the device
 };
 
 Plan Plan_for(const std::string& device) {
-  if (device == "16F877A") return {device, false, 900, 60};
-  if (device == "16F628A") return {device, false, 220, 40};
-  if (device == "16F57") return {device, true, 90, 24};
-  if (device == "12F509") return {device, true, 70, 12};
-  return {device, false, 900, 40};
+  if (device == "16F877A") return {device, false, 900, 60, 8192};
+  if (device == "16F628A") return {device, false, 220, 40, 2048};
+  if (device == "16F57") return {device, true, 90, 24, 2048};
+  if (device == "12F509") return {device, true, 70, 12, 1024};
+  return {device, false, 900, 40, 8192};
 }
 
 // One block of statements using variables V<a>, V<b>, W<a> and labels numbered n.
@@ -78,6 +83,26 @@ std::vector<std::string> Comment_block(long count, long start) {
   return out;
 }
 
+// Message lines that together need more than the device's program memory: each character
+// of a text takes at least two words (load it, call the sender), and no two neighbours are
+// alike, so none is loaded once for two.
+std::vector<std::string> Message_block(const Plan& p) {
+  const std::string letters = "The pump runs while the level is below the mark, valve shut 0123456789";
+  const long chars = 200;
+  const long count = p.memory_words / (2 * chars) + 1;
+  std::vector<std::string> out;
+  for (long i = 0; i < count; ++i) {
+    std::string text;
+    for (long c = 0; c < chars; ++c) {
+      char next = letters[static_cast<std::size_t>((i * 13 + c * 7) % static_cast<long>(letters.size()))];
+      if (!text.empty() && next == text.back()) next = next == 'x' ? 'y' : 'x';
+      text += next;
+    }
+    out.push_back("RSOUT \"" + text + "\"");
+  }
+  return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,6 +131,7 @@ int main(int argc, char** argv) {
   long code_lines = lines - fixed;
   if (fit && code_lines > p.code_budget) code_lines = p.code_budget;
   std::vector<std::string> code;
+  if (!fit) code = Message_block(p);
   for (long n = 0; static_cast<long>(code.size()) < code_lines; ++n) Code_block(code, p, n);
   const long comments = lines - fixed - static_cast<long>(code.size());
   std::vector<std::string> body = head;
