@@ -391,6 +391,26 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
 // Every statement whose item list may hold STR or CSTR (byte-array text) refuses the item
 // with the same report, wherever it stands in the list; a variable whose name begins with
 // STR is an item like any other.
+// A sign before what is neither a number nor a name is refused with the same message whatever
+// line stood before it: the operand of that line (a variable, a constant, a failed lookup)
+// never stands for it.
+TEST(Commands, ALoneSignIsRefusedWhateverLineStoodBefore) {
+  const std::string before[] = {"", "B = 1", "POKE 40, B", "POKE 600, 5", "B = PEEK -B", "POKE 40, 7"};
+  const std::pair<std::string, std::string> statements[] = {
+      {"POKE -(K), 5", "a '-' before '(K)' is not supported"},
+      {"POKE -+40, 5", "a '-' before '+40' is not supported"},
+      {"B = PULSIN PORTB.1, -(K)", "a '-' before '(K)' is not supported"},
+      {"LOOKUP 0, [-(K), 2], B", "a '-' before '(K)' is not supported"},
+      {"POKE --40, 5", "more than one sign before a register address ('--40') is not supported"},
+  };
+  for (const auto& line : before) {
+    for (const auto& [statement, message] : statements) {
+      Expect_refused("DEVICE 16F877A\nDIM B AS BYTE\nSYMBOL K = 40\n" + line + "\n" + statement,
+                     "Line [5]\tIn file [prog.bas]\t\t*** " + message + "! ***");
+    }
+  }
+}
+
 TEST(Commands, StringItemsRefused) {
   const std::string head14 = "DEVICE 16F877A\nDIM A AS BYTE\nDIM STR1 AS BYTE\n";
   const std::string head12 = "DEVICE 16F505\nDIM A AS BYTE\nDIM STR1 AS BYTE\n";
