@@ -43,12 +43,6 @@ bool Read_constant(Compiler& c, std::uint32_t& value, std::string* written = nul
   return c.expr.expression_failed == 0;
 }
 
-// A constant expression written with a sign whose 32-bit value has its top bit set is a
-// negative one: -9600 leaves 4294957696, which no count or rate is meant to be.
-bool Negative_constant(std::uint32_t value, const std::string& written) {
-  return value >= 0x80000000u && written.find_first_of("-~") != std::string::npos;
-}
-
 // A constant for a setting that the generated code divides by, or counts with: any value
 // the source can write but 0 and a negative one, which is named as written.
 bool Read_positive(Compiler& c, const std::string& key, std::uint32_t& value) {

@@ -225,9 +225,10 @@ void Declare_ram_variable(Compiler& c, std::string& name, std::int32_t type) {
     const std::uint32_t address = Evaluate_constant_expression(c);
     if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
     if (c.expr.expression_failed) return;
-    // A value with its top bit set is a negative address (AT -1), named as written.
-    const bool negative = address >= 0x80000000u;
-    const std::string shown = negative ? Written_span(c, start, c.scan.line_pos) : std::to_string(address);
+    // A negative address (AT -1) is named as written.
+    const std::string written = Written_span(c, start, c.scan.line_pos);
+    const bool negative = Negative_constant(address, written);
+    const std::string shown = negative ? written : std::to_string(address);
     const std::int64_t last = static_cast<std::int64_t>(address) + (type == stWord ? 1 : 0);
     if (negative || last > Last_ram_address(c)) {
       const std::string what = type == stWord ? "AT address " + shown + " (a WORD, two bytes)" : "AT address " + shown;

@@ -108,6 +108,10 @@ std::uint32_t Evaluate_constant_expression(Compiler& c) {
   return evaluator.value;
 }
 
+bool Negative_constant(std::uint32_t value, const std::string& written) {
+  return value >= 0x80000000u && written.find_first_of("-~") != std::string::npos;
+}
+
 bool Peek_constant_expression(Compiler& c, std::optional<std::uint32_t>& value) {
   value.reset();
   if (c.expr.constant_expression != 1) return true;

@@ -15,6 +15,9 @@ void Compile_let(Compiler& c);
 // on steps back by one. Errors (an unknown name, a division by zero ...) are reported; the
 // value is then of no use.
 std::uint32_t Evaluate_constant_expression(Compiler& c);
+// A constant expression written with a sign whose 32-bit value has its top bit set is a
+// negative one: -1 leaves 4294967295, which a message names as written.
+bool Negative_constant(std::uint32_t value, const std::string& written);
 // After Count_expression_terms: the value of the expression at the scan position when it is
 // constant (else `value` stays empty), so that a statement can check it against its range
 // before it compiles the expression. The scan position does not move. False after a report:
