@@ -128,7 +128,7 @@ void Compile_org(Compiler& c) {
            within(static_cast<std::uint32_t>(dev.eeprom_data_origin), static_cast<std::uint32_t>(std::max(dev.eeprom_size, 0)));
   }
   if (!fits) {
-    const std::string shown = Negative_constant(address, written) ? written : std::to_string(address);
+    const std::string shown = Constant_shown(address, written);
     Report_error(c, ecText, "ORG address " + shown + " lies outside the program memory of the " +
                                 dev.device_name + " (0 to " + std::to_string(static_cast<std::int64_t>(limit) - 1) + ")");
     return;

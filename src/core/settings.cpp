@@ -49,7 +49,7 @@ bool Read_positive(Compiler& c, const std::string& key, std::uint32_t& value) {
   std::string written;
   if (!Read_constant(c, value, &written)) return false;
   if (value == 0 || Negative_constant(value, written)) {
-    Report_error(c, ecText, key + " must be greater than 0" + (value == 0 ? "" : ", not " + written));
+    Report_error(c, ecText, key + " must be greater than 0" + (value == 0 ? "" : ", not " + Constant_shown(value, written)));
     return false;
   }
   return true;
@@ -105,7 +105,7 @@ void Apply_xtal(Compiler& c, const std::string&) {
   std::string written;
   if (!Read_constant(c, xtal, &written)) return;
   if (Negative_constant(xtal, written)) {
-    Report_error(c, ecText, "XTAL must be greater than 0, not " + written);
+    Report_error(c, ecText, "XTAL must be greater than 0, not " + Constant_shown(xtal, written));
     return;
   }
   const std::string refusal = Crystal_refusal(c, xtal);

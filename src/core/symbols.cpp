@@ -228,7 +228,7 @@ void Declare_ram_variable(Compiler& c, std::string& name, std::int32_t type) {
     // A negative address (AT -1) is named as written.
     const std::string written = Written_span(c, start, c.scan.line_pos);
     const bool negative = Negative_constant(address, written);
-    const std::string shown = negative ? written : std::to_string(address);
+    const std::string shown = Constant_shown(address, written);
     const std::int64_t last = static_cast<std::int64_t>(address) + (type == stWord ? 1 : 0);
     if (negative || last > Last_ram_address(c)) {
       const std::string what = type == stWord ? "AT address " + shown + " (a WORD, two bytes)" : "AT address " + shown;

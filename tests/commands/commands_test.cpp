@@ -341,6 +341,7 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "DIM X AS WORD AT -1", "AT address -1 (a WORD, two bytes) is outside the RAM of the 16F877A (0 to 511)"},
       {"16F877A", "SYMBOL K = 1 : DIM X AS BYTE AT -K", "AT address -K is outside the RAM of the 16F877A (0 to 511)"},
       {"16F877A", "DIM X AS BYTE AT $FFFFFFFF", "AT address 4294967295 is outside the RAM of the 16F877A (0 to 511)"},
+      {"16F877A", "SYMBOL M = -1 : DIM X AS BYTE AT M", "AT address -1 is outside the RAM of the 16F877A (0 to 511)"},
   };
   for (const auto& k : cases) {
     Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,

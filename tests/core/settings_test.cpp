@@ -201,6 +201,8 @@ TEST(Declare, CrystalAndBaudRate) {
        [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
       {{"SYMBOL K = 9600", "SERIAL_BAUD = -K"}, "SERIAL_BAUD must be greater than 0, not -K", "",
        [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
+      {{"SYMBOL K = -2400", "SERIAL_BAUD = K"}, "SERIAL_BAUD must be greater than 0, not -2400", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
       {{"SERIAL_BAUD = 2400"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 2400); }},
       // A device without an HS oscillator mode runs a crystal in XT mode, up to 4 MHz.
       {{"XTAL = 20"}, "XTAL = 20 is faster than the 12F508 serves: its highest crystal is 4 MHz (XT mode)", "",
