@@ -246,6 +246,14 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
       op.operand_text = Signed_constant_text(sign, Decimal_text_value(op.operand_text));
     }
   } else {
+    // Neither a number nor a name ("#5"): where a statement reads its operand (report 1) the
+    // record of the line before must not stand for it. An expression's reader keeps a
+    // fraction without an integer part (.5) in the record it set up.
+    if (report == 1) {
+      op.operand_type = -1;
+      op.operand_text.clear();
+      Report_error(c, ecText, "'" + text + "' is neither a number nor a name");
+    }
     return;
   }
   if (dot != std::string::npos && !bit_text.empty()) Apply_bit_number(c, bit_text);

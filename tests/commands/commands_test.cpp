@@ -394,9 +394,9 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
 // Every statement whose item list may hold STR or CSTR (byte-array text) refuses the item
 // with the same report, wherever it stands in the list; a variable whose name begins with
 // STR is an item like any other.
-// A sign before what is neither a number nor a name is refused with the same message whatever
-// line stood before it: the operand of that line (a variable, a constant, a failed lookup)
-// never stands for it.
+// A sign before what is neither a number nor a name, or an operand that is neither, is refused
+// with the same message whatever line stood before it: the operand of that line (a variable,
+// a constant, a failed lookup) never stands for it.
 TEST(Commands, ALoneSignIsRefusedWhateverLineStoodBefore) {
   const std::string before[] = {"", "B = 1", "POKE 40, B", "POKE 600, 5", "B = PEEK -B", "POKE 40, 7"};
   const std::pair<std::string, std::string> statements[] = {
@@ -405,6 +405,8 @@ TEST(Commands, ALoneSignIsRefusedWhateverLineStoodBefore) {
       {"B = PULSIN PORTB.1, -(K)", "a '-' before '(K)' is not supported"},
       {"LOOKUP 0, [-(K), 2], B", "a '-' before '(K)' is not supported"},
       {"POKE --40, 5", "more than one sign before a register address ('--40') is not supported"},
+      {"POKE #5, 1", "'#5' is neither a number nor a name"},
+      {"LOOKUP 0, [#5, 2], B", "'#5' is neither a number nor a name"},
   };
   for (const auto& line : before) {
     for (const auto& [statement, message] : statements) {
