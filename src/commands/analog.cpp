@@ -30,7 +30,8 @@ bool Channel_to_w(Compiler& c) {
     case stConstant: {
       const std::uint32_t channel = Decimal_text_value(v.text);
       if (v.negative || channel >= static_cast<std::uint32_t>(c.device.onboard_adc)) {
-        Report_error(c, ecText, "A/D channel " + (v.negative ? v.written : std::to_string(channel)) + " out of range (the device has " +
+        const std::string shown = v.negative ? v.written : std::to_string(channel);
+        Report_error(c, ecText, "A/D channel " + shown + " out of range (the device has " +
                                     std::to_string(c.device.onboard_adc) + " channels)");
         return false;
       }

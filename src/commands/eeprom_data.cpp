@@ -58,15 +58,14 @@ std::uint32_t Addressed_eeprom(const Compiler& c) {
   return static_cast<std::uint32_t>(std::min<std::int32_t>(c.device.eeprom_size, 256));
 }
 
-// A constant EEPROM address must lie inside the EEPROM.
-// A '-' written before it makes it negative, outside the EEPROM whatever the sign rule gives;
-// the message names it as written.
+// A constant EEPROM address must lie inside the EEPROM. One written with a '-' (`negative`,
+// as written) lies below it, whatever the sign rule gives.
 bool Eeprom_address_ok(Compiler& c, std::uint32_t address, const std::string& negative = "") {
   const std::uint32_t size = Addressed_eeprom(c);
   if (negative.empty() && address < size) return true;
+  const std::string shown = negative.empty() ? std::to_string(address) : negative;
   Report_error(c, ecText,
-               "EEPROM address " + (negative.empty() ? std::to_string(address) : negative) + " out of range (the device has " +
-                   std::to_string(size) + " bytes of EEPROM)");
+               "EEPROM address " + shown + " out of range (the device has " + std::to_string(size) + " bytes of EEPROM)");
   return false;
 }
 

@@ -147,10 +147,9 @@ void Apply_bit_number(Compiler& c, const std::string& bit_text) {
 // the byte's two's complement (or complement), below 65536 the word's, above that the 32-bit
 // one as a signed value; minus zero is zero.
 std::string Signed_constant_text(char sign, std::uint32_t v) {
-  std::int64_t value = v;
-  if (sign == 0 || (sign == '-' && v == 0)) {
-    value = v;
-  } else if (v < 256) {
+  if (sign == 0 || (sign == '-' && v == 0)) return std::to_string(v);
+  std::int64_t value = 0;
+  if (v < 256) {
     value = sign == '-' ? 256 - static_cast<std::int64_t>(v) : 255 - static_cast<std::int64_t>(v);
   } else if (v < 65536) {
     value = sign == '-' ? 65536 - static_cast<std::int64_t>(v) : 65535 - static_cast<std::int64_t>(v);
@@ -188,7 +187,9 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
   if (sign != 0 && (copy[0] == '-' || copy[0] == '~')) {
     Resolve_operand(c, report, copy);
     op.operand_written = text;
-    if (op.operand_type == stConstant) op.operand_text = Signed_constant_text(sign, Decimal_text_value(op.operand_text));
+    if (op.operand_type == stConstant) {
+      op.operand_text = Signed_constant_text(sign, Decimal_text_value(op.operand_text));
+    }
     return;
   }
   std::string base = copy;

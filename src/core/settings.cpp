@@ -49,7 +49,8 @@ bool Read_positive(Compiler& c, const std::string& key, std::uint32_t& value) {
   std::string written;
   if (!Read_constant(c, value, &written)) return false;
   if (value == 0 || Negative_constant(value, written)) {
-    Report_error(c, ecText, key + " must be greater than 0" + (value == 0 ? "" : ", not " + Constant_shown(value, written)));
+    const std::string shown = value == 0 ? "" : ", not " + Constant_shown(value, written);
+    Report_error(c, ecText, key + " must be greater than 0" + shown);
     return false;
   }
   return true;
