@@ -29,8 +29,9 @@ bool Channel_to_w(Compiler& c) {
     case stBit: Load_bit_to_w(c, v.text, v.bit); return true;
     case stConstant: {
       const std::uint32_t channel = Decimal_text_value(v.text);
-      if (channel >= static_cast<std::uint32_t>(c.device.onboard_adc)) {
-        Report_error(c, ecText, "A/D channel " + std::to_string(channel) + " out of range (the device has " +
+      if (v.negative || channel >= static_cast<std::uint32_t>(c.device.onboard_adc)) {
+        const std::string shown = v.negative ? v.written : std::to_string(channel);
+        Report_error(c, ecText, "A/D channel " + shown + " out of range (the device has " +
                                     std::to_string(c.device.onboard_adc) + " channels)");
         return false;
       }

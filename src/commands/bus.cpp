@@ -262,7 +262,11 @@ bool Send_precomputed(Compiler& c, const PrecomputedValues& values, const std::f
   Count_expression_terms(c);
   c.scan.line_pos = c.expr.expression_end;
   sent = true;
-  return Send_value(c, CommandValue{true, found->second, stWord, 0}, last());
+  CommandValue value;
+  value.ok = true;
+  value.text = found->second;
+  value.type = stWord;
+  return Send_value(c, value, last());
 }
 
 // The address before the list, when one is given; then the comma.

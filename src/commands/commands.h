@@ -88,6 +88,13 @@ struct CommandValue {
   std::string text;       // assembler name, or a constant's decimal text
   std::int32_t type = 0;  // TSymbolType
   std::uint8_t bit = 0;
+  // A constant written with a '-' (and not 0): the sign rule gives its two's complement in
+  // `text`, which a byte or word takes; a count, an address, a pin or a channel, which start
+  // at 0, does not.
+  bool negative = false;
+  std::string written;    // the operand as written, sign and all
+  // The constant as a message names it: a negative one as written.
+  std::string shown() const { return negative ? written : text; }
 };
 CommandValue Read_command_value(Compiler& c);
 // True when an operand follows at the scan position, for the functions whose operand may be

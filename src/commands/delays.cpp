@@ -25,6 +25,7 @@ struct DelayOperand {
   std::int32_t type = 0;
   std::uint8_t bit = 0;
   std::uint32_t value = 0;   // a constant's value
+  bool negative = false;     // a constant written with a '-': below every delay's 0
 };
 
 void Step_over(Compiler& c, char ch) {
@@ -40,6 +41,7 @@ DelayOperand Read_delay_operand(Compiler& c) {
   d.type = c.operand.operand_type;
   d.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   if (d.type == stConstant) d.value = Decimal_text_value(d.text);
+  d.negative = d.type == stConstant && Operand_written_negative(c);
   d.ok = true;
   return d;
 }
@@ -67,6 +69,14 @@ constexpr std::uint32_t kLastNapSetting = 7;
 
 void Report_out_of_range(Compiler& c, std::uint32_t last) {
   Report_error(c, ecText, c.labels.command_word + " value out of range (0 to " + std::to_string(last) + ")");
+}
+
+// True (after the report) when a constant operand lies outside 0 to `last`: the sign rule
+// would make a negative one a count the routine takes.
+bool Constant_out_of_range(Compiler& c, const DelayOperand& d, std::uint32_t last) {
+  if (!d.negative && d.value <= last) return false;
+  Report_out_of_range(c, last);
+  return true;
 }
 
 // After Count_expression_terms found an expression: true (after the report) when it is a
@@ -140,10 +150,7 @@ void Call_delay_with_operand(Compiler& c, const char* high, const char* byte_rou
   if (!d.ok) return;
   switch (d.type) {
     case stConstant:
-      if (d.value > kLastDelayValue) {
-        Report_out_of_range(c, kLastDelayValue);
-        return;
-      }
+      if (Constant_out_of_range(c, d, kLastDelayValue)) return;
       if (d.value >= 256) {
         Emit_movlw(c, High_byte_text(d.value));
         Store_w_to_byte(c, high);
@@ -222,10 +229,7 @@ void Compile_delayus(Compiler& c) {
   switch (d.type) {
     case stConstant: {
       const std::int32_t limit = Inline_delay_limit(c.xtal_mhz);
-      if (d.value > kLastDelayValue) {
-        Report_out_of_range(c, kLastDelayValue);
-        return;
-      }
+      if (Constant_out_of_range(c, d, kLastDelayValue)) return;
       if (d.value >= 256) {
         Declare_delayus(c);
         Load_constant_to_w(c, High_byte_text(d.value));
@@ -336,10 +340,7 @@ void Compile_nap(Compiler& c) {
       case stDword: Load_byte_to_w(c, d.text); break;
       case stBit: Load_bit_to_w(c, d.text, d.bit); break;
       case stConstant:
-        if (d.value > kLastNapSetting) {
-          Report_out_of_range(c, kLastNapSetting);
-          return;
-        }
+        if (Constant_out_of_range(c, d, kLastNapSetting)) return;
         Load_constant_to_w(c, Low_byte_text(d.value));
         break;
       default: Refuse_operand(c, d); return;

@@ -58,13 +58,14 @@ std::uint32_t Addressed_eeprom(const Compiler& c) {
   return static_cast<std::uint32_t>(std::min<std::int32_t>(c.device.eeprom_size, 256));
 }
 
-// A constant EEPROM address must lie inside the EEPROM.
-bool Eeprom_address_ok(Compiler& c, std::uint32_t address) {
+// A constant EEPROM address must lie inside the EEPROM. One written with a '-' (`negative`,
+// as written) lies below it, whatever the sign rule gives.
+bool Eeprom_address_ok(Compiler& c, std::uint32_t address, const std::string& negative = "") {
   const std::uint32_t size = Addressed_eeprom(c);
-  if (address < size) return true;
+  if (negative.empty() && address < size) return true;
+  const std::string shown = negative.empty() ? std::to_string(address) : negative;
   Report_error(c, ecText,
-               "EEPROM address " + std::to_string(address) + " out of range (the device has " +
-                   std::to_string(size) + " bytes of EEPROM)");
+               "EEPROM address " + shown + " out of range (the device has " + std::to_string(size) + " bytes of EEPROM)");
   return false;
 }
 
@@ -190,6 +191,7 @@ bool Constant_item_bytes(Compiler& c, bool names_allowed, std::vector<std::uint3
     Report_error_code(c, ecSyntax);
     return false;
   }
+  if (Sign_stands_alone(c)) return false;
   if (!Runs_without_report(c, [&] { Resolve_operand(c, names_allowed ? 1 : 0, token); })) return false;
   const auto& o = c.operand;
   if (o.operand_type == stConstant) {
@@ -393,7 +395,7 @@ bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::ui
   switch (v.type) {
     case stConstant: {
       address = Decimal_text_value(v.text);
-      if (!Eeprom_address_ok(c, address)) return false;
+      if (!Eeprom_address_ok(c, address, v.negative ? v.written : "")) return false;
       if (read && !Eeprom_bytes_fit(c, address, width, "The value read at address " + std::to_string(address))) {
         return false;
       }

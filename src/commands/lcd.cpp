@@ -53,12 +53,19 @@ std::int32_t Line_base(const Compiler& c, std::int32_t line) {
   return line > 2 ? base + c.settings.lcd_columns : base;
 }
 
-// A constant line must lie on the display.
-bool Check_constant_line(Compiler& c, std::uint32_t line) {
-  if (line >= 1 && line <= static_cast<std::uint32_t>(c.settings.lcd_lines)) return true;
-  Report_error(c, ecText, "LCD line " + std::to_string(line) + " is outside the display: its lines are 1 to " +
+// A constant line must lie on the display. One written with a '-' (`negative`, as written)
+// lies above it, whatever the sign rule gives.
+bool Check_constant_line(Compiler& c, std::uint32_t line, const std::string& negative) {
+  if (negative.empty() && line >= 1 && line <= static_cast<std::uint32_t>(c.settings.lcd_lines)) return true;
+  const std::string shown = negative.empty() ? std::to_string(line) : negative;
+  Report_error(c, ecText, "LCD line " + shown + " is outside the display: its lines are 1 to " +
                               std::to_string(c.settings.lcd_lines));
   return false;
+}
+
+// The constant operand just resolved, as written when a '-' makes it negative, else empty.
+std::string Negative_written(const Compiler& c) {
+  return Operand_written_negative(c) ? Written_operand_text(c) : std::string();
 }
 
 // True when the item ends at the scan position (a comma or the statement's end follows).
@@ -74,7 +81,7 @@ bool Line_to_gen(Compiler& c) {
   switch (c.operand.operand_type) {
     case stConstant: {
       const std::uint32_t line = Decimal_text_value(v);
-      if (!Check_constant_line(c, line)) return false;
+      if (!Check_constant_line(c, line, Negative_written(c))) return false;
       Load_constant_to_byte(c, std::to_string(line & 255u), "GEN");
       return true;
     }
@@ -159,6 +166,7 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   if (!Read_single_value(c)) return 1;
   const bool line_constant = c.operand.operand_type == stConstant;
   const std::uint32_t line = line_constant ? Decimal_text_value(c.operand.operand_text) : 0;
+  const std::string line_negative = line_constant ? Negative_written(c) : std::string();
   if (!Expect_comma(c)) return 1;
   const std::int32_t column_start = c.scan.line_pos;
   bool column_constant = false;
@@ -173,7 +181,7 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
     c.scan.line_pos = start;
     return 0;
   }
-  if (!Check_constant_line(c, line)) return 1;
+  if (!Check_constant_line(c, line, line_negative)) return 1;
   Declare(c, {"GEN", "BPF", "BPFH", "PP5"});
   c.requests.need_lcd_crs = 1;
   const std::uint32_t offset = column == 0 ? 0 : column - 1;

@@ -40,6 +40,7 @@ struct Pin {
   std::string name;     // the operand as written
   std::int32_t type = 0;
   std::uint8_t bit = 0;
+  bool negative = false;   // a constant written with a '-': no pin number
 };
 
 // Reads and resolves the pin; an empty operand is a syntax error, an array is refused.
@@ -48,6 +49,7 @@ Pin Read_pin(Compiler& c, bool refuse_arrays) {
   if (!Read_single_value(c)) return p;
   p.text = c.operand.operand_text;
   p.name = c.operand.operand_written;
+  p.negative = c.operand.operand_type == stConstant && Operand_written_negative(c);
   p.type = c.operand.operand_type;
   p.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   if (refuse_arrays && (p.type == stByteArray || p.type == stWordArray)) {
@@ -69,8 +71,8 @@ bool Operand_missing(Compiler& c) {
 // A constant pin number as port and bit; numbers above 15 are refused.
 bool Constant_pin(Compiler& c, const Pin& p, std::string& port, std::uint8_t& bit) {
   const std::uint32_t k = Decimal_text_value(p.text);
-  if (k > 15) {
-    Report_error(c, ecText, "Pin number " + p.text + " out of range (0 to 15)");
+  if (p.negative || k > 15) {
+    Report_error(c, ecText, "Pin number " + (p.negative ? p.name : p.text) + " out of range (0 to 15)");
     return false;
   }
   port = k <= 7 ? c.device.portlo_name : c.device.porthi_name;

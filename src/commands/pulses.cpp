@@ -75,8 +75,8 @@ Pin Read_pin(Compiler& c) {
       }
       break;
     case stConstant:
-      if (p.v.number > 15) {
-        Report_error(c, ecText, "Pin number " + p.v.text + " out of range (0 to 15)");
+      if (p.v.negative || p.v.number > 15) {
+        Report_error(c, ecText, "Pin number " + p.v.shown() + " out of range (0 to 15)");
         return p;
       }
       break;
@@ -156,8 +156,8 @@ bool Load_parameter(Compiler& c, const std::string& d, bool word) {
   switch (v.type) {
     case stConstant: {
       const std::uint32_t limit = word ? 65535u : 255u;
-      if (v.number > limit) {
-        Report_out_of_range(c, v.text, limit);
+      if (v.negative || v.number > limit) {
+        Report_out_of_range(c, v.shown(), limit);
         return false;
       }
       word ? Load_constant_to_word(c, v.text, d) : Load_constant_to_byte(c, v.text, d);
@@ -395,8 +395,8 @@ void Compile_sound(Compiler& c) {
       if (!v.ok) return;
       switch (v.type) {
         case stConstant:
-          if (v.number > 255) {
-            Report_out_of_range(c, v.text, 255u);
+          if (v.negative || v.number > 255) {
+            Report_out_of_range(c, v.shown(), 255u);
             return;
           }
           Load_constant_to_w(c, v.text);

@@ -113,8 +113,10 @@ void Compile_config(Compiler& c) {
 // device's program memory (on 14-bit cores also the ID and configuration words and the
 // data EEPROM image, where DE lines may go).
 void Compile_org(Compiler& c) {
+  const std::int32_t start = c.scan.line_pos;
   const std::uint32_t address = Evaluate_constant_expression(c);
   if (c.scan.line_pos > 0) c.scan.line_pos -= 1;   // the evaluator reads one character ahead
+  const std::string written = Written_span(c, start, c.scan.line_pos);
   if (c.expr.expression_failed || Check_end_of_command(c)) return;
   const auto& dev = c.device;
   const std::uint32_t words = static_cast<std::uint32_t>(std::max(dev.program_memory_words, 0));
@@ -126,7 +128,8 @@ void Compile_org(Compiler& c) {
            within(static_cast<std::uint32_t>(dev.eeprom_data_origin), static_cast<std::uint32_t>(std::max(dev.eeprom_size, 0)));
   }
   if (!fits) {
-    Report_error(c, ecText, "ORG address " + std::to_string(address) + " lies outside the program memory of the " +
+    const std::string shown = Constant_shown(address, written);
+    Report_error(c, ecText, "ORG address " + shown + " lies outside the program memory of the " +
                                 dev.device_name + " (0 to " + std::to_string(static_cast<std::int64_t>(limit) - 1) + ")");
     return;
   }

@@ -8,10 +8,12 @@
 
 #include "core/emitter.h"
 #include "core/labels.h"
+#include "core/not_supported.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/symbols.h"
 #include "expressions/expressions.h"
+#include "expressions/reader.h"
 
 namespace {
 
@@ -141,6 +143,23 @@ void Apply_bit_number(Compiler& c, const std::string& bit_text) {
   op.operand_bit = static_cast<std::int32_t>(n);
 }
 
+// The value of a constant v with a '-' or '~' (or no sign, 0) written before it: below 256
+// the byte's two's complement (or complement), below 65536 the word's, above that the 32-bit
+// one as a signed value; minus zero is zero.
+std::string Signed_constant_text(char sign, std::uint32_t v) {
+  if (sign == 0 || (sign == '-' && v == 0)) return std::to_string(v);
+  std::int64_t value = 0;
+  if (v < 256) {
+    value = sign == '-' ? 256 - static_cast<std::int64_t>(v) : 255 - static_cast<std::int64_t>(v);
+  } else if (v < 65536) {
+    value = sign == '-' ? 65536 - static_cast<std::int64_t>(v) : 65535 - static_cast<std::int64_t>(v);
+  } else {
+    const std::uint32_t bits = sign == '-' ? 0u - v : ~v;
+    value = static_cast<std::int32_t>(bits);
+  }
+  return std::to_string(value);
+}
+
 }  // namespace
 
 void Report_second_dot_part(Compiler& c, const std::string& text) {
@@ -155,6 +174,23 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
   if (!copy.empty() && (copy[0] == '-' || copy[0] == '~')) {
     sign = copy[0];
     copy.erase(0, 1);
+  }
+  // A sign alone ("-(K)", "-+40") stands before nothing the operand can take: the record of the
+  // line before must not stand for it.
+  if (sign != 0 && copy.empty()) {
+    op.operand_type = -1;
+    op.operand_text.clear();
+    if (report == 1) Report_not_supported(c, std::string("a '") + sign + "' with no number or name after it");
+    return;
+  }
+  // A second sign ("--40", "~-KP"): the inner value takes the outer sign as a number would.
+  if (sign != 0 && (copy[0] == '-' || copy[0] == '~')) {
+    Resolve_operand(c, report, copy);
+    op.operand_written = text;
+    if (op.operand_type == stConstant) {
+      op.operand_text = Signed_constant_text(sign, Decimal_text_value(op.operand_text));
+    }
+    return;
   }
   std::string base = copy;
   std::string bit_text;
@@ -202,23 +238,23 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     std::uint32_t v = Parse_number_literal(c, base);
     if (sign == '-' && !Check_negative_literal(c, v, base)) v = 0;
     op.operand_type = stConstant;
-    std::int64_t value = v;
-    if (sign != 0 && v == 0 && sign == '-') {
-      value = 0;   // minus zero is zero
-    } else if (sign != 0 && v < 256) {
-      value = sign == '-' ? 256 - static_cast<std::int64_t>(v) : 255 - static_cast<std::int64_t>(v);
-    } else if (sign != 0 && v < 65536) {
-      value = sign == '-' ? 65536 - static_cast<std::int64_t>(v) : 65535 - static_cast<std::int64_t>(v);
-    } else if (sign != 0) {
-      // Above 16 bits the 32-bit two's complement (or complement) as a signed value.
-      std::uint32_t bits = sign == '-' ? 0u - v : ~v;
-      value = static_cast<std::int32_t>(bits);
-    }
-    op.operand_text = std::to_string(value);
+    op.operand_text = Signed_constant_text(sign, v);
   } else if (Is_name_start_char(first)) {
     std::string name = base;
     if (Find_variable(c, report, name) == 0) return;
+    // A named constant takes the sign as the number it stands for would.
+    if (sign != 0 && op.operand_type == stConstant && dot == std::string::npos) {
+      op.operand_text = Signed_constant_text(sign, Decimal_text_value(op.operand_text));
+    }
   } else {
+    // Neither a number nor a name ("#5"): where a statement reads its operand (report 1) the
+    // record of the line before must not stand for it. An expression's reader keeps a
+    // fraction without an integer part (.5) in the record it set up.
+    if (report == 1) {
+      op.operand_type = -1;
+      op.operand_text.clear();
+      Report_error(c, ecText, "'" + text + "' is neither a number nor a name");
+    }
     return;
   }
   if (dot != std::string::npos && !bit_text.empty()) Apply_bit_number(c, bit_text);

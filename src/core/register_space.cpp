@@ -244,6 +244,13 @@ bool Register_operand_fits(Compiler& c) {
     value = std::min(value * 10 + (text[i] - '0'), kPastAnyRegister);
   }
   if (!numeric) return Register_address_fits(c, -1, text);
+  // "--40", "-~K": an address takes one sign at most, a '-' making it negative.
+  const std::string_view signed_text = Written_text(op);
+  if (signed_text.size() > 1 && (signed_text[0] == '-' || signed_text[0] == '~') &&
+      (signed_text[1] == '-' || signed_text[1] == '~')) {
+    Report_not_supported(c, "more than one sign before a register address ('" + std::string(signed_text) + "')");
+    return false;
+  }
   // The sign rule takes "-1" as 255 for a value; written before an address it is negative.
   if (Operand_written_negative(c)) return Register_address_fits(c, -1, op.operand_written);
   // A named constant holds its value in 32 bits: one declared negative (SYMBOL M = -1) is
@@ -274,6 +281,19 @@ bool Value_name_unsigned(Compiler& c) {
   return c.operand.operand_type == stFloatConstant || Register_name_unsigned(c);
 }
 
+bool Sign_stands_alone(Compiler& c) {
+  const std::string& token = c.scan.token;
+  if (token.empty() || token.find_first_not_of("-~") != std::string::npos) return false;
+  // What follows the sign: "(K)" in "-(K)", "+40" in "-+40".
+  const std::string rest = Written_operand_at(c, c.scan.line_pos);
+  if (rest.empty()) {
+    Report_error_code(c, ecSyntax);
+  } else {
+    Report_not_supported(c, "a '" + token.substr(0, 1) + "' before '" + token.substr(1) + rest + "'");
+  }
+  return true;
+}
+
 bool Read_single_value(Compiler& c) {
   Read_operand(c);
   const std::string token = c.scan.token;
@@ -281,12 +301,17 @@ bool Read_single_value(Compiler& c) {
     Report_error_code(c, ecSyntax);
     return false;
   }
+  if (Sign_stands_alone(c)) return false;
   return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) && Value_name_unsigned(c);
 }
 
+std::string Written_operand_text(const Compiler& c) { return std::string(Written_text(c.operand)); }
+
 bool Operand_written_negative(const Compiler& c) {
   const std::string_view written = Written_text(c.operand);
-  return !written.empty() && written[0] == '-' && c.operand.operand_text != "0";
+  // "--40" and "-~40" are the values the sign rule gives them (40 and 41).
+  const bool second_sign = written.size() > 1 && (written[1] == '-' || written[1] == '~');
+  return !written.empty() && written[0] == '-' && !second_sign && c.operand.operand_text != "0";
 }
 
 bool Assembler_register_fits(Compiler& c, const std::string& text) {

@@ -19,8 +19,11 @@ bool Register_address_fits(Compiler& c, std::int64_t address, const std::string&
 // The constant operand just resolved (c.operand) taken as a register's address. A '-' written
 // before it (operand_written) makes the address negative, whatever value the sign rule gives.
 bool Register_operand_fits(Compiler& c);
-// True when the constant operand just resolved was written with a '-' and is not 0.
+// True when the constant operand just resolved was written with a '-' and is not 0; a second
+// sign after it ("--40") leaves the value the sign rule gives.
 bool Operand_written_negative(const Compiler& c);
+// The operand just resolved as it was written, without the blanks before it.
+std::string Written_operand_text(const Compiler& c);
 // False, with an error at the line, when the operand just resolved is a register given by
 // name (a variable, a device register, a label ...) with a '-' or '~' written before it: a
 // register has no sign, and the name alone would be used. A constant is left to the checks of
@@ -34,6 +37,9 @@ bool Register_operand_ok(Compiler& c);
 // Register_name_unsigned, since the name alone would be used. Constants, floating-point ones
 // too, are left to the statement.
 bool Value_name_unsigned(Compiler& c);
+// True, after a report that names what follows it, when the operand just read (the scanner's
+// token) is a sign alone: "-(K)" and "-+40" give the token "-", which stands for no value.
+bool Sign_stands_alone(Compiler& c);
 // Reads the operand at the scan position and resolves it as a statement's single value: an
 // empty one is a syntax error, an unknown one is reported, and a name takes no sign
 // (Value_name_unsigned). False after a report; c.operand holds it, as written in

@@ -1,6 +1,7 @@
 #include "core/scanner.h"
 
 #include <algorithm>
+#include <string_view>
 
 #include "core/driver.h"
 #include "core/reports.h"
@@ -27,6 +28,27 @@ std::pair<std::size_t, std::size_t> Text_span(const std::string& line, std::size
   std::size_t last = line.size();
   while (last > first && Is_blank_or_control_char(line[last - 1])) --last;
   return {first, last};
+}
+std::string Written_operand_at(const Compiler& c, std::int32_t pos) {
+  const std::string& line = c.scan.line_original;
+  std::size_t at = std::min(static_cast<std::size_t>(std::max(pos, 0)), line.size());
+  while (at < line.size() && Is_blank_char(line[at])) ++at;
+  std::size_t end = at;
+  int depth = 0;
+  for (; end < line.size() && !Is_statement_end_char(line[end]); ++end) {
+    const char ch = line[end];
+    if (depth <= 0 && (Is_blank_char(ch) || std::string_view(",]}=<>").find(ch) != std::string_view::npos)) break;
+    if (ch == '(') ++depth;
+    if (ch == ')') --depth;
+  }
+  return line.substr(at, end - at);
+}
+std::string Written_span(const Compiler& c, std::int32_t from, std::int32_t to) {
+  const std::string& line = c.scan.line_original;
+  const std::size_t first = std::min(static_cast<std::size_t>(std::max(from, 0)), line.size());
+  const std::size_t last = std::max(first, std::min(static_cast<std::size_t>(std::max(to, 0)), line.size()));
+  const auto [begin, end] = Text_span(line.substr(first, last - first));
+  return line.substr(first + begin, end - begin);
 }
 bool Is_add_operator_char(char c) { return c == '+' || c == '-'; }
 bool Is_mul_operator_char(char c) { return c == '*' || c == '/'; }

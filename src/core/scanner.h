@@ -21,6 +21,11 @@ bool Is_blank_or_control_char(char c);
 // The first and one past the last character of a line's text from `from` on, without the
 // blanks and control characters around it.
 std::pair<std::size_t, std::size_t> Text_span(const std::string& line, std::size_t from = 0);
+// The operand written at `pos` of the line as the user wrote it, past the blanks before it: up
+// to a blank, a ',', ']', '}', '=', '<' or '>' outside its parentheses, or the statement's end.
+std::string Written_operand_at(const Compiler& c, std::int32_t pos);
+// The text of the line from `from` to `to` as the user wrote it, without blanks around it.
+std::string Written_span(const Compiler& c, std::int32_t from, std::int32_t to);
 bool Is_add_operator_char(char c);
 bool Is_mul_operator_char(char c);
 bool Is_and_operator_char(char c);

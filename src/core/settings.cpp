@@ -33,19 +33,24 @@ bool Is_port_name(const std::string& name) {
 
 // ---- Value readers: each reports what it refuses and then returns false -------------
 
-// A constant expression; the scan position ends on the character after it.
-bool Read_constant(Compiler& c, std::uint32_t& value) {
+// A constant expression; the scan position ends on the character after it. `written`, when
+// given, receives the expression as the source wrote it.
+bool Read_constant(Compiler& c, std::uint32_t& value, std::string* written = nullptr) {
+  const std::int32_t start = c.scan.line_pos;
   value = Evaluate_constant_expression(c);
   if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
+  if (written != nullptr) *written = Written_span(c, start, c.scan.line_pos);
   return c.expr.expression_failed == 0;
 }
 
 // A constant for a setting that the generated code divides by, or counts with: any value
-// the source can write but 0.
+// the source can write but 0 and a negative one, which is named as written.
 bool Read_positive(Compiler& c, const std::string& key, std::uint32_t& value) {
-  if (!Read_constant(c, value)) return false;
-  if (value == 0) {
-    Report_error(c, ecText, key + " must be greater than 0");
+  std::string written;
+  if (!Read_constant(c, value, &written)) return false;
+  if (value == 0 || Negative_constant(value, written)) {
+    const std::string shown = value == 0 ? "" : ", not " + Constant_shown(value, written);
+    Report_error(c, ecText, key + " must be greater than 0" + shown);
     return false;
   }
   return true;
@@ -98,7 +103,12 @@ void Apply_xtal(Compiler& c, const std::string&) {
     return;
   }
   std::uint32_t xtal = 0;
-  if (!Read_constant(c, xtal)) return;
+  std::string written;
+  if (!Read_constant(c, xtal, &written)) return;
+  if (Negative_constant(xtal, written)) {
+    Report_error(c, ecText, "XTAL must be greater than 0, not " + Constant_shown(xtal, written));
+    return;
+  }
   const std::string refusal = Crystal_refusal(c, xtal);
   if (!refusal.empty()) {
     Report_error(c, ecText, refusal);

@@ -108,6 +108,21 @@ std::uint32_t Evaluate_constant_expression(Compiler& c) {
   return evaluator.value;
 }
 
+namespace {
+
+bool Written_with_sign(const std::string& written) { return written.find_first_of("-~") != std::string::npos; }
+
+}  // namespace
+
+bool Negative_constant(std::uint32_t value, const std::string& written) {
+  return value >= 0x80000000u && (Written_with_sign(written) || Is_name_start_char(Char_at(written, 0)));
+}
+
+std::string Constant_shown(std::uint32_t value, const std::string& written) {
+  if (!Negative_constant(value, written)) return std::to_string(value);
+  return Written_with_sign(written) ? written : std::to_string(static_cast<std::int32_t>(value));
+}
+
 bool Peek_constant_expression(Compiler& c, std::optional<std::uint32_t>& value) {
   value.reset();
   if (c.expr.constant_expression != 1) return true;

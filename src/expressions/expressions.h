@@ -15,6 +15,12 @@ void Compile_let(Compiler& c);
 // on steps back by one. Errors (an unknown name, a division by zero ...) are reported; the
 // value is then of no use.
 std::uint32_t Evaluate_constant_expression(Compiler& c);
+// A constant expression whose 32-bit value has its top bit set is a negative one when it is
+// written with a sign (-1 leaves 4294967295) or is a named constant (declared as -1).
+bool Negative_constant(std::uint32_t value, const std::string& written);
+// The constant expression as a message names it: a negative one as written, a named constant
+// declared negative as its negative value, any other as its value.
+std::string Constant_shown(std::uint32_t value, const std::string& written);
 // After Count_expression_terms: the value of the expression at the scan position when it is
 // constant (else `value` stays empty), so that a statement can check it against its range
 // before it compiles the expression. The scan position does not move. False after a report:

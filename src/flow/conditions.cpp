@@ -108,9 +108,13 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
   }
   bool negative = false;
   const char sign = Char_at(c.scan.line_text, c.scan.line_pos);
-  if (sign == '-' || sign == '~') {
-    if (!Is_number_start_char(Char_at(c.scan.line_text, c.scan.line_pos + 1))) {
-      Report_not_supported(c, std::string("a '") + sign + "' before a variable in a condition");
+  const bool signed_operand = sign == '-' || sign == '~';
+  if (signed_operand) {
+    // A sign takes a number or a named constant ("-(40)", "--40" and "- 40" take neither).
+    const char next = Char_at(c.scan.line_text, c.scan.line_pos + 1);
+    if (!Is_number_start_char(next) && !Is_name_start_char(next)) {
+      Report_not_supported(c, std::string("a '") + sign + "' before '" +
+                                  Written_operand_at(c, c.scan.line_pos + 1) + "' in a condition");
       return std::nullopt;
     }
   }
@@ -130,6 +134,10 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
   op.text = c.operand.operand_text;
   op.bit = static_cast<std::uint8_t>(c.operand.operand_bit);
   op.negative = negative;
+  if (signed_operand && c.operand.operand_type != -1 && c.operand.operand_type != stConstant) {
+    Report_not_supported(c, std::string("a '") + sign + "' before a variable in a condition");
+    return std::nullopt;
+  }
   switch (c.operand.operand_type) {
     case -1: return std::nullopt;   // reported
     case stByte: op.kind = "BT"; break;
@@ -139,10 +147,6 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
     default:
       Report_not_supported(c, "'" + text + "' as an operand of a condition");
       return std::nullopt;
-  }
-  if (op.kind != "NM" && negative) {
-    Report_not_supported(c, "a '-' before a variable in a condition");
-    return std::nullopt;
   }
   return op;
 }

@@ -55,6 +55,7 @@ std::int32_t Read_resolved_operand(Compiler& c) {
     Report_error(c, ecSyntax, "");
     return -1;
   }
+  if (Sign_stands_alone(c)) return -1;
   c.operand.operand_type = -1;
   Resolve_operand(c, 1, c.scan.token);
   if (c.operand.operand_type != -1 && c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return -1;

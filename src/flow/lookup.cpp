@@ -76,6 +76,7 @@ bool Read_byte_list(Compiler& c, const std::string& statement, std::vector<std::
         Report_error_code(c, ecSyntax);
         return false;
       }
+      if (Sign_stands_alone(c)) return false;
       Resolve_operand(c, 1, c.scan.token);
       if (c.operand.operand_type != stConstant) {
         Report_error(c, ecText, "Only Constant values allowed in " + statement + " table");
@@ -110,6 +111,7 @@ bool Read_long_list(Compiler& c, const std::string& statement, std::vector<LongE
         Report_error_code(c, ecSyntax);
         return false;
       }
+      if (Sign_stands_alone(c)) return false;
       Resolve_operand(c, 1, c.scan.token);
       if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return false;
       const auto& o = c.operand;

@@ -51,6 +51,7 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
     Report_error_code(c, ecSyntax);
     return index;
   }
+  if (Sign_stands_alone(c)) return {};
   Resolve_operand(c, 1, c.scan.token);
   if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
   const auto& o = c.operand;
@@ -85,6 +86,7 @@ TableOperand Read_table_result(Compiler& c, const std::string& statement) {
     Report_error_code(c, ecSyntax);
     return result;
   }
+  if (Sign_stands_alone(c)) return {};
   Resolve_operand(c, 1, c.scan.token);
   if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
   const auto& o = c.operand;

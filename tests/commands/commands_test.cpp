@@ -316,6 +316,49 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"12F509", "HIGH -B", sign("-", "B")},
       {"12F509", "DELAYMS -B", sign("-", "B")},
       {"12F509", "LOOKUP -B, [1, 2], B", sign("-", "B")},
+      // A '-' before a number or a named constant where a count, a pin, a channel or an address
+      // starting at 0 goes: negative, however the sign rule would take it.
+      {"16F877A", "DELAYMS -1", "DELAYMS value out of range (0 to 65535)"},
+      {"16F877A", "DELAYMS -300", "DELAYMS value out of range (0 to 65535)"},
+      {"16F877A", "SYMBOL K = 3 : DELAYMS -K", "DELAYMS value out of range (0 to 65535)"},
+      {"16F877A", "SYMBOL K = 3 : DELAYMS (-K)", "DELAYMS value out of range (0 to 65535)"},
+      {"16F877A", "DELAYUS -1", "DELAYUS value out of range (0 to 65535)"},
+      {"16F877A", "SYMBOL K = 40 : DELAYUS -K", "DELAYUS value out of range (0 to 65535)"},
+      {"16F877A", "PAUSE -5", "PAUSE value out of range (0 to 65535)"},
+      {"16F877A", "PAUSEUS -5", "PAUSEUS value out of range (0 to 65535)"},
+      {"16F877A", "SLEEP -1", "SLEEP value out of range (0 to 65535)"},
+      {"16F877A", "NAP -1", "NAP value out of range (0 to 7)"},
+      {"12F509", "SYMBOL K = 40 : DELAYMS -K", "DELAYMS value out of range (0 to 65535)"},
+      {"16F877A", "PULSOUT PORTB.0, -1", "Value -1 out of range for PULSOUT (0 to 65535)"},
+      {"16F877A", "SYMBOL KP = 40 : PULSOUT PORTB.0, -KP", "Value -KP out of range for PULSOUT (0 to 65535)"},
+      {"16F877A", "COUNT PORTB.0, -1, B", "Value -1 out of range for COUNT (0 to 65535)"},
+      {"16F877A", "SOUND PORTB.0, [-1, 10]", "Value -1 out of range for SOUND (0 to 255)"},
+      {"16F877A", "SOUND PORTB.0, [10, -1]", "Value -1 out of range for SOUND (0 to 255)"},
+      {"16F877A", "EWRITE -1, [-1]", "EEPROM address -1 out of range (the device has 256 bytes of EEPROM)"},
+      {"16F877A", "SYMBOL K = 1 : B = EREAD -K", "EEPROM address -K out of range (the device has 256 bytes of EEPROM)"},
+      {"16F877A", "HIGH -1", "Pin number -1 out of range (0 to 15)"},
+      {"16F877A", "SYMBOL K = 1 : LOW -K", "Pin number -K out of range (0 to 15)"},
+      {"16F877A", "PULSOUT -1, 10", "Pin number -1 out of range (0 to 15)"},
+      {"16F877A", "B = ADIN -1", "A/D channel -1 out of range (the device has 8 channels)"},
+      // A '~' before a named constant is the complement the number takes: ~40 is 215.
+      {"12F509", "SYMBOL K = 40 : POKE ~K, 5", past("215", "12F509", "63")},
+      {"12F509", "SYMBOL K = 40 : B = PEEK ~K", past("215", "12F509", "63")},
+      {"16F84A", "SYMBOL K = 40 : B = EREAD ~K", "EEPROM address 215 out of range (the device has 64 bytes of EEPROM)"},
+      // A sign before what is neither a number nor a name, or two signs before a register,
+      // named as written.
+      {"16F877A", "SYMBOL K = 40 : B = PULSIN PORTB.1, -(K)", "a '-' before '(K)' is not supported"},
+      {"16F877A", "POKE -+40, 5", "a '-' before '+40' is not supported"},
+      {"16F877A", "SYMBOL K = 40 : POKE -(K), 5", "a '-' before '(K)' is not supported"},
+      {"16F877A", "SYMBOL K = 40 : POKE 40, -(K)", "a '-' before '(K)' is not supported"},
+      {"16F877A", "SYMBOL K = 40 : LOOKUP 0, [-(K), 2], B", "a '-' before '(K)' is not supported"},
+      {"16F877A", "SYMBOL K = 40 : IF B = -(K) THEN B = 1", "a '-' before '(K)' in a condition is not supported"},
+      {"16F877A", "POKE --40, 5", "more than one sign before a register address ('--40') is not supported"},
+      {"16F877A", "SYMBOL K = 40 : B = PEEK ~-K", "more than one sign before a register address ('~-K') is not supported"},
+      {"16F877A", "DIM X AS BYTE AT -1", "AT address -1 is outside the RAM of the 16F877A (0 to 511)"},
+      {"16F877A", "DIM X AS WORD AT -1", "AT address -1 (a WORD, two bytes) is outside the RAM of the 16F877A (0 to 511)"},
+      {"16F877A", "SYMBOL K = 1 : DIM X AS BYTE AT -K", "AT address -K is outside the RAM of the 16F877A (0 to 511)"},
+      {"16F877A", "DIM X AS BYTE AT $FFFFFFFF", "AT address 4294967295 is outside the RAM of the 16F877A (0 to 511)"},
+      {"16F877A", "SYMBOL M = -1 : DIM X AS BYTE AT M", "AT address -1 is outside the RAM of the 16F877A (0 to 511)"},
   };
   for (const auto& k : cases) {
     Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,
@@ -352,8 +395,12 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
         "TRIS 1Fh", "TRIS 110b", "TRIS 6d", "TRIS 6o", "TRIS 6q", "TRIS ~6h", "TRIS 6h : NOP", "TRIS 6h ' port B",
         // A sign before a number or a named constant read as a single value, and a sign that an
         // expression or an item list computes.
-        "DELAYMS -1", "DELAYMS ~1", "SYMBOL K = 3 : DELAYMS -K", "DELAYMS -B + 1", "HIGH -0", "PULSOUT PORTB.0, -1",
-        "EWRITE -1, [-1]", "POKE 40, -1", "POKE 40, -B + 0", "SOUND PORTB.0, [-1, 10]", "DATA -1", "DATA B",
+        "DELAYMS ~1", "DELAYMS -0", "SYMBOL K = 3 : DELAYMS ~K", "SYMBOL K = 0 : DELAYMS -K", "DELAYMS -B + 1",
+        "HIGH -0", "PULSOUT PORTB.0, ~1", "EWRITE 0, [-1]", "SYMBOL K = 40 : EWRITE 0, [-K]", "POKE 40, -1",
+        "SYMBOL K = 40 : POKE 40, -K", "SYMBOL K = 40 : POKE ~K, 5", "SYMBOL K = 40 : B = PEEK ~K",
+        "SYMBOL K = 40 : LOOKUP 0, [-K, 2], B", "LOOKUP 0, [--40, 2], B", "POKE 40, -B + 0",
+        "SOUND PORTB.0, [~1, 10]", "DATA -1", "DATA B", "SYMBOL K = 40 : IF B = -K THEN B = 1",
+        "SYMBOL K = 40 : IF -K = B THEN B = 1", "SYMBOL K = 40 : IF B = ~K THEN B = 1", "DIM X AS BYTE AT 511",
         "FOR B = -1 TO 10 : NEXT", "FOR B = 10 TO 1 STEP -1 : NEXT", "FOR B = 10 TO 1 STEP -B : NEXT",
         "FOR B = 0 TO -B + 10 : NEXT", "LOOKUP -B + 0, [1, 2], B", "LOOKUPL B, [-1, 2], B", "B = LOOKUP ~1, [1, 2]",
         "IF B = -5 THEN B = 1", "IF B = ~5 THEN B = 1", "IF ~B + 0 = 5 THEN B = 1", "B = -B", "B = ~B",
@@ -368,6 +415,28 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
 // Every statement whose item list may hold STR or CSTR (byte-array text) refuses the item
 // with the same report, wherever it stands in the list; a variable whose name begins with
 // STR is an item like any other.
+// A sign before what is neither a number nor a name, or an operand that is neither, is refused
+// with the same message whatever line stood before it: the operand of that line (a variable,
+// a constant, a failed lookup) never stands for it.
+TEST(Commands, ALoneSignIsRefusedWhateverLineStoodBefore) {
+  const std::string before[] = {"", "B = 1", "POKE 40, B", "POKE 600, 5", "B = PEEK -B", "POKE 40, 7"};
+  const std::pair<std::string, std::string> statements[] = {
+      {"POKE -(K), 5", "a '-' before '(K)' is not supported"},
+      {"POKE -+40, 5", "a '-' before '+40' is not supported"},
+      {"B = PULSIN PORTB.1, -(K)", "a '-' before '(K)' is not supported"},
+      {"LOOKUP 0, [-(K), 2], B", "a '-' before '(K)' is not supported"},
+      {"POKE --40, 5", "more than one sign before a register address ('--40') is not supported"},
+      {"POKE #5, 1", "'#5' is neither a number nor a name"},
+      {"LOOKUP 0, [#5, 2], B", "'#5' is neither a number nor a name"},
+  };
+  for (const auto& line : before) {
+    for (const auto& [statement, message] : statements) {
+      Expect_refused("DEVICE 16F877A\nDIM B AS BYTE\nSYMBOL K = 40\n" + line + "\n" + statement,
+                     "Line [5]\tIn file [prog.bas]\t\t*** " + message + "! ***");
+    }
+  }
+}
+
 TEST(Commands, StringItemsRefused) {
   const std::string head14 = "DEVICE 16F877A\nDIM A AS BYTE\nDIM STR1 AS BYTE\n";
   const std::string head12 = "DEVICE 16F505\nDIM A AS BYTE\nDIM STR1 AS BYTE\n";

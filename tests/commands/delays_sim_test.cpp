@@ -61,7 +61,9 @@ const DelayProgram kPrograms[] = {
       {"DELAYUS 770", 770, 776},  {"DELAYUS 1000", 1000, 1006}, {"DELAYUS W", 300, 306},
       {"PAUSEUS (B)", 100, 100},  {"DELAYUS B + 1", 101, 115},  {"DELAYMS 0", 0, 30},
       {"DELAYMS 1", 1000, 1030},  {"DELAYMS 5", 5000, 5030},    {"PAUSE (B)", 100000, 100030},
-      {"DELAYMS W", 300000, 300030}, {"DELAYMS 1000", 1000000, 1000030}, {"DELAYMS F", 1000, 1030}}},
+      {"DELAYMS W", 300000, 300030}, {"DELAYMS 1000", 1000000, 1000030}, {"DELAYMS F", 1000, 1030},
+      // A '~' before a named constant complements it as it does the number: ~155 is 100.
+      {"SYMBOL KU = 155 : DELAYUS ~KU", 100, 100}, {"SYMBOL KM = 250 : DELAYMS ~KM", 5000, 5030}}},
     {"16F628A", "p16f628a", 20,
      {{"DELAYUS 1", 5, 5}, {"DELAYUS 2", 10, 10}, {"DELAYUS 3", 15, 15}, {"DELAYUS 100", 500, 500},
       {"DELAYUS 1000", 5000, 5007}, {"DELAYMS 2", 10000, 10060}}},

@@ -28,6 +28,10 @@ TEST(Lcd, RefusedStatements) {
       {"RSOUT AT 0, 1", "LCD line 0 is outside the display"},
       {"DECLARE LCD_LINES 1\nPRINT AT 2, 1", "its lines are 1 to 1"},
       {"DECLARE LCD_LINES 4\nCURSOR 5, B", "LCD line 5 is outside the display: its lines are 1 to 4"},
+      // A negative line, named as written (the sign rule would make -255 line 1).
+      {"PRINT AT -1, 1, \"x\"", "LCD line -1 is outside the display: its lines are 1 to 2"},
+      {"PRINT AT -255, B, \"x\"", "LCD line -255 is outside the display: its lines are 1 to 2"},
+      {"SYMBOL K = 1\nCURSOR -K, 1", "LCD line -K is outside the display: its lines are 1 to 2"},
       {"PRINT AT 1 1", "Comma missing"},
       {"PRINT \"abc", "End Quote Expected"},
       {"RSOUT \"abc", "End Quote Expected"},

@@ -192,7 +192,9 @@ TEST(BadInput, StatementsCheckTheirOperands) {
       {"text after GOTO (...)", Program("GOTO (SUB) X\r\n"), {"Unrecognised character ' X '"}},
       {"ORG beyond the program memory", Program("ORG 99999\r\n"),
        {"ORG address 99999 lies outside the program memory of the 16F84 (0 to 1023)"}},
-      {"ORG -1", Program("ORG -1\r\n"), {"ORG address 4294967295 lies outside"}},
+      // A negative address is named as written, a large one as its value.
+      {"ORG -1", Program("ORG -1\r\n"), {"ORG address -1 lies outside"}},
+      {"ORG $FFFFFFFF", Program("ORG $FFFFFFFF\r\n"), {"ORG address 4294967295 lies outside"}},
       {"junk after ORG's number", Program("ORG 1GOTO\r\n"), {"'1GOTO' is not a valid number"}},
       {"CONFIG with a variable", Program("DEVICE 16F877A\r\nDIM KK AS BYTE\r\nCONFIG HS_OSC, KK\r\n"),
        {"Line [3]", "Invalid Fuse setting [ KK ]"}},

@@ -190,10 +190,18 @@ TEST(Declare, CrystalAndBaudRate) {
        }},
       // The library divides by both.
       {{"DECLARE XTAL 0"}, "XTAL must be greater than 0", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
-      // -4 is the constant 4294967292.
-      {{"DECLARE XTAL -4"}, "XTAL = 4294967292 is faster than the 16F84 serves: its highest crystal is 20 MHz (HS mode)",
-       "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
+      // A negative crystal or rate is named as written, not as its 32-bit pattern.
+      {{"DECLARE XTAL -4"}, "XTAL must be greater than 0, not -4", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
+      {{"DIM B AS BYTE", "DECLARE XTAL -B"}, "XTAL must be greater than 0, not -B", "",
+       [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
+      {{"SYMBOL K = 4", "XTAL = 0 - K"}, "XTAL must be greater than 0, not 0 - K", "", nullptr},
       {{"DECLARE SERIAL_BAUD 0"}, "SERIAL_BAUD must be greater than 0", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
+      {{"DECLARE SERIAL_BAUD -9600"}, "SERIAL_BAUD must be greater than 0, not -9600", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
+      {{"SYMBOL K = 9600", "SERIAL_BAUD = -K"}, "SERIAL_BAUD must be greater than 0, not -K", "",
+       [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
+      {{"SYMBOL K = -2400", "SERIAL_BAUD = K"}, "SERIAL_BAUD must be greater than 0, not -2400", "",
        [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
       {{"SERIAL_BAUD = 2400"}, "", "", [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 2400); }},
       // A device without an HS oscillator mode runs a crystal in XT mode, up to 4 MHz.
