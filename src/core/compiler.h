@@ -309,6 +309,9 @@ struct Operand {
   // The text Resolve_operand was given last, with its sign: a '-' before a register's
   // address makes it negative, where the sign rule takes a value modulo 256 or 65536.
   std::string operand_written;
+  // A '-' before a named constant declared negative (-M with M = -1): the value is positive,
+  // though written with a '-'.
+  bool sign_cancels = false;
   // Array index readers.
   std::string index_operand_text;
   std::uint8_t index_operand_kind = 0;

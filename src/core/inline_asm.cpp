@@ -351,6 +351,7 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
     return Assembler_operand_numbers(c, s.token) && Assembler_register_fits(c, s.token);
   }
   Read_operand(c);
+  if (Sign_stands_alone(c)) return false;
   const std::string name = s.token;
   if (name.empty()) {
     Report_error_code(c, ecSyntax);
@@ -554,7 +555,7 @@ std::optional<std::int64_t> Assembler_suffix_number(std::string_view run) {
 // the assembler, as written.
 void Tris_form(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
-  if (!Read_target(c)) return;
+  if (!Read_target(c) || Sign_stands_alone(c)) return;
   std::string port = c.scan.token;
   const bool minus = port[0] == '-';
   if (const auto suffixed = Assembler_suffix_number(std::string_view(port).substr(minus ? 1 : 0))) {

@@ -169,6 +169,7 @@ void Report_second_dot_part(Compiler& c, const std::string& text) {
 void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) {
   auto& op = c.operand;
   op.operand_written = text;
+  op.sign_cancels = false;
   std::string copy = text;
   char sign = 0;
   if (!copy.empty() && (copy[0] == '-' || copy[0] == '~')) {
@@ -244,7 +245,9 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     if (Find_variable(c, report, name) == 0) return;
     // A named constant takes the sign as the number it stands for would.
     if (sign != 0 && op.operand_type == stConstant && dot == std::string::npos) {
-      op.operand_text = Signed_constant_text(sign, Decimal_text_value(op.operand_text));
+      const std::uint32_t value = Decimal_text_value(op.operand_text);
+      op.sign_cancels = sign == '-' && value >= 0x80000000u;
+      op.operand_text = Signed_constant_text(sign, value);
     }
   } else {
     // Neither a number nor a name ("#5"): where a statement reads its operand (report 1) the

@@ -428,6 +428,9 @@ TEST(Commands, ALoneSignIsRefusedWhateverLineStoodBefore) {
       {"POKE --40, 5", "more than one sign before a register address ('--40') is not supported"},
       {"POKE #5, 1", "'#5' is neither a number nor a name"},
       {"LOOKUP 0, [#5, 2], B", "'#5' is neither a number nor a name"},
+      {"CLRF -+40", "a '-' before '+40' is not supported"},
+      {"INCF -(K), F", "a '-' before '(K)' is not supported"},
+      {"TRIS -(6)", "a '-' before '(6)' is not supported"},
   };
   for (const auto& line : before) {
     for (const auto& [statement, message] : statements) {

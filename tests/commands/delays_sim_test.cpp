@@ -63,7 +63,9 @@ const DelayProgram kPrograms[] = {
       {"DELAYMS 1", 1000, 1030},  {"DELAYMS 5", 5000, 5030},    {"PAUSE (B)", 100000, 100030},
       {"DELAYMS W", 300000, 300030}, {"DELAYMS 1000", 1000000, 1000030}, {"DELAYMS F", 1000, 1030},
       // A '~' before a named constant complements it as it does the number: ~155 is 100.
-      {"SYMBOL KU = 155 : DELAYUS ~KU", 100, 100}, {"SYMBOL KM = 250 : DELAYMS ~KM", 5000, 5030}}},
+      {"SYMBOL KU = 155 : DELAYUS ~KU", 100, 100}, {"SYMBOL KM = 250 : DELAYMS ~KM", 5000, 5030},
+      // A '-' before a constant declared negative makes it positive: -(-2) is 2.
+      {"SYMBOL KN = -2 : DELAYMS -KN", 2000, 2030}}},
     {"16F628A", "p16f628a", 20,
      {{"DELAYUS 1", 5, 5}, {"DELAYUS 2", 10, 10}, {"DELAYUS 3", 15, 15}, {"DELAYUS 100", 500, 500},
       {"DELAYUS 1000", 5000, 5007}, {"DELAYMS 2", 10000, 10060}}},
