@@ -3,15 +3,17 @@
 // channel that the calling statement selected in BPFH (output) or RPFH (input).
 //
 // Bit timing: one bit of rsout and of the rsin receive loop is the delay sr@dly plus 14
-// instruction cycles of the loop around it, on both cores. sr@dly pads a few cycles and
-// waits through dlus@w, whose time from the load of the low count byte to its return is
-// known to the cycle (Dlus_cycles); the count and the pad are chosen together so that the
-// bit is the rate's to half a cycle, or the shortest the loop can do. The receiver times the
-// way from the start edge it saw to the middle of the first data bit the same way, then
-// samples a bit time apart.
+// instruction cycles of the loop around it, on both cores. sr@dly waits through dlus@w,
+// whose time from the load of the low count byte to its return is known to the cycle
+// (Dlus_cycles), after a few cycles of filler where the count alone cannot come close
+// enough to the rate (Timing_for): a rate the counts serve costs no filler words. The
+// receiver times the way from the start edge it saw to the middle of the first data bit the
+// same way, in a delay followed by the first bit time or in one delay, then samples a bit
+// time apart.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "library/library.h"
 #include "library/writer.h"
@@ -55,6 +57,14 @@ double Dlus_cycles(bool core12, std::int32_t x, std::int32_t n) {
 constexpr std::int32_t kLoopCycles = 14;   // the bit loop's own cycles around sr@dly
 constexpr double kBitTolerance = 0.02;     // largest relative bit-time error accepted
 
+// A bit that misses the rate by no more than this share needs no filler cycles: RSOUT's
+// frame drifts by at most 5% of a bit, and the receiver centres its samples on the drift.
+constexpr double kPlainBitTolerance = 0.008;
+
+// The receiver's samples fall this close to the middle of each bit (by the model below),
+// whichever pass of the wait saw the start edge; the chip's own are within 0.35-0.65.
+constexpr double kSampleMargin = 0.12;
+
 // A wait of dlus@w with `pad` cycles of filler before it: `cycles` in all with the
 // `fixed` cycles around it.
 struct Delay {
@@ -63,57 +73,120 @@ struct Delay {
   double cycles = 0;
 };
 
-// The count of at least the minimum and the pad (less than one count step) whose wait comes
-// closest to `target` cycles; the fewest pad cycles among equals.
-Delay Closest_delay(const LibraryWriter& w, double target, double fixed) {
+std::int32_t Most_pad(std::int32_t x) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>((std::int64_t{x} + 3) / 4 - 1, 0, 4));
+}
+
+// The words that `pad` cycles of filler take.
+std::int32_t Pad_words(std::int32_t pad) { return (pad + 1) / 2; }
+
+// The count of at least the minimum whose wait with `pad` cycles of filler comes closest to
+// `target` cycles.
+Delay Closest_count(const LibraryWriter& w, double target, double fixed, std::int32_t pad) {
   const std::int32_t x = w.c.xtal_mhz;
   const std::int32_t minimum = Dlus_minimum(w.core12, x);
-  const auto most_pad = static_cast<std::int32_t>(std::clamp<std::int64_t>((std::int64_t{x} + 3) / 4 - 1, 0, 4));
-  const double guess = std::round((target - fixed + 1) * 4.0 / x);
+  const double guess = std::round((target - fixed - pad + 1) * 4.0 / x);
   const auto first = static_cast<std::int32_t>(std::clamp(guess - 6, 0.0, 70000.0));
   Delay best;
   double best_error = 1e18;
   const std::int32_t low = std::max(first, minimum);
   for (std::int32_t n = low; n <= low + 12; ++n) {
-    for (std::int32_t pad = 0; pad <= most_pad; ++pad) {
-      const double cycles = fixed + pad + Dlus_cycles(w.core12, x, n);
-      if (std::fabs(cycles - target) < best_error - 1e-9) {
-        best_error = std::fabs(cycles - target);
-        best = {n, pad, cycles};
-      }
+    const double cycles = fixed + pad + Dlus_cycles(w.core12, x, n);
+    if (std::fabs(cycles - target) < best_error - 1e-9) {
+      best_error = std::fabs(cycles - target);
+      best = {n, pad, cycles};
     }
   }
   return best;
 }
 
-// rsin@st from the pin test that saw the start edge to the first sample: its pad and dlus@w
-// and 9 cycles when it waits the whole way in one delay; the bit loop less 3 cycles in place
-// of the 9 when it ends with a bit time (a wait too long for one 16-bit count). The edge
-// came 1.5 cycles before that test, on the average of rsin's 4-cycle wait.
-constexpr double kFirstSampleCycles = 9;
-constexpr double kEdgeBeforeTest = 1.5;
+// How a wait finds the start edge: the pin test that sees it comes `earliest` to `latest`
+// cycles after the edge (`mean` on the average of an edge at any moment), and rsin@st starts
+// `entry` cycles after that test.
+struct Poll {
+  double earliest, latest, mean, entry;
+};
+// rsin: a 4-cycle pass whose test skips into rsin@st.
+constexpr Poll kRsinPoll{0, 3, 1.5, 2};
+
+// rsin@st from its entry to the first sample: its pad and dlus@w and 7 cycles when it waits
+// the whole way in one delay and then jumps over the first call of sr@dly; the bit loop less
+// 5 cycles in place of the 7 when that call ends the wait.
+constexpr double kFirstSampleCycles = 7;
+constexpr double kSplitFirstLess = 5;
 
 struct Timing {
   bool ok = false;
-  Delay bit;                     // sr@dly: a bit time less the bit loop's own cycles
-  Delay first;                   // rsin@st's wait for the first sample
+  Delay bit;                          // sr@dly: a bit time less the bit loop's own cycles
+  Delay first;                        // rsin@st's wait for the first sample
   bool first_ends_with_bit = false;   // rsin@st calls sr@dly before the first sample
 };
 
+// The farthest a sample falls from the middle of its bit, as a share of the bit: the first
+// sample `first` cycles after rsin@st's entry, one every `bit_cycles` after it.
+double Worst_sample(double bit, double first, double bit_cycles, const Poll& p) {
+  double worst = 0;
+  for (double latency : {p.earliest, p.latest}) {
+    for (int k : {0, 7}) {
+      const double at = latency + p.entry + first + k * bit_cycles;
+      worst = std::max(worst, std::fabs(at / bit - (1.5 + k)));
+    }
+  }
+  return worst;
+}
+
+// The bit delay and rsin@st's first wait for `baud`: the fewest words whose bit is within
+// kPlainBitTolerance of the rate and whose samples lie within kSampleMargin of the middle;
+// failing that, the closest.
 Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
   Timing t;
   const double x = w.c.xtal_mhz;
   if (baud <= 0 || x <= 0) return t;
   const double bit = x * 1000000.0 / 4.0 / baud;
-  t.bit = Closest_delay(w, bit, kLoopCycles);
-  const double first_sample = 1.5 * bit - kEdgeBeforeTest;
-  t.first = Closest_delay(w, first_sample, kFirstSampleCycles);
-  if (t.first.count > 65535) {
-    t.first_ends_with_bit = true;
-    t.first = Closest_delay(w, first_sample, t.bit.cycles - 3);
+  const std::int32_t most_pad = Most_pad(w.c.xtal_mhz);
+  const bool receives = w.r.need_rsin2 != 0 || w.r.need_rsin != 0;
+  std::int32_t best_words = 0;
+  double best_score = 1e18;
+  bool best_good = false;
+  for (std::int32_t bit_pad = 0; bit_pad <= most_pad; ++bit_pad) {
+    const Delay b = Closest_count(w, bit, kLoopCycles, bit_pad);
+    const double bit_error = std::fabs(b.cycles - bit) / bit;
+    for (bool split : {true, false}) {
+      for (std::int32_t first_pad = 0; first_pad <= most_pad; ++first_pad) {
+        {
+          const std::vector<Poll> polls = {kRsinPoll};
+          const double reach = kRsinPoll.mean + kRsinPoll.entry;
+          // Aimed so that the samples' drift over the byte is centred on the bits' middles.
+          const double target = 1.5 * bit - 3.5 * (b.cycles - bit) - reach;
+          const double fixed = split ? b.cycles - kSplitFirstLess : kFirstSampleCycles;
+          const Delay f = Closest_count(w, target, fixed, first_pad);
+          if (f.count > 65535) continue;
+          double worst = 0;
+          for (const Poll& p : polls) worst = std::max(worst, Worst_sample(bit, f.cycles, b.cycles, p));
+          std::int32_t words = Pad_words(bit_pad);
+          if (receives) words += Pad_words(first_pad) + (split ? 0 : 1);
+          // The bit is plain within the tolerance, or to the cycle where that is finer.
+          const bool plain_bit = std::fabs(b.cycles - bit) <= std::max(kPlainBitTolerance * bit, 0.5);
+          // The first sample within the bit tolerance of 1.5 bits after the edge, on the average.
+          const bool first_close = std::fabs(reach + f.cycles - 1.5 * bit) <= kBitTolerance * 1.5 * bit + 0.5;
+          const bool good = plain_bit && (!receives || (worst <= kSampleMargin && first_close));
+          // Without a receiver the first wait is only the rate's check: the closest is kept.
+          const double score = receives ? worst + bit_error : bit_error + std::fabs(f.cycles - target) / bit;
+          const bool better = good ? !best_good || words < best_words || (words == best_words && score < best_score - 1e-12)
+                                   : !best_good && score < best_score - 1e-12;
+          if (!better) continue;
+          best_good = good;
+          best_words = words;
+          best_score = score;
+          t.bit = b;
+          t.first = f;
+          t.first_ends_with_bit = split;
+          t.ok = b.count < 65536 && bit_error <= kBitTolerance &&
+                 ((good && receives) || std::fabs(f.cycles - target) <= kBitTolerance * bit);
+        }
+      }
+    }
   }
-  t.ok = t.bit.count < 65536 && t.first.count < 65536 && std::fabs(t.bit.cycles - bit) <= kBitTolerance * bit &&
-         std::fabs(t.first.cycles - first_sample) <= kBitTolerance * bit;
   return t;
 }
 
