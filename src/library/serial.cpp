@@ -8,8 +8,9 @@
 // (Dlus_cycles), after a few cycles of filler where the count alone cannot come close
 // enough to the rate (Timing_for): a rate the counts serve costs no filler words. The
 // receiver times the way from the start edge it saw to the middle of the first data bit the
-// same way, in a delay followed by the first bit time or in one delay, then samples a bit
-// time apart.
+// same way, in a delay followed by the first bit time or in one delay, aimed for the wait
+// that saw the edge (rsin's 4-cycle pass, rsin2's pass with its time-out, or the average of
+// the two where a program has both), then samples a bit time apart.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
@@ -108,6 +109,11 @@ struct Poll {
 };
 // rsin: a 4-cycle pass whose test skips into rsin@st.
 constexpr Poll kRsinPoll{0, 3, 1.5, 2};
+// rsin2: a 20-cycle pass that tests the pin every 10 cycles and jumps to rsin@st.
+constexpr Poll kRsin2Poll{0, 9, 4.5, 3};
+// rsin2's quick pass: 25 cycles that test the pin 4 to 6 cycles apart (5 words more).
+constexpr Poll kRsin2QuickPoll{0, 5, 52.0 / 25, 3};
+constexpr std::int32_t kQuickPassWords = 5;
 
 // rsin@st from its entry to the first sample: its pad and dlus@w and 7 cycles when it waits
 // the whole way in one delay and then jumps over the first call of sr@dly; the bit loop less
@@ -120,6 +126,7 @@ struct Timing {
   Delay bit;                          // sr@dly: a bit time less the bit loop's own cycles
   Delay first;                        // rsin@st's wait for the first sample
   bool first_ends_with_bit = false;   // rsin@st calls sr@dly before the first sample
+  bool quick_rsin2 = false;           // rsin2 tests the pin 4 to 6 cycles apart
 };
 
 // The farthest a sample falls from the middle of its bit, as a share of the bit: the first
@@ -135,16 +142,17 @@ double Worst_sample(double bit, double first, double bit_cycles, const Poll& p) 
   return worst;
 }
 
-// The bit delay and rsin@st's first wait for `baud`: the fewest words whose bit is within
-// kPlainBitTolerance of the rate and whose samples lie within kSampleMargin of the middle;
-// failing that, the closest.
+// The bit delay, rsin@st's first wait and rsin2's pass for `baud`: the fewest words whose bit
+// is within kPlainBitTolerance of the rate and whose samples lie within kSampleMargin of the
+// middle for each receive routine of the program; failing that, the closest.
 Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
   Timing t;
   const double x = w.c.xtal_mhz;
   if (baud <= 0 || x <= 0) return t;
   const double bit = x * 1000000.0 / 4.0 / baud;
   const std::int32_t most_pad = Most_pad(w.c.xtal_mhz);
-  const bool receives = w.r.need_rsin2 != 0 || w.r.need_rsin != 0;
+  const bool rsin2 = w.r.need_rsin2 != 0;
+  const bool receives = rsin2 || w.r.need_rsin != 0;
   std::int32_t best_words = 0;
   double best_score = 1e18;
   bool best_good = false;
@@ -153,9 +161,13 @@ Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
     const double bit_error = std::fabs(b.cycles - bit) / bit;
     for (bool split : {true, false}) {
       for (std::int32_t first_pad = 0; first_pad <= most_pad; ++first_pad) {
-        {
-          const std::vector<Poll> polls = {kRsinPoll};
-          const double reach = kRsinPoll.mean + kRsinPoll.entry;
+        for (bool quick : {false, true}) {
+          if (quick && !rsin2) continue;
+          std::vector<Poll> polls;
+          if (w.r.need_rsin || !receives) polls.push_back(kRsinPoll);
+          if (rsin2) polls.push_back(quick ? kRsin2QuickPoll : kRsin2Poll);
+          double reach = 0;
+          for (const Poll& p : polls) reach += (p.mean + p.entry) / static_cast<double>(polls.size());
           // Aimed so that the samples' drift over the byte is centred on the bits' middles.
           const double target = 1.5 * bit - 3.5 * (b.cycles - bit) - reach;
           const double fixed = split ? b.cycles - kSplitFirstLess : kFirstSampleCycles;
@@ -164,7 +176,7 @@ Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
           double worst = 0;
           for (const Poll& p : polls) worst = std::max(worst, Worst_sample(bit, f.cycles, b.cycles, p));
           std::int32_t words = Pad_words(bit_pad);
-          if (receives) words += Pad_words(first_pad) + (split ? 0 : 1);
+          if (receives) words += Pad_words(first_pad) + (split ? 0 : 1) + (quick ? kQuickPassWords : 0);
           // The bit is plain within the tolerance, or to the cycle where that is finer.
           const bool plain_bit = std::fabs(b.cycles - bit) <= std::max(kPlainBitTolerance * bit, 0.5);
           // The first sample within the bit tolerance of 1.5 bits after the edge, on the average.
@@ -181,6 +193,7 @@ Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
           t.bit = b;
           t.first = f;
           t.first_ends_with_bit = split;
+          t.quick_rsin2 = quick;
           t.ok = b.count < 65536 && bit_error <= kBitTolerance &&
                  ((good && receives) || std::fabs(f.cycles - target) <= kBitTolerance * bit);
         }
@@ -328,13 +341,16 @@ void Write_rsout(LibraryWriter& w) {
 
 // rsin2: rsin with a time-out; the carry is clear after it. 14-bit: RSIN_TIMEOUT
 // milliseconds; 12-bit: PP3:PP3H milliseconds, loaded by the statement. The waiting loop
-// takes 20 cycles a pass and looks at the pin twice in it.
+// takes 20 cycles a pass and looks at the pin twice in it, 10 cycles apart; where the rate
+// needs it (Timing_for), 25 cycles a pass that look at the pin five times, 4 to 6 apart.
 void Write_rsin2(LibraryWriter& w) {
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1"), status = w.Reg("STATUS");
   const std::uint32_t x = static_cast<std::uint32_t>(w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1);
-  const std::uint32_t passes = (x * 50) >> 2;
+  const bool quick = Timing_for(w, w.c.settings.serial_baud).quick_rsin2;
+  const std::uint32_t passes = quick ? x * 10 : (x * 50) >> 2;
   const std::string skpc = w.core12 ? "btfss " + status + ",0" : "skpc";
   const std::string skpnz = w.core12 ? "btfsc " + status + ",2" : "skpnz";
+  const std::string reload = "movlw " + std::to_string(passes > 1 ? (passes - 1) & 255 : 0);
   Rsin_equates(w);
   if (w.core12) {
     w.Code_at("rsin2", "movfw " + w.Reg("PP3"));
@@ -350,25 +366,49 @@ void Write_rsin2(LibraryWriter& w) {
   }
   w.Code("clrf " + pp1);
   Rsin_pin_input(w, "");
-  w.Code(Pad(w));                          // 1
-  w.Code(Skip_if_idle(w));                 // 2 while idle
-  w.Code("goto rsin@st");
-  w.Code("movlw 255");                     // 4
-  w.Code("addwf " + pp1 + ",f");           // 5
-  w.Code(skpc);                            // 7
-  w.Code("addwf " + pp0 + ",f");
-  w.Code(skpc);                            // 9
-  w.Code("addwf " + pp0h + ",f");
-  w.Code(skpc);                            // 11
-  w.Code("goto i@nt");
-  w.Code(Skip_if_idle(w));                 // 13
-  w.Code("goto rsin@st");
-  w.Code("incf " + pp1 + ",w");            // 14
-  w.Code("movlw " + std::to_string(passes > 1 ? (passes - 1) & 255 : 0));   // 15
-  w.Code(skpnz);                           // 17
-  w.Code("movwf " + pp1);
-  w.Code("nop");                           // 18
-  w.Code("goto $ - 18");                   // 20
+  auto look = [&] {
+    w.Code(Skip_if_idle(w));
+    w.Code("goto rsin@st");
+  };
+  if (quick) {
+    look();                                  // 0
+    w.Code(Pad(w));                          // 2
+    w.Code("movlw 255");
+    w.Code("addwf " + pp1 + ",f");
+    look();                                  // 5
+    w.Code(skpc);
+    w.Code("addwf " + pp0 + ",f");
+    w.Code(skpc);
+    w.Code("addwf " + pp0h + ",f");
+    look();                                  // 11
+    w.Code("incf " + pp1 + ",w");
+    w.Code(reload);
+    w.Code(skpnz);
+    w.Code("movwf " + pp1);
+    look();                                  // 17
+    w.Code(skpc);                            // 19: the borrow of PP0H
+    w.Code("goto i@nt");
+    look();                                  // 21
+    w.Code("goto $ - 23");                   // 23
+  } else {
+    w.Code(Pad(w));                          // 1
+    look();                                  // 2 while idle
+    w.Code("movlw 255");                     // 4
+    w.Code("addwf " + pp1 + ",f");           // 5
+    w.Code(skpc);                            // 7
+    w.Code("addwf " + pp0 + ",f");
+    w.Code(skpc);                            // 9
+    w.Code("addwf " + pp0h + ",f");
+    w.Code(skpc);                            // 11
+    w.Code("goto i@nt");
+    look();                                  // 13
+    w.Code("incf " + pp1 + ",w");            // 14
+    w.Code(reload);                          // 15
+    w.Code(skpnz);                           // 17
+    w.Code("movwf " + pp1);
+    w.Code("nop");                           // 18
+    w.Code("goto $ - 18");                   // 20
+  }
   w.Request(&R::need_i_nt);
   w.Request(&R::need_rsin_st);
 }
