@@ -537,7 +537,6 @@ void Compile_serin(Compiler& c) {
   Emit_line_marker(c);
   Declare(c, {"GPR", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP4", "PP5",
               "PP5H"});
-  c.requests.need_serin = 1;
   // The data pin stays in GEN:GENH across a SKIP count that reads a pin of its own.
   const Kept_across_items pin(c, {"GEN"});
   Receiver r;
@@ -547,7 +546,6 @@ void Compile_serin(Compiler& c) {
   std::string routing = "32";
   if (has_flow) {
     r.routine = "Srin@f";
-    c.requests.need_srin_f = 1;
     routing = "16";
   }
   if (Peek_nonblank_char(c) == '[') {
@@ -581,6 +579,8 @@ void Compile_serin(Compiler& c) {
       if (!Expect_open_bracket(c)) return;
     }
   }
+  // The waits without a time-out are written only for the statements that call them.
+  if (!r.timeout) c.requests.*(has_flow ? &TLibraryRequests::need_srin_f : &TLibraryRequests::need_serin) = 1;
   c.scan.separator_count = 0;
   bool routed = false;
   while (true) {

@@ -546,6 +546,20 @@ std::int32_t Bit_correction(std::int32_t xtal_mhz) {
   return d & 65535;
 }
 
+// The microseconds that srin@d's first delay adds to a bit and a half, so that the samples
+// of a byte fall around the middles of their bits (measured on the chip): the way from the
+// pin test that saw the start edge to the first sample, less the average wait of serin's
+// 7-cycle pass and srin@t's 25-cycle pass and the 3 cycles of the addition itself, and at 10
+// and 20 MHz half the drift of a bit that the counts time about a cycle short or two long.
+std::int32_t First_sample_correction(std::int32_t xtal_mhz) {
+  switch (xtal_mhz) {
+    case 4: return 3;
+    case 10: return 2;
+    case 20: return -1;
+    default: return 0;
+  }
+}
+
 std::string Passes_per_ms(const LibraryWriter& w) {
   const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
   const std::int32_t passes = x * 250 / kFlowPassCycles;
@@ -595,11 +609,40 @@ void Timed_wait(LibraryWriter& w, const std::string& ready, const std::string& g
   w.Request(&R::need_i_nt);
 }
 
+// The data pin (GEN, GENH) made an input with FSR left on its port, and PP4 := the level
+// that Look_for_start's pin test turns into 0 at a start bit: GENH in inverted mode, else 0.
+void Start_wait_setup(LibraryWriter& w) {
+  w.Code("call srin@b");
+  w.Code("movfw " + w.Reg("GENH"));
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("clrw");
+  w.Code("movwf " + w.Reg("PP4"));
+}
+
+// One look at the data pin: the Z flag set at a start bit. The port is read by the first line.
+void Look_for_start(LibraryWriter& w) {
+  w.Code("movfw " + w.Reg("INDF"));
+  w.Code("andwf " + w.Reg("GENH") + ",w");
+  w.Code("xorwf " + w.Reg("PP4") + ",w");
+}
+
 // SERIAL_DATA: 4 to 9 data bits in a frame (0: 8), a parity bit the last of them. The
 // routines carry a byte: a ninth data bit is sent as 1 and dropped on receipt.
 std::int32_t Data_bits(const LibraryWriter& w) {
   const std::int32_t bits = w.c.settings.serial_data;
   return bits >= 4 && bits <= 9 ? bits : 8;
+}
+
+// srin@s's first lines: the bit count into PP1H, and the next delay of srin@d the first.
+void Srin_s_head(LibraryWriter& w, const std::string& label) {
+  const std::string count = "movlw " + std::to_string(Data_bits(w));
+  if (label.empty()) {
+    w.Code(count);
+  } else {
+    w.Code_at(label, count);
+  }
+  w.Code("movwf " + w.Reg("PP1H"));
+  w.Code("bsf " + w.Reg("GPR") + ",6");
 }
 
 // The flow-pin receive at `label`: signal ready on the flow pin, call `receive`, signal stop.
@@ -633,36 +676,65 @@ void Write_srin_f(LibraryWriter& w) { Flow_receive(w, "srin@f", "serin", &R::nee
 // srin@ft: srin@f with the time-out of srin@t; the carry of srin@t is kept.
 void Write_srin_ft(LibraryWriter& w) { Flow_receive(w, "srin@ft", "srin@t", &R::need_srin_t); }
 
-// srin@t: serin with GEN3:GEN3H milliseconds of time-out.
+// srin@t: serin with GEN3:GEN3H milliseconds of time-out. It does srin@s's first lines
+// before it waits, so that a start edge goes straight to srin@sb: the wait's passes take
+// 25 cycles and look at the pin twice, 12 and 13 cycles apart, where the 7-cycle pass of
+// serin looks every 7; srin@sb's three cycles fewer keep the first sample where serin's is.
 void Write_srin_t(LibraryWriter& w) {
+  const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
+  const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
   w.Code_at("srin@t", "movfw " + w.Reg("GEN3"));
-  w.Code("movwf " + w.Reg("PP0"));
+  w.Code("movwf " + pp0);
   w.Code("movfw " + w.Reg("GEN3H"));
-  w.Code("movwf " + w.Reg("PP0H"));
-  Timed_wait(w, "srin@b", "srin@s");
+  w.Code("movwf " + pp0h);
+  Start_wait_setup(w);
+  Srin_s_head(w, "");
+  w.Code("clrf " + pp1);
+  w.Code(Pad(w));                          // 0
+  Look_for_start(w);                       // 1: the pin
+  w.Code("skpnz");
+  w.Code("goto srin@sb");
+  w.Code("movlw 255");                     // 6
+  w.Code("addwf " + pp1 + ",f");
+  w.Code("skpc");                          // 8
+  w.Code("addwf " + pp0 + ",f");
+  w.Code("skpc");                          // 10
+  w.Code("addwf " + pp0h + ",f");
+  w.Code("skpc");                          // 12
+  w.Code("goto i@nt");
+  Look_for_start(w);                       // 14: the pin
+  w.Code("skpnz");
+  w.Code("goto srin@sb");
+  w.Code("incf " + pp1 + ",w");            // 19
+  w.Code("movlw " + std::to_string(std::clamp<std::int32_t>(x * 10 - 1, 1, 255)));
+  w.Code("skpnz");                         // 21
+  w.Code("movwf " + pp1);
+  w.Code("goto $ - 23");                   // 23
+  w.Request(&R::need_i_nt);
   w.Request(&R::need_srin_s);
 }
 
-// serin: waits for a start bit without limit, then srin@s.
+// serin: waits for a start bit without limit, looking at the pin every 7 cycles, then
+// srin@s.
 void Write_serin(LibraryWriter& w) {
-  w.Code_at("serin", Pad(w));
-  w.Code("call srin@b");
-  w.Code("skpnc");
-  w.Code("goto $ - 3");
+  w.Text("serin");
+  Start_wait_setup(w);
+  w.Code(Pad(w));
+  Look_for_start(w);
+  w.Code("skpz");
+  w.Code("goto $ - 5");
   w.Request(&R::need_srin_s);
 }
 
-// srin@s: half a bit after the start edge, then the data bits a bit apart, each sampled in
-// its middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed). The
-// last bit received (the parity bit in parity mode) ends in PP1 bit 7; with nine bits the
-// first eight are rotated back into PP1.
+// srin@s: a bit and a half after the start edge (the first delay of srin@d), then the data
+// bits a bit apart, each sampled in its middle; PP4 counts the one bits in parity mode (bit
+// 0 set: the parity failed). The last bit received (the parity bit in parity mode) ends in
+// PP1 bit 7; with nine bits the first eight are rotated back into PP1.
 void Write_srin_s(LibraryWriter& w) {
   const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
   const std::int32_t bits = Data_bits(w);
-  w.Code_at("srin@s", "call srin@sd");
-  w.Code("clrf " + pp4);
-  w.Code("movlw " + std::to_string(bits));
-  w.Code("movwf " + pp1h);
+  Srin_s_head(w, "srin@s");
+  w.Code_at("srin@sb", "clrf " + pp4);
   w.Code("call srin@d");
   w.Code("call srin@b");
   w.Code("skpnc");
@@ -801,7 +873,8 @@ void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN
 // exactly is raised to that shortest, where there is one; the statements call it for a mode
 // that is not a constant (a constant one is checked when it is compiled). Without it the
 // bit delay of a small mode could wrap round to some 65 milliseconds.
-// srin@sd: half a bit (after a start edge); srin@d: a bit, (mode & 8191) + D microseconds.
+// srin@d: a bit, (mode & 8191) + D microseconds; with SERIN, a bit and a half when GPR bit 6
+// is set (srin@s sets it for the first delay after a start edge).
 void Write_srin_sd(LibraryWriter& w) {
   const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   const std::int32_t d = Bit_correction(w.c.xtal_mhz);
@@ -819,7 +892,6 @@ void Write_srin_sd(LibraryWriter& w) {
     w.Code("movwf " + pp5);
     w.Code("return");
   }
-  w.Code_at("srin@sd", "bsf " + gpr + ",6");
   w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
   w.Code("andlw 31");
   w.Code("addlw " + std::to_string((d >> 8) & 255));
@@ -828,13 +900,39 @@ void Write_srin_sd(LibraryWriter& w) {
   w.Code("addlw " + std::to_string(d & 255));
   w.Code("skpnc");
   w.Code("incf " + pp0h + ",f");
+  if (!w.r.need_srin_s) {
+    w.Code(Pad(w));   // the cycle of the test below
+    w.Code("goto dlus@w");
+    w.Request(&R::need_dl_us);
+    return;
+  }
   w.Code("btfss " + gpr + ",6");
   w.Code("goto dlus@w");
+  // The first delay after a start edge: PP0H:PP0 := the count and a half (PP1, the byte to
+  // come, holds the half's high byte for a moment).
+  const std::string pp1 = w.Reg("PP1");
   w.Code("bcf " + gpr + ",6");
   w.Code("movwf " + pp0);
   w.Code("clrc");
-  w.Code("rrf " + pp0h + ",f");
+  w.Code("rrf " + pp0h + ",w");
+  w.Code("movwf " + pp1);
   w.Code("rrf " + pp0 + ",w");
+  const std::int32_t early = First_sample_correction(w.c.xtal_mhz);
+  if (early > 0) {
+    w.Code("addlw " + std::to_string(early));
+    w.Code("skpnc");
+    w.Code("incf " + pp1 + ",f");
+  } else if (early < 0) {
+    w.Code("addlw " + std::to_string(256 + early));
+    w.Code("skpc");
+    w.Code("decf " + pp1 + ",f");
+  }
+  w.Code("addwf " + pp0 + ",f");
+  w.Code("movfw " + pp1);
+  w.Code("skpnc");
+  w.Code("addlw 1");
+  w.Code("addwf " + pp0h + ",f");
+  w.Code("movfw " + pp0);
   w.Code("goto dlus@w");
   w.Request(&R::need_dl_us);
 }

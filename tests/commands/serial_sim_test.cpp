@@ -469,6 +469,9 @@ std::vector<long> Frame_starts(const std::vector<Edge>& levels, int idle, long g
   return starts;
 }
 
+// The middle of a bit where every sample must fall, ends included.
+constexpr double kMiddleFrom = 0.35 - 1e-9, kMiddleTo = 0.65 + 1e-9;
+
 // Where each of a received byte's eight samples falls in its bit, as a share of the bit
 // played at `bit` cycles from the start edge at `start`: the first read of the pin from the
 // edge on is the wait that saw it, the next eight are the samples. Empty when fewer reads.
@@ -597,8 +600,8 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
           const std::vector<double> positions = Sample_positions(reads, bytes[i].start, bit);
           ASSERT_EQ(positions.size(), 8u) << which;
           for (double at : positions) {
-            EXPECT_GE(at, 0.35) << which;
-            EXPECT_LE(at, 0.65) << which;
+            EXPECT_GE(at, kMiddleFrom) << which;
+            EXPECT_LE(at, kMiddleTo) << which;
             lowest[timed] = std::min(lowest[timed], at);
             highest[timed] = std::max(highest[timed], at);
           }
@@ -610,6 +613,76 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
   }
   std::printf("RSIN samples from %.3f to %.3f of the bit, with a time-out from %.3f to %.3f\n", lowest[0], highest[0],
               lowest[1], highest[1]);
+}
+
+// SERIN at each crystal from the shortest mode it accepts up to 9600 baud, without and with
+// a time-out in turn, some with a flow pin: bytes at the mode's exact bit time ((mode & 8191) + 20 us) whose eight
+// samples (the reads of the pin) all fall within 0.35-0.65 of their bits, whichever pass of
+// the wait the start edge came in, then bytes from a sender 2% fast and 2% slow.
+TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
+  struct Case {
+    int xtal;
+    int mode;
+    bool flow;   // with a flow pin, PORTB.2
+  };
+  const Case cases[] = {{4, 36, false},  {4, 45, false}, {4, 60, false},  {4, 84, false},
+                        {4, 84, true},   {10, 3, false}, {10, 20, false}, {10, 84, false},
+                        {20, 0, false},  {20, 16, true}, {20, 84, false}};
+  const int sent = 'K';
+  const int exact_bytes = 24, off_bytes = 2;   // 24 start edges 3 cycles apart in the waits' passes
+  const int per_form = exact_bytes + 2 * off_bytes;
+  double lowest[2] = {1, 1}, highest[2] = {0, 0};   // without and with a time-out
+  for (const Case& k : cases) {
+    const std::string where =
+        std::to_string(k.xtal) + " MHz, mode " + std::to_string(k.mode) + (k.flow ? ", a flow pin" : "");
+    const std::string mode = (k.flow ? "\\PORTB.2, " : ", ") + std::to_string(k.mode);
+    const std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(k.xtal) +
+                               "\nDIM B AS BYTE\nDIM E AS BYTE\nDIM N AS BYTE\nE = 0\n"
+                               "FOR N = 1 TO " + std::to_string(per_form) + "\nSERIN PORTB.1" + mode +
+                               ", [B]\nIF B <> 75 THEN E = E + 1\nSERIN PORTB.1" + mode +
+                               ", 2000, TMO, [B]\nIF B <> 75 THEN E = E + 1\nNEXT N\nGOTO DONE\nTMO:\nE = 100\n"
+                               "DONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok) << where;
+    const double bit = (k.mode + 20) * k.xtal / 4.0;
+    struct Byte {
+      long start;
+      double bit;
+    };
+    std::vector<Byte> bytes;
+    Played played;
+    long next = 2000;
+    for (int i = 0; i < 2 * per_form; ++i) {
+      const int n = i / 2;
+      const double rate = n < exact_bytes ? 1.0 : n < exact_bytes + off_bytes ? 0.98 : 1.02;
+      Play(played, std::vector<int>{sent}, bit * rate, false, next, 0);
+      bytes.push_back({next, bit * rate});
+      next += std::lround(12 * bit) + 100 + 3 * i;
+    }
+    SimRequest r = Played_run(p, played, "portb1", 1, 2000, {"_E"});
+    std::vector<PortWrite> writes;
+    std::vector<PortRead> reads;
+    const SimResult s = Simulate_logged(r, {"portb"}, writes, {"portb"}, reads);
+    ASSERT_TRUE(s.ok) << where << ": " << s.error;
+    EXPECT_TRUE(s.stopped_at_address) << where;
+    ASSERT_EQ(s.ram.size(), 1u) << where;
+    EXPECT_EQ(s.ram[0], 0) << where << ": bytes misread (100: a time-out)";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i].bit != bit) continue;
+      const int timed = static_cast<int>(i % 2);
+      const std::string which = where + ", byte " + std::to_string(i) + (timed ? " (time-out)" : "");
+      const std::vector<double> positions = Sample_positions(reads, bytes[i].start, bit);
+      ASSERT_EQ(positions.size(), 8u) << which;
+      for (double at : positions) {
+        EXPECT_GE(at, kMiddleFrom) << which;
+        EXPECT_LE(at, kMiddleTo) << which;
+        lowest[timed] = std::min(lowest[timed], at);
+        highest[timed] = std::max(highest[timed], at);
+      }
+    }
+  }
+  std::printf("SERIN samples from %.3f to %.3f of the bit, with a time-out from %.3f to %.3f\n", lowest[0],
+              highest[0], lowest[1], highest[1]);
 }
 
 // A SERIN/SEROUT mode held in a variable or an expression is not checked when it is
