@@ -184,8 +184,9 @@ Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
           const bool good = plain_bit && (!receives || (worst <= kSampleMargin && first_close));
           // Without a receiver the first wait is only the rate's check: the closest is kept.
           const double score = receives ? worst + bit_error : bit_error + std::fabs(f.cycles - target) / bit;
-          const bool better = good ? !best_good || words < best_words || (words == best_words && score < best_score - 1e-12)
-                                   : !best_good && score < best_score - 1e-12;
+          const bool closer = score < best_score - 1e-12;
+          const bool better = good ? !best_good || words < best_words || (words == best_words && closer)
+                                   : !best_good && closer;
           if (!better) continue;
           best_good = good;
           best_words = words;

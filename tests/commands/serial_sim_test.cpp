@@ -526,8 +526,9 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
                                    "\nDECLARE RSOUT_MODE TRUE\nDECLARE RSIN_MODE TRUE\nDECLARE RSIN_TIMEOUT 2000\n"
                                    "DIM B AS BYTE\nDIM E AS BYTE\nDIM N AS BYTE\nB = 0\nE = 0\n"
                                    "RSOUT \"U\"\n" + (both ? "RSIN B\n" : "RSIN {TMO}, B\n") +
-                                   "FOR N = 1 TO " + std::to_string(per_form) + "\n" + plain + "RSIN {TMO}, B\nIF B <> 75 THEN E = E + 1\n"
-                                   "NEXT N\nGOTO DONE\nTMO:\nE = 100\nDONE:\nGOTO DONE\n";
+                                   "FOR N = 1 TO " + std::to_string(per_form) + "\n" + plain +
+                                   "RSIN {TMO}, B\nIF B <> 75 THEN E = E + 1\nNEXT N\nGOTO DONE\nTMO:\nE = 100\n"
+                                   "DONE:\nGOTO DONE\n";
         if (baud > fastest(xtal)) {
           Expect_refused(source, "SERIAL_BAUD " + std::to_string(baud) + " cannot be served at XTAL = " +
                                      std::to_string(xtal) + " within 2%: the fastest rate at this crystal is " +
