@@ -682,6 +682,7 @@ void Write_srin_ft(LibraryWriter& w) { Flow_receive(w, "srin@ft", "srin@t", &R::
 // 25 cycles and look at the pin twice, 12 and 13 cycles apart, where the 7-cycle pass of
 // serin looks every 7; srin@sb's three cycles fewer keep the first sample where serin's is.
 void Write_srin_t(LibraryWriter& w) {
+  w.Request(&R::need_srin_mid);   // srin@s and srin@d that it goes on to
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
   const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
   w.Code_at("srin@t", "movfw " + w.Reg("GEN3"));
@@ -715,27 +716,43 @@ void Write_srin_t(LibraryWriter& w) {
   w.Request(&R::need_srin_s);
 }
 
-// serin: waits for a start bit without limit, looking at the pin every 7 cycles, then
-// srin@s.
+// serin: waits for a start bit without limit, then srin@s: looking at the pin every 7
+// cycles, or in 19-cycle passes that call srin@b where every mode of the program is long
+// enough for them (need_srin_mid clear).
 void Write_serin(LibraryWriter& w) {
+  w.Request(&R::need_srin_s);
+  if (!w.r.need_srin_mid) {
+    w.Code_at("serin", Pad(w));
+    w.Code("call srin@b");
+    w.Code("skpnc");
+    w.Code("goto $ - 3");
+    return;
+  }
   w.Text("serin");
   Start_wait_setup(w);
   w.Code(Pad(w));
   Look_for_start(w);
   w.Code("skpz");
   w.Code("goto $ - 5");
-  w.Request(&R::need_srin_s);
 }
 
-// srin@s: a bit and a half after the start edge (the first delay of srin@d), then the data
-// bits a bit apart, each sampled in its middle; PP4 counts the one bits in parity mode (bit
+// srin@s: a bit and a half after the start edge (the first delay of srin@d, or half a bit
+// and a bit time without need_srin_mid), then the data bits a bit apart, each sampled in its middle; PP4 counts the one bits in parity mode (bit
 // 0 set: the parity failed). The last bit received (the parity bit in parity mode) ends in
 // PP1 bit 7; with nine bits the first eight are rotated back into PP1.
 void Write_srin_s(LibraryWriter& w) {
   const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
   const std::int32_t bits = Data_bits(w);
-  Srin_s_head(w, "srin@s");
-  w.Code_at("srin@sb", "clrf " + pp4);
+  if (w.r.need_srin_mid) {
+    Srin_s_head(w, "srin@s");
+    w.Code_at("srin@sb", "clrf " + pp4);
+  } else {
+    // Half a bit, then the first bit time of the loop.
+    w.Code_at("srin@s", "call srin@sd");
+    w.Code("clrf " + pp4);
+    w.Code("movlw " + std::to_string(bits));
+    w.Code("movwf " + pp1h);
+  }
   w.Code("call srin@d");
   w.Code("call srin@b");
   w.Code("skpnc");
@@ -874,8 +891,9 @@ void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN
 // exactly is raised to that shortest, where there is one; the statements call it for a mode
 // that is not a constant (a constant one is checked when it is compiled). Without it the
 // bit delay of a small mode could wrap round to some 65 milliseconds.
-// srin@d: a bit, (mode & 8191) + D microseconds; with SERIN, a bit and a half when GPR bit 6
-// is set (srin@s sets it for the first delay after a start edge).
+// srin@d: a bit, (mode & 8191) + D microseconds; with SERIN, the first delay after a start
+// edge when GPR bit 6 is set (srin@s sets it): a bit and a half, or with the 19-cycle wait
+// of serin (need_srin_mid clear) half a bit from srin@sd.
 void Write_srin_sd(LibraryWriter& w) {
   const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   const std::int32_t d = Bit_correction(w.c.xtal_mhz);
@@ -893,6 +911,8 @@ void Write_srin_sd(LibraryWriter& w) {
     w.Code("movwf " + pp5);
     w.Code("return");
   }
+  const bool half = w.r.need_srin_s && !w.r.need_srin_mid;
+  if (half) w.Code_at("srin@sd", "bsf " + gpr + ",6");
   w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
   w.Code("andlw 31");
   w.Code("addlw " + std::to_string((d >> 8) & 255));
@@ -909,6 +929,16 @@ void Write_srin_sd(LibraryWriter& w) {
   }
   w.Code("btfss " + gpr + ",6");
   w.Code("goto dlus@w");
+  if (half) {
+    w.Code("bcf " + gpr + ",6");
+    w.Code("movwf " + pp0);
+    w.Code("clrc");
+    w.Code("rrf " + pp0h + ",f");
+    w.Code("rrf " + pp0 + ",w");
+    w.Code("goto dlus@w");
+    w.Request(&R::need_dl_us);
+    return;
+  }
   // The first delay after a start edge: PP0H:PP0 := the count and a half (PP1, the byte to
   // come, holds the half's high byte for a moment).
   const std::string pp1 = w.Reg("PP1");
@@ -942,4 +972,15 @@ std::int32_t Serial_mode_minimum(const Compiler& c) {
   const std::int32_t d = Bit_correction(c.xtal_mhz);
   const std::int32_t correction = d >= 32768 ? d - 65536 : d;
   return std::max<std::int32_t>(0, Dlus_minimum(c.device.core_type == 12, std::max<std::int32_t>(c.xtal_mhz, 1)) - correction);
+}
+
+std::int32_t Serial_plain_wait_minimum(const Compiler& c) {
+  // Measured on the chip: the 19-cycle pass and the half-bit wait keep the samples within
+  // 0.35-0.65 of the bit from these modes on.
+  switch (c.xtal_mhz) {
+    case 4: return 84;
+    case 10: return 20;
+    case 20: return 40;
+    default: return 0;
+  }
 }

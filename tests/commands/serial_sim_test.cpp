@@ -617,32 +617,37 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
 }
 
 // SERIN at each crystal from the shortest mode it accepts up to 9600 baud, without and with
-// a time-out in turn, some with a flow pin: bytes at the mode's exact bit time ((mode & 8191) + 20 us) whose eight
+// a time-out in turn, some with a flow pin, and without a time-out alone on both sides of the
+// mode from which the wait without one keeps its shorter form: bytes at the mode's exact bit time ((mode & 8191) + 20 us) whose eight
 // samples (the reads of the pin) all fall within 0.35-0.65 of their bits, whichever pass of
 // the wait the start edge came in, then bytes from a sender 2% fast and 2% slow.
 TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
   struct Case {
     int xtal;
     int mode;
-    bool flow;   // with a flow pin, PORTB.2
+    bool flow;      // with a flow pin, PORTB.2
+    bool timeout;   // SERIN with a time-out too; without one the program's modes choose the wait
   };
-  const Case cases[] = {{4, 36, false},  {4, 45, false}, {4, 60, false},  {4, 84, false},
-                        {4, 84, true},   {10, 3, false}, {10, 20, false}, {10, 84, false},
-                        {20, 0, false},  {20, 16, true}, {20, 84, false}};
+  const Case cases[] = {{4, 36, false, true},  {4, 45, false, true},  {4, 60, false, true},
+                        {4, 84, false, true},  {4, 84, true, true},   {10, 3, false, true},
+                        {10, 20, false, true}, {10, 84, false, true}, {20, 0, false, true},
+                        {20, 16, true, true},  {20, 84, false, true}, {4, 36, false, false},
+                        {4, 83, true, false},  {4, 84, false, false}, {10, 19, false, false},
+                        {10, 20, false, false}, {20, 39, false, false}, {20, 40, true, false}};
   const int sent = 'K';
   const int exact_bytes = 24, off_bytes = 2;   // 24 start edges 3 cycles apart in the waits' passes
   const int per_form = exact_bytes + 2 * off_bytes;
   double lowest[2] = {1, 1}, highest[2] = {0, 0};   // without and with a time-out
   for (const Case& k : cases) {
-    const std::string where =
-        std::to_string(k.xtal) + " MHz, mode " + std::to_string(k.mode) + (k.flow ? ", a flow pin" : "");
+    const std::string where = std::to_string(k.xtal) + " MHz, mode " + std::to_string(k.mode) +
+                              (k.flow ? ", a flow pin" : "") + (k.timeout ? "" : ", no time-out");
     const std::string mode = (k.flow ? "\\PORTB.2, " : ", ") + std::to_string(k.mode);
     const std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(k.xtal) +
                                "\nDIM B AS BYTE\nDIM E AS BYTE\nDIM N AS BYTE\nE = 0\n"
                                "FOR N = 1 TO " + std::to_string(per_form) + "\nSERIN PORTB.1" + mode +
-                               ", [B]\nIF B <> 75 THEN E = E + 1\nSERIN PORTB.1" + mode +
-                               ", 2000, TMO, [B]\nIF B <> 75 THEN E = E + 1\nNEXT N\nGOTO DONE\nTMO:\nE = 100\n"
-                               "DONE:\nGOTO DONE\n";
+                               ", [B]\nIF B <> 75 THEN E = E + 1\n" +
+                               (k.timeout ? "SERIN PORTB.1" + mode + ", 2000, TMO, [B]\nIF B <> 75 THEN E = E + 1\n" : "") +
+                               "NEXT N\nGOTO DONE\nTMO:\nE = 100\nDONE:\nGOTO DONE\n";
     SimProgram p = Build_program("p16f877a", source);
     ASSERT_TRUE(p.ok) << where;
     const double bit = (k.mode + 20) * k.xtal / 4.0;
@@ -653,8 +658,9 @@ TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
     std::vector<Byte> bytes;
     Played played;
     long next = 2000;
-    for (int i = 0; i < 2 * per_form; ++i) {
-      const int n = i / 2;
+    const int forms = k.timeout ? 2 : 1;
+    for (int i = 0; i < forms * per_form; ++i) {
+      const int n = i / forms;
       const double rate = n < exact_bytes ? 1.0 : n < exact_bytes + off_bytes ? 0.98 : 1.02;
       Play(played, std::vector<int>{sent}, bit * rate, false, next, 0);
       bytes.push_back({next, bit * rate});
@@ -670,7 +676,7 @@ TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
     EXPECT_EQ(s.ram[0], 0) << where << ": bytes misread (100: a time-out)";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i].bit != bit) continue;
-      const int timed = static_cast<int>(i % 2);
+      const int timed = static_cast<int>(i % forms);
       const std::string which = where + ", byte " + std::to_string(i) + (timed ? " (time-out)" : "");
       const std::vector<double> positions = Sample_positions(reads, bytes[i].start, bit);
       ASSERT_EQ(positions.size(), 8u) << which;
