@@ -677,18 +677,24 @@ void Write_srin_f(LibraryWriter& w) { Flow_receive(w, "srin@f", "serin", &R::nee
 // srin@ft: srin@f with the time-out of srin@t; the carry of srin@t is kept.
 void Write_srin_ft(LibraryWriter& w) { Flow_receive(w, "srin@ft", "srin@t", &R::need_srin_t); }
 
-// srin@t: serin with GEN3:GEN3H milliseconds of time-out. It does srin@s's first lines
-// before it waits, so that a start edge goes straight to srin@sb: the wait's passes take
-// 25 cycles and look at the pin twice, 12 and 13 cycles apart, where the 7-cycle pass of
-// serin looks every 7; srin@sb's three cycles fewer keep the first sample where serin's is.
+// srin@t: serin with GEN3:GEN3H milliseconds of time-out. With need_srin_mid it does
+// srin@s's first lines before it waits, so that a start edge goes straight to srin@sb: the
+// wait's passes take 25 cycles and look at the pin twice, 12 and 13 cycles apart, where the
+// 7-cycle pass of serin looks every 7; srin@sb's three cycles fewer keep the first sample
+// where serin's is. Without it, 32-cycle passes that call srin@b.
 void Write_srin_t(LibraryWriter& w) {
-  w.Request(&R::need_srin_mid);   // srin@s and srin@d that it goes on to
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
   const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
+  w.Request(&R::need_srin_s);
   w.Code_at("srin@t", "movfw " + w.Reg("GEN3"));
   w.Code("movwf " + pp0);
   w.Code("movfw " + w.Reg("GEN3H"));
   w.Code("movwf " + pp0h);
+  if (!w.r.need_srin_mid) {
+    // Every mode of the program long enough for 32-cycle passes that call srin@b.
+    Timed_wait(w, "srin@b", "srin@s");
+    return;
+  }
   Start_wait_setup(w);
   Srin_s_head(w, "");
   w.Code("clrf " + pp1);
@@ -713,7 +719,6 @@ void Write_srin_t(LibraryWriter& w) {
   w.Code("movwf " + pp1);
   w.Code("goto $ - 23");                   // 23
   w.Request(&R::need_i_nt);
-  w.Request(&R::need_srin_s);
 }
 
 // serin: waits for a start bit without limit, then srin@s: looking at the pin every 7
@@ -974,13 +979,13 @@ std::int32_t Serial_mode_minimum(const Compiler& c) {
   return std::max<std::int32_t>(0, Dlus_minimum(c.device.core_type == 12, std::max<std::int32_t>(c.xtal_mhz, 1)) - correction);
 }
 
-std::int32_t Serial_plain_wait_minimum(const Compiler& c) {
-  // Measured on the chip: the 19-cycle pass and the half-bit wait keep the samples within
-  // 0.35-0.65 of the bit from these modes on.
+std::int32_t Serial_plain_wait_minimum(const Compiler& c, bool timeout) {
+  // Measured on the chip: the 19-cycle pass of serin, or the 32-cycle pass of srin@t, and the
+  // half-bit wait keep the samples within 0.35-0.65 of the bit from these modes on.
   switch (c.xtal_mhz) {
-    case 4: return 84;
-    case 10: return 20;
-    case 20: return 40;
+    case 4: return timeout ? 170 : 84;
+    case 10: return timeout ? 60 : 20;
+    case 20: return timeout ? 60 : 40;
     default: return 0;
   }
 }

@@ -616,9 +616,9 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
               lowest[1], highest[1]);
 }
 
-// SERIN at each crystal from the shortest mode it accepts up to 9600 baud, without and with
-// a time-out in turn, some with a flow pin, and without a time-out alone on both sides of the
-// mode from which the wait without one keeps its shorter form: bytes at the mode's exact bit time ((mode & 8191) + 20 us) whose eight
+// SERIN at each crystal from the shortest mode it accepts up to 9600 baud and beyond, without
+// and with a time-out in turn, some with a flow pin, and without a time-out alone, on both
+// sides of the modes from which the waits keep their shorter forms: bytes at the mode's exact bit time ((mode & 8191) + 20 us) whose eight
 // samples (the reads of the pin) all fall within 0.35-0.65 of their bits, whichever pass of
 // the wait the start edge came in, then bytes from a sender 2% fast and 2% slow.
 TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
@@ -633,7 +633,9 @@ TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
                         {10, 20, false, true}, {10, 84, false, true}, {20, 0, false, true},
                         {20, 16, true, true},  {20, 84, false, true}, {4, 36, false, false},
                         {4, 83, true, false},  {4, 84, false, false}, {10, 19, false, false},
-                        {10, 20, false, false}, {20, 39, false, false}, {20, 40, true, false}};
+                        {10, 20, false, false}, {20, 39, false, false}, {20, 40, true, false},
+                        {4, 169, false, true}, {4, 170, false, true}, {10, 59, true, true},
+                        {10, 60, false, true}, {20, 59, false, true}, {20, 60, false, true}};
   const int sent = 'K';
   const int exact_bytes = 24, off_bytes = 2;   // 24 start edges 3 cycles apart in the waits' passes
   const int per_form = exact_bytes + 2 * off_bytes;

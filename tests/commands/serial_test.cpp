@@ -70,6 +70,7 @@ TEST(Serial, BaudBeyondTheCrystal) {
 // crystal need them: at rates whose counts alone come within the bit's tolerance a program
 // keeps the words it had before the filler existed, so that one whose library just filled the
 // 12-bit core's first 256 words, or a 16F84A program that filled its 1022 words, still fits.
+// SERIN keeps its words at the modes its shorter waits serve.
 TEST(Serial, TimingTakesWordsOnlyWhereTheRateNeedsThem) {
   struct Case {
     std::string device;
@@ -92,6 +93,10 @@ TEST(Serial, TimingTakesWordsOnlyWhereTheRateNeedsThem) {
       {"16F628A", 4, 19200, "RSIN {T}, B\nRSOUT \"x\"\n", 112},
       {"16F628A", 10, 2400, "RSIN B\nRSIN {T}, B\nRSOUT \"x\"\n", 120},
       {"16F628A", 20, 9600, "RSIN B\nRSIN {T}, B\nRSOUT \"x\"\n", 115},
+      // SERIN at modes its shorter waits serve.
+      {"16F877A", 4, 9600, "SERIN PORTB.1, 84, [B]\n", 98},
+      {"16F877A", 10, 9600, "SERIN PORTB.1\\PORTB.2, 84, [DEC B]\n", 195},
+      {"16F877A", 20, 9600, "SERIN PORTB.1, 40, [B, DEC W]\n", 157},
   };
   for (const Case& k : cases) {
     const std::string where = k.device + " at " + std::to_string(k.xtal) + " MHz, " + std::to_string(k.baud) + " baud";
