@@ -460,8 +460,9 @@ bool Compile_word_operand(Compiler& c, const std::string& target) {
   }
 }
 
-// Pins, optional flow pin and mode; true with has_flow set when a flow pin was given.
-bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
+// Pins, optional flow pin and mode; true with has_flow set when a flow pin was given, and
+// `mode` the constant mode's bit time (mode & 8191), or -1 for a mode in a variable.
+bool Compile_pins_and_mode(Compiler& c, bool& has_flow, std::int32_t& mode) {
   if (!Compile_pin_operand(c, false)) return false;
   has_flow = false;
   if (Peek_nonblank_char(c) == '\\') {
@@ -473,6 +474,7 @@ bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
   // A constant mode whose bit time the crystal cannot time is refused; any other is raised
   // to the shortest bit time at run time (srin@m).
   bool checked = false;
+  mode = -1;
   if (Count_expression_terms(c) <= 1 && c.expr.constant_expression) {
     const std::int32_t start = c.scan.line_pos;
     Peek_operand(c);
@@ -488,6 +490,7 @@ bool Compile_pins_and_mode(Compiler& c, bool& has_flow) {
         return false;
       }
       checked = true;
+      mode = bit_time;
     }
   }
   if (!Compile_word_operand(c, "PP5")) return false;
@@ -537,17 +540,16 @@ void Compile_serin(Compiler& c) {
   Emit_line_marker(c);
   Declare(c, {"GPR", "GEN", "GENH", "GEN2", "GEN2H", "GEN3", "GEN3H", "PP0", "PP0H", "PP1", "PP1H", "PP4", "PP5",
               "PP5H"});
-  c.requests.need_serin = 1;
   // The data pin stays in GEN:GENH across a SKIP count that reads a pin of its own.
   const Kept_across_items pin(c, {"GEN"});
   Receiver r;
   r.routine = "Serin";
   bool has_flow = false;
-  if (!Compile_pins_and_mode(c, has_flow)) return;
+  std::int32_t mode = -1;
+  if (!Compile_pins_and_mode(c, has_flow, mode)) return;
   std::string routing = "32";
   if (has_flow) {
     r.routine = "Srin@f";
-    c.requests.need_srin_f = 1;
     routing = "16";
   }
   if (Peek_nonblank_char(c) == '[') {
@@ -581,6 +583,9 @@ void Compile_serin(Compiler& c) {
       if (!Expect_open_bracket(c)) return;
     }
   }
+  // The waits without a time-out are written only for the statements that call them.
+  if (!r.timeout) c.requests.*(has_flow ? &TLibraryRequests::need_srin_f : &TLibraryRequests::need_serin) = 1;
+  if (mode < Serial_plain_wait_minimum(c, r.timeout != 0)) c.requests.need_srin_mid = 1;
   c.scan.separator_count = 0;
   bool routed = false;
   while (true) {
@@ -599,7 +604,8 @@ void Compile_serout(Compiler& c) {
   // values that follow.
   const Kept_across_items kept(c, {"GEN"});
   bool has_flow = false;
-  if (!Compile_pins_and_mode(c, has_flow)) return;
+  std::int32_t mode = -1;
+  if (!Compile_pins_and_mode(c, has_flow, mode)) return;
   std::uint8_t timeout = 0;
   std::string label = "NO_LABEL";
   if (Peek_nonblank_char(c) == '[') {

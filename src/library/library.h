@@ -15,3 +15,8 @@ void Declare_library_registers(Compiler& c);
 // The smallest bit time (mode & 8191) of a SERIN/SEROUT mode word that the run-time bit
 // delay can time at the program's crystal.
 std::int32_t Serial_mode_minimum(const Compiler& c);
+// The shortest SERIN mode that the wait without a time-out serves in its 19-cycle form, or
+// with a time-out in its 32-cycle form (a call of srin@b a pass, the first sample half a bit
+// after a bit time), with its samples in the middle of the bit; a shorter mode and a mode in
+// a variable take the waits of need_srin_mid.
+std::int32_t Serial_plain_wait_minimum(const Compiler& c, bool timeout);

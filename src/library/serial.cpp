@@ -3,15 +3,18 @@
 // channel that the calling statement selected in BPFH (output) or RPFH (input).
 //
 // Bit timing: one bit of rsout and of the rsin receive loop is the delay sr@dly plus 14
-// instruction cycles of the loop around it, on both cores. sr@dly pads a few cycles and
-// waits through dlus@w, whose time from the load of the low count byte to its return is
-// known to the cycle (Dlus_cycles); the count and the pad are chosen together so that the
-// bit is the rate's to half a cycle, or the shortest the loop can do. The receiver times the
-// way from the start edge it saw to the middle of the first data bit the same way, then
-// samples a bit time apart.
+// instruction cycles of the loop around it, on both cores. sr@dly waits through dlus@w,
+// whose time from the load of the low count byte to its return is known to the cycle
+// (Dlus_cycles), after a few cycles of filler where the count alone cannot come close
+// enough to the rate (Timing_for): a rate the counts serve costs no filler words. The
+// receiver times the way from the start edge it saw to the middle of the first data bit the
+// same way, in a delay followed by the first bit time or in one delay, aimed for the wait
+// that saw the edge (rsin's 4-cycle pass, rsin2's pass with its time-out, or the average of
+// the two where a program has both), then samples a bit time apart.
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <vector>
 
 #include "library/library.h"
 #include "library/writer.h"
@@ -55,6 +58,14 @@ double Dlus_cycles(bool core12, std::int32_t x, std::int32_t n) {
 constexpr std::int32_t kLoopCycles = 14;   // the bit loop's own cycles around sr@dly
 constexpr double kBitTolerance = 0.02;     // largest relative bit-time error accepted
 
+// A bit that misses the rate by no more than this share needs no filler cycles: RSOUT's
+// frame drifts by at most 5% of a bit, and the receiver centres its samples on the drift.
+constexpr double kPlainBitTolerance = 0.008;
+
+// The receiver's samples fall this close to the middle of each bit (by the model below),
+// whichever pass of the wait saw the start edge; the chip's own are within 0.35-0.65.
+constexpr double kSampleMargin = 0.12;
+
 // A wait of dlus@w with `pad` cycles of filler before it: `cycles` in all with the
 // `fixed` cycles around it.
 struct Delay {
@@ -63,57 +74,133 @@ struct Delay {
   double cycles = 0;
 };
 
-// The count of at least the minimum and the pad (less than one count step) whose wait comes
-// closest to `target` cycles; the fewest pad cycles among equals.
-Delay Closest_delay(const LibraryWriter& w, double target, double fixed) {
+std::int32_t Most_pad(std::int32_t x) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>((std::int64_t{x} + 3) / 4 - 1, 0, 4));
+}
+
+// The words that `pad` cycles of filler take.
+std::int32_t Pad_words(std::int32_t pad) { return (pad + 1) / 2; }
+
+// The count of at least the minimum whose wait with `pad` cycles of filler comes closest to
+// `target` cycles.
+Delay Closest_count(const LibraryWriter& w, double target, double fixed, std::int32_t pad) {
   const std::int32_t x = w.c.xtal_mhz;
   const std::int32_t minimum = Dlus_minimum(w.core12, x);
-  const auto most_pad = static_cast<std::int32_t>(std::clamp<std::int64_t>((std::int64_t{x} + 3) / 4 - 1, 0, 4));
-  const double guess = std::round((target - fixed + 1) * 4.0 / x);
+  const double guess = std::round((target - fixed - pad + 1) * 4.0 / x);
   const auto first = static_cast<std::int32_t>(std::clamp(guess - 6, 0.0, 70000.0));
   Delay best;
   double best_error = 1e18;
   const std::int32_t low = std::max(first, minimum);
   for (std::int32_t n = low; n <= low + 12; ++n) {
-    for (std::int32_t pad = 0; pad <= most_pad; ++pad) {
-      const double cycles = fixed + pad + Dlus_cycles(w.core12, x, n);
-      if (std::fabs(cycles - target) < best_error - 1e-9) {
-        best_error = std::fabs(cycles - target);
-        best = {n, pad, cycles};
-      }
+    const double cycles = fixed + pad + Dlus_cycles(w.core12, x, n);
+    if (std::fabs(cycles - target) < best_error - 1e-9) {
+      best_error = std::fabs(cycles - target);
+      best = {n, pad, cycles};
     }
   }
   return best;
 }
 
-// rsin@st from the pin test that saw the start edge to the first sample: its pad and dlus@w
-// and 9 cycles when it waits the whole way in one delay; the bit loop less 3 cycles in place
-// of the 9 when it ends with a bit time (a wait too long for one 16-bit count). The edge
-// came 1.5 cycles before that test, on the average of rsin's 4-cycle wait.
-constexpr double kFirstSampleCycles = 9;
-constexpr double kEdgeBeforeTest = 1.5;
+// How a wait finds the start edge: the pin test that sees it comes `earliest` to `latest`
+// cycles after the edge (`mean` on the average of an edge at any moment), and rsin@st starts
+// `entry` cycles after that test.
+struct Poll {
+  double earliest, latest, mean, entry;
+};
+// rsin: a 4-cycle pass whose test skips into rsin@st.
+constexpr Poll kRsinPoll{0, 3, 1.5, 2};
+// rsin2: a 20-cycle pass that tests the pin every 10 cycles and jumps to rsin@st.
+constexpr Poll kRsin2Poll{0, 9, 4.5, 3};
+// rsin2's quick pass: 25 cycles that test the pin 4 to 6 cycles apart (5 words more).
+constexpr Poll kRsin2QuickPoll{0, 5, 52.0 / 25, 3};
+constexpr std::int32_t kQuickPassWords = 5;
+
+// rsin@st from its entry to the first sample: its pad and dlus@w and 7 cycles when it waits
+// the whole way in one delay and then jumps over the first call of sr@dly; the bit loop less
+// 5 cycles in place of the 7 when that call ends the wait.
+constexpr double kFirstSampleCycles = 7;
+constexpr double kSplitFirstLess = 5;
 
 struct Timing {
   bool ok = false;
-  Delay bit;                     // sr@dly: a bit time less the bit loop's own cycles
-  Delay first;                   // rsin@st's wait for the first sample
+  Delay bit;                          // sr@dly: a bit time less the bit loop's own cycles
+  Delay first;                        // rsin@st's wait for the first sample
   bool first_ends_with_bit = false;   // rsin@st calls sr@dly before the first sample
+  bool quick_rsin2 = false;           // rsin2 tests the pin 4 to 6 cycles apart
 };
 
+// The farthest a sample falls from the middle of its bit, as a share of the bit: the first
+// sample `first` cycles after rsin@st's entry, one every `bit_cycles` after it.
+double Worst_sample(double bit, double first, double bit_cycles, const Poll& p) {
+  double worst = 0;
+  for (double latency : {p.earliest, p.latest}) {
+    for (int k : {0, 7}) {
+      const double at = latency + p.entry + first + k * bit_cycles;
+      worst = std::max(worst, std::fabs(at / bit - (1.5 + k)));
+    }
+  }
+  return worst;
+}
+
+// The bit delay, rsin@st's first wait and rsin2's pass for `baud`: the fewest words whose bit
+// is within kPlainBitTolerance of the rate and whose samples lie within kSampleMargin of the
+// middle for each receive routine of the program; failing that, the closest.
 Timing Timing_for(const LibraryWriter& w, std::int64_t baud) {
   Timing t;
   const double x = w.c.xtal_mhz;
   if (baud <= 0 || x <= 0) return t;
   const double bit = x * 1000000.0 / 4.0 / baud;
-  t.bit = Closest_delay(w, bit, kLoopCycles);
-  const double first_sample = 1.5 * bit - kEdgeBeforeTest;
-  t.first = Closest_delay(w, first_sample, kFirstSampleCycles);
-  if (t.first.count > 65535) {
-    t.first_ends_with_bit = true;
-    t.first = Closest_delay(w, first_sample, t.bit.cycles - 3);
+  const std::int32_t most_pad = Most_pad(w.c.xtal_mhz);
+  const bool rsin2 = w.r.need_rsin2 != 0;
+  const bool receives = rsin2 || w.r.need_rsin != 0;
+  std::int32_t best_words = 0;
+  double best_score = 1e18;
+  bool best_good = false;
+  for (std::int32_t bit_pad = 0; bit_pad <= most_pad; ++bit_pad) {
+    const Delay b = Closest_count(w, bit, kLoopCycles, bit_pad);
+    const double bit_error = std::fabs(b.cycles - bit) / bit;
+    for (bool split : {true, false}) {
+      for (std::int32_t first_pad = 0; first_pad <= most_pad; ++first_pad) {
+        for (bool quick : {false, true}) {
+          if (quick && !rsin2) continue;
+          std::vector<Poll> polls;
+          if (w.r.need_rsin || !receives) polls.push_back(kRsinPoll);
+          if (rsin2) polls.push_back(quick ? kRsin2QuickPoll : kRsin2Poll);
+          double reach = 0;
+          for (const Poll& p : polls) reach += (p.mean + p.entry) / static_cast<double>(polls.size());
+          // Aimed so that the samples' drift over the byte is centred on the bits' middles.
+          const double target = 1.5 * bit - 3.5 * (b.cycles - bit) - reach;
+          const double fixed = split ? b.cycles - kSplitFirstLess : kFirstSampleCycles;
+          const Delay f = Closest_count(w, target, fixed, first_pad);
+          if (f.count > 65535) continue;
+          double worst = 0;
+          for (const Poll& p : polls) worst = std::max(worst, Worst_sample(bit, f.cycles, b.cycles, p));
+          std::int32_t words = Pad_words(bit_pad);
+          if (receives) words += Pad_words(first_pad) + (split ? 0 : 1) + (quick ? kQuickPassWords : 0);
+          // The bit is plain within the tolerance, or to the cycle where that is finer.
+          const bool plain_bit = std::fabs(b.cycles - bit) <= std::max(kPlainBitTolerance * bit, 0.5);
+          // The first sample within the bit tolerance of 1.5 bits after the edge, on the average.
+          const bool first_close = std::fabs(reach + f.cycles - 1.5 * bit) <= kBitTolerance * 1.5 * bit + 0.5;
+          const bool good = plain_bit && (!receives || (worst <= kSampleMargin && first_close));
+          // Without a receiver the first wait is only the rate's check: the closest is kept.
+          const double score = receives ? worst + bit_error : bit_error + std::fabs(f.cycles - target) / bit;
+          const bool closer = score < best_score - 1e-12;
+          const bool better = good ? !best_good || words < best_words || (words == best_words && closer)
+                                   : !best_good && closer;
+          if (!better) continue;
+          best_good = good;
+          best_words = words;
+          best_score = score;
+          t.bit = b;
+          t.first = f;
+          t.first_ends_with_bit = split;
+          t.quick_rsin2 = quick;
+          t.ok = b.count < 65536 && bit_error <= kBitTolerance &&
+                 ((good && receives) || std::fabs(f.cycles - target) <= kBitTolerance * bit);
+        }
+      }
+    }
   }
-  t.ok = t.bit.count < 65536 && t.first.count < 65536 && std::fabs(t.bit.cycles - bit) <= kBitTolerance * bit &&
-         std::fabs(t.first.cycles - first_sample) <= kBitTolerance * bit;
   return t;
 }
 
@@ -255,13 +342,16 @@ void Write_rsout(LibraryWriter& w) {
 
 // rsin2: rsin with a time-out; the carry is clear after it. 14-bit: RSIN_TIMEOUT
 // milliseconds; 12-bit: PP3:PP3H milliseconds, loaded by the statement. The waiting loop
-// takes 20 cycles a pass and looks at the pin twice in it.
+// takes 20 cycles a pass and looks at the pin twice in it, 10 cycles apart; where the rate
+// needs it (Timing_for), 25 cycles a pass that look at the pin five times, 4 to 6 apart.
 void Write_rsin2(LibraryWriter& w) {
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1"), status = w.Reg("STATUS");
   const std::uint32_t x = static_cast<std::uint32_t>(w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1);
-  const std::uint32_t passes = (x * 50) >> 2;
+  const bool quick = Timing_for(w, w.c.settings.serial_baud).quick_rsin2;
+  const std::uint32_t passes = quick ? x * 10 : (x * 50) >> 2;
   const std::string skpc = w.core12 ? "btfss " + status + ",0" : "skpc";
   const std::string skpnz = w.core12 ? "btfsc " + status + ",2" : "skpnz";
+  const std::string reload = "movlw " + std::to_string(passes > 1 ? (passes - 1) & 255 : 0);
   Rsin_equates(w);
   if (w.core12) {
     w.Code_at("rsin2", "movfw " + w.Reg("PP3"));
@@ -277,25 +367,49 @@ void Write_rsin2(LibraryWriter& w) {
   }
   w.Code("clrf " + pp1);
   Rsin_pin_input(w, "");
-  w.Code(Pad(w));                          // 1
-  w.Code(Skip_if_idle(w));                 // 2 while idle
-  w.Code("goto rsin@st");
-  w.Code("movlw 255");                     // 4
-  w.Code("addwf " + pp1 + ",f");           // 5
-  w.Code(skpc);                            // 7
-  w.Code("addwf " + pp0 + ",f");
-  w.Code(skpc);                            // 9
-  w.Code("addwf " + pp0h + ",f");
-  w.Code(skpc);                            // 11
-  w.Code("goto i@nt");
-  w.Code(Skip_if_idle(w));                 // 13
-  w.Code("goto rsin@st");
-  w.Code("incf " + pp1 + ",w");            // 14
-  w.Code("movlw " + std::to_string(passes > 1 ? (passes - 1) & 255 : 0));   // 15
-  w.Code(skpnz);                           // 17
-  w.Code("movwf " + pp1);
-  w.Code("nop");                           // 18
-  w.Code("goto $ - 18");                   // 20
+  auto look = [&] {
+    w.Code(Skip_if_idle(w));
+    w.Code("goto rsin@st");
+  };
+  if (quick) {
+    look();                                  // 0
+    w.Code(Pad(w));                          // 2
+    w.Code("movlw 255");
+    w.Code("addwf " + pp1 + ",f");
+    look();                                  // 5
+    w.Code(skpc);
+    w.Code("addwf " + pp0 + ",f");
+    w.Code(skpc);
+    w.Code("addwf " + pp0h + ",f");
+    look();                                  // 11
+    w.Code("incf " + pp1 + ",w");
+    w.Code(reload);
+    w.Code(skpnz);
+    w.Code("movwf " + pp1);
+    look();                                  // 17
+    w.Code(skpc);                            // 19: the borrow of PP0H
+    w.Code("goto i@nt");
+    look();                                  // 21
+    w.Code("goto $ - 23");                   // 23
+  } else {
+    w.Code(Pad(w));                          // 1
+    look();                                  // 2 while idle
+    w.Code("movlw 255");                     // 4
+    w.Code("addwf " + pp1 + ",f");           // 5
+    w.Code(skpc);                            // 7
+    w.Code("addwf " + pp0 + ",f");
+    w.Code(skpc);                            // 9
+    w.Code("addwf " + pp0h + ",f");
+    w.Code(skpc);                            // 11
+    w.Code("goto i@nt");
+    look();                                  // 13
+    w.Code("incf " + pp1 + ",w");            // 14
+    w.Code(reload);                          // 15
+    w.Code(skpnz);                           // 17
+    w.Code("movwf " + pp1);
+    w.Code("nop");                           // 18
+    w.Code("goto $ - 18");                   // 20
+  }
   w.Request(&R::need_i_nt);
   w.Request(&R::need_rsin_st);
 }
@@ -433,6 +547,20 @@ std::int32_t Bit_correction(std::int32_t xtal_mhz) {
   return d & 65535;
 }
 
+// The microseconds that srin@d's first delay adds to a bit and a half, so that the samples
+// of a byte fall around the middles of their bits (measured on the chip): the way from the
+// pin test that saw the start edge to the first sample, less the average wait of serin's
+// 7-cycle pass and srin@t's 25-cycle pass and the 3 cycles of the addition itself, and at 10
+// and 20 MHz half the drift of a bit that the counts time about a cycle short or two long.
+std::int32_t First_sample_correction(std::int32_t xtal_mhz) {
+  switch (xtal_mhz) {
+    case 4: return 3;
+    case 10: return 2;
+    case 20: return -1;
+    default: return 0;
+  }
+}
+
 std::string Passes_per_ms(const LibraryWriter& w) {
   const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
   const std::int32_t passes = x * 250 / kFlowPassCycles;
@@ -482,11 +610,40 @@ void Timed_wait(LibraryWriter& w, const std::string& ready, const std::string& g
   w.Request(&R::need_i_nt);
 }
 
+// The data pin (GEN, GENH) made an input with FSR left on its port, and PP4 := the level
+// that Look_for_start's pin test turns into 0 at a start bit: GENH in inverted mode, else 0.
+void Start_wait_setup(LibraryWriter& w) {
+  w.Code("call srin@b");
+  w.Code("movfw " + w.Reg("GENH"));
+  w.Code("btfss " + w.Reg("PP5H") + ",6");
+  w.Code("clrw");
+  w.Code("movwf " + w.Reg("PP4"));
+}
+
+// One look at the data pin: the Z flag set at a start bit. The port is read by the first line.
+void Look_for_start(LibraryWriter& w) {
+  w.Code("movfw " + w.Reg("INDF"));
+  w.Code("andwf " + w.Reg("GENH") + ",w");
+  w.Code("xorwf " + w.Reg("PP4") + ",w");
+}
+
 // SERIAL_DATA: 4 to 9 data bits in a frame (0: 8), a parity bit the last of them. The
 // routines carry a byte: a ninth data bit is sent as 1 and dropped on receipt.
 std::int32_t Data_bits(const LibraryWriter& w) {
   const std::int32_t bits = w.c.settings.serial_data;
   return bits >= 4 && bits <= 9 ? bits : 8;
+}
+
+// srin@s's first lines: the bit count into PP1H, and the next delay of srin@d the first.
+void Srin_s_head(LibraryWriter& w, const std::string& label) {
+  const std::string count = "movlw " + std::to_string(Data_bits(w));
+  if (label.empty()) {
+    w.Code(count);
+  } else {
+    w.Code_at(label, count);
+  }
+  w.Code("movwf " + w.Reg("PP1H"));
+  w.Code("bsf " + w.Reg("GPR") + ",6");
 }
 
 // The flow-pin receive at `label`: signal ready on the flow pin, call `receive`, signal stop.
@@ -520,36 +677,87 @@ void Write_srin_f(LibraryWriter& w) { Flow_receive(w, "srin@f", "serin", &R::nee
 // srin@ft: srin@f with the time-out of srin@t; the carry of srin@t is kept.
 void Write_srin_ft(LibraryWriter& w) { Flow_receive(w, "srin@ft", "srin@t", &R::need_srin_t); }
 
-// srin@t: serin with GEN3:GEN3H milliseconds of time-out.
+// srin@t: serin with GEN3:GEN3H milliseconds of time-out. With need_srin_mid it does
+// srin@s's first lines before it waits, so that a start edge goes straight to srin@sb: the
+// wait's passes take 25 cycles and look at the pin twice, 12 and 13 cycles apart, where the
+// 7-cycle pass of serin looks every 7; srin@sb's three cycles fewer keep the first sample
+// where serin's is. Without it, 32-cycle passes that call srin@b.
 void Write_srin_t(LibraryWriter& w) {
+  const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
+  const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
+  w.Request(&R::need_srin_s);
   w.Code_at("srin@t", "movfw " + w.Reg("GEN3"));
-  w.Code("movwf " + w.Reg("PP0"));
+  w.Code("movwf " + pp0);
   w.Code("movfw " + w.Reg("GEN3H"));
-  w.Code("movwf " + w.Reg("PP0H"));
-  Timed_wait(w, "srin@b", "srin@s");
-  w.Request(&R::need_srin_s);
+  w.Code("movwf " + pp0h);
+  if (!w.r.need_srin_mid) {
+    // Every mode of the program long enough for 32-cycle passes that call srin@b.
+    Timed_wait(w, "srin@b", "srin@s");
+    return;
+  }
+  Start_wait_setup(w);
+  Srin_s_head(w, "");
+  w.Code("clrf " + pp1);
+  w.Code(Pad(w));                          // 0
+  Look_for_start(w);                       // 1: the pin
+  w.Code("skpnz");
+  w.Code("goto srin@sb");
+  w.Code("movlw 255");                     // 6
+  w.Code("addwf " + pp1 + ",f");
+  w.Code("skpc");                          // 8
+  w.Code("addwf " + pp0 + ",f");
+  w.Code("skpc");                          // 10
+  w.Code("addwf " + pp0h + ",f");
+  w.Code("skpc");                          // 12
+  w.Code("goto i@nt");
+  Look_for_start(w);                       // 14: the pin
+  w.Code("skpnz");
+  w.Code("goto srin@sb");
+  w.Code("incf " + pp1 + ",w");            // 19
+  w.Code("movlw " + std::to_string(std::clamp<std::int32_t>(x * 10 - 1, 1, 255)));
+  w.Code("skpnz");                         // 21
+  w.Code("movwf " + pp1);
+  w.Code("goto $ - 23");                   // 23
+  w.Request(&R::need_i_nt);
 }
 
-// serin: waits for a start bit without limit, then srin@s.
+// serin: waits for a start bit without limit, then srin@s: looking at the pin every 7
+// cycles, or in 19-cycle passes that call srin@b where every mode of the program is long
+// enough for them (need_srin_mid clear).
 void Write_serin(LibraryWriter& w) {
-  w.Code_at("serin", Pad(w));
-  w.Code("call srin@b");
-  w.Code("skpnc");
-  w.Code("goto $ - 3");
   w.Request(&R::need_srin_s);
+  if (!w.r.need_srin_mid) {
+    w.Code_at("serin", Pad(w));
+    w.Code("call srin@b");
+    w.Code("skpnc");
+    w.Code("goto $ - 3");
+    return;
+  }
+  w.Text("serin");
+  Start_wait_setup(w);
+  w.Code(Pad(w));
+  Look_for_start(w);
+  w.Code("skpz");
+  w.Code("goto $ - 5");
 }
 
-// srin@s: half a bit after the start edge, then the data bits a bit apart, each sampled in
-// its middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed). The
-// last bit received (the parity bit in parity mode) ends in PP1 bit 7; with nine bits the
-// first eight are rotated back into PP1.
+// srin@s: a bit and a half after the start edge (the first delay of srin@d, or half a bit
+// and a bit time without need_srin_mid), then the data bits a bit apart, each sampled in its middle; PP4 counts the one bits in parity mode (bit
+// 0 set: the parity failed). The last bit received (the parity bit in parity mode) ends in
+// PP1 bit 7; with nine bits the first eight are rotated back into PP1.
 void Write_srin_s(LibraryWriter& w) {
   const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
   const std::int32_t bits = Data_bits(w);
-  w.Code_at("srin@s", "call srin@sd");
-  w.Code("clrf " + pp4);
-  w.Code("movlw " + std::to_string(bits));
-  w.Code("movwf " + pp1h);
+  if (w.r.need_srin_mid) {
+    Srin_s_head(w, "srin@s");
+    w.Code_at("srin@sb", "clrf " + pp4);
+  } else {
+    // Half a bit, then the first bit time of the loop.
+    w.Code_at("srin@s", "call srin@sd");
+    w.Code("clrf " + pp4);
+    w.Code("movlw " + std::to_string(bits));
+    w.Code("movwf " + pp1h);
+  }
   w.Code("call srin@d");
   w.Code("call srin@b");
   w.Code("skpnc");
@@ -688,7 +896,9 @@ void Write_sro_gf(LibraryWriter& w) { Read_runtime_pin(w, "sro@gf", "GEN2", "GEN
 // exactly is raised to that shortest, where there is one; the statements call it for a mode
 // that is not a constant (a constant one is checked when it is compiled). Without it the
 // bit delay of a small mode could wrap round to some 65 milliseconds.
-// srin@sd: half a bit (after a start edge); srin@d: a bit, (mode & 8191) + D microseconds.
+// srin@d: a bit, (mode & 8191) + D microseconds; with SERIN, the first delay after a start
+// edge when GPR bit 6 is set (srin@s sets it): a bit and a half, or with the 19-cycle wait
+// of serin (need_srin_mid clear) half a bit from srin@sd.
 void Write_srin_sd(LibraryWriter& w) {
   const std::string gpr = w.Reg("GPR"), pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H");
   const std::int32_t d = Bit_correction(w.c.xtal_mhz);
@@ -706,7 +916,8 @@ void Write_srin_sd(LibraryWriter& w) {
     w.Code("movwf " + pp5);
     w.Code("return");
   }
-  w.Code_at("srin@sd", "bsf " + gpr + ",6");
+  const bool half = w.r.need_srin_s && !w.r.need_srin_mid;
+  if (half) w.Code_at("srin@sd", "bsf " + gpr + ",6");
   w.Code_at("srin@d", "movfw " + w.Reg("PP5H"));
   w.Code("andlw 31");
   w.Code("addlw " + std::to_string((d >> 8) & 255));
@@ -715,13 +926,49 @@ void Write_srin_sd(LibraryWriter& w) {
   w.Code("addlw " + std::to_string(d & 255));
   w.Code("skpnc");
   w.Code("incf " + pp0h + ",f");
+  if (!w.r.need_srin_s) {
+    w.Code(Pad(w));   // the cycle of the test below
+    w.Code("goto dlus@w");
+    w.Request(&R::need_dl_us);
+    return;
+  }
   w.Code("btfss " + gpr + ",6");
   w.Code("goto dlus@w");
+  if (half) {
+    w.Code("bcf " + gpr + ",6");
+    w.Code("movwf " + pp0);
+    w.Code("clrc");
+    w.Code("rrf " + pp0h + ",f");
+    w.Code("rrf " + pp0 + ",w");
+    w.Code("goto dlus@w");
+    w.Request(&R::need_dl_us);
+    return;
+  }
+  // The first delay after a start edge: PP0H:PP0 := the count and a half (PP1, the byte to
+  // come, holds the half's high byte for a moment).
+  const std::string pp1 = w.Reg("PP1");
   w.Code("bcf " + gpr + ",6");
   w.Code("movwf " + pp0);
   w.Code("clrc");
-  w.Code("rrf " + pp0h + ",f");
+  w.Code("rrf " + pp0h + ",w");
+  w.Code("movwf " + pp1);
   w.Code("rrf " + pp0 + ",w");
+  const std::int32_t early = First_sample_correction(w.c.xtal_mhz);
+  if (early > 0) {
+    w.Code("addlw " + std::to_string(early));
+    w.Code("skpnc");
+    w.Code("incf " + pp1 + ",f");
+  } else if (early < 0) {
+    w.Code("addlw " + std::to_string(256 + early));
+    w.Code("skpc");
+    w.Code("decf " + pp1 + ",f");
+  }
+  w.Code("addwf " + pp0 + ",f");
+  w.Code("movfw " + pp1);
+  w.Code("skpnc");
+  w.Code("addlw 1");
+  w.Code("addwf " + pp0h + ",f");
+  w.Code("movfw " + pp0);
   w.Code("goto dlus@w");
   w.Request(&R::need_dl_us);
 }
@@ -730,4 +977,15 @@ std::int32_t Serial_mode_minimum(const Compiler& c) {
   const std::int32_t d = Bit_correction(c.xtal_mhz);
   const std::int32_t correction = d >= 32768 ? d - 65536 : d;
   return std::max<std::int32_t>(0, Dlus_minimum(c.device.core_type == 12, std::max<std::int32_t>(c.xtal_mhz, 1)) - correction);
+}
+
+std::int32_t Serial_plain_wait_minimum(const Compiler& c, bool timeout) {
+  // Measured on the chip: the 19-cycle pass of serin, or the 32-cycle pass of srin@t, and the
+  // half-bit wait keep the samples within 0.35-0.65 of the bit from these modes on.
+  switch (c.xtal_mhz) {
+    case 4: return timeout ? 170 : 84;
+    case 10: return timeout ? 60 : 20;
+    case 20: return timeout ? 60 : 40;
+    default: return 0;
+  }
 }

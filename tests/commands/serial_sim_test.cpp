@@ -187,17 +187,23 @@ struct RsinCase {
   int xtal;
   bool inverted;
   bool core12;
+  int baud;
 };
 
 // RSIN with a variable, WAIT, SKIP, numeric items (14-bit), the time-out taken and not
 // taken, and RSIN as a value. The sender runs 3% slow: only bits sampled mid-bit survive.
+// At the fastest rates the wait with a time-out looks at the pin more often, in passes of
+// their own length: its milliseconds are checked there too.
 TEST(SerialSim, RsinItemsAndTimeOut) {
-  const RsinCase cases[] = {{"16F877A", "p16f877a", "portb1", 4, false, false},
-                            {"16F877A", "p16f877a", "portb1", 20, true, false},
-                            {"12F509", "p12f509", "gpio1", 4, false, true}};
+  const RsinCase cases[] = {{"16F877A", "p16f877a", "portb1", 4, false, false, 9600},
+                            {"16F877A", "p16f877a", "portb1", 20, true, false, 9600},
+                            {"12F509", "p12f509", "gpio1", 4, false, true, 9600},
+                            {"16F877A", "p16f877a", "portb1", 20, false, false, 115200},
+                            {"16F877A", "p16f877a", "portb1", 10, true, false, 57600},
+                            {"12F509", "p12f509", "gpio1", 4, true, true, 19200}};
   for (const RsinCase& k : cases) {
-    std::string source = "DEVICE " + k.device + "\nXTAL = " + std::to_string(k.xtal) +
-                         "\nDECLARE SERIAL_BAUD 9600\nDECLARE RSIN_TIMEOUT 5\nDECLARE RSIN_MODE " +
+    std::string source = "DEVICE " + k.device + "\nXTAL = " + std::to_string(k.xtal) + "\nDECLARE SERIAL_BAUD " +
+                         std::to_string(k.baud) + "\nDECLARE RSIN_TIMEOUT 5\nDECLARE RSIN_MODE " +
                          (k.inverted ? "INVERTED" : "TRUE") +
                          "\nDIM B AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\nDIM M AS BYTE\nDIM N AS BYTE\nDIM H AS BYTE\n"
                          "DIM X AS BYTE\nDIM K AS BYTE\nDIM F AS BIT\nM = 0\nN = 0\nK = 1\n"
@@ -209,7 +215,7 @@ TEST(SerialSim, RsinItemsAndTimeOut) {
               "DONE:\nGOTO DONE\n";
     SimProgram p = Build_program(k.model, source);
     ASSERT_TRUE(p.ok) << k.device;
-    const double nominal = k.xtal * 1000000.0 / 4 / 9600;
+    const double nominal = k.xtal * 1000000.0 / 4 / k.baud;
     const double bit = nominal * 1.03;
     const long ms = k.xtal * 250;
     Played played;
@@ -228,17 +234,36 @@ TEST(SerialSim, RsinItemsAndTimeOut) {
     }
     const SimResult s = Simulate(r);
     ASSERT_TRUE(s.ok) << s.error << s.output;
-    EXPECT_TRUE(s.stopped_at_address) << k.device << " " << k.xtal;
+    EXPECT_TRUE(s.stopped_at_address) << k.device << " " << k.xtal << " " << k.baud;
     ASSERT_GE(s.ram.size(), 7u);
     std::vector<int> expected = {'A', 'Z', 'Q', 1, 0, 'T', 'R'};
     std::vector<int> got(s.ram.begin(), s.ram.begin() + 7);
-    EXPECT_EQ(got, expected) << k.device << " " << k.xtal;
+    EXPECT_EQ(got, expected) << k.device << " " << k.xtal << " " << k.baud;
     if (!k.core12) {
       ASSERT_EQ(s.ram.size(), 12u);
       EXPECT_EQ(s.ram[7] + 256 * s.ram[8], 1234);
       EXPECT_EQ(s.ram[9] + 256 * s.ram[10], 65536 - 31);
       EXPECT_EQ(s.ram[11], 5);
     }
+  }
+}
+
+// Numeric items through RSIN with a time-out at 4 MHz's fastest rate, from a sender 2% fast
+// and 2% slow with one idle bit between characters: every digit is sampled inside its bit.
+TEST(SerialSim, RsinNumbersWithATimeOutAtTheFastestRate) {
+  const std::string source =
+      "DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_BAUD 19200\nDECLARE RSIN_MODE TRUE\nDECLARE RSIN_TIMEOUT 100\n"
+      "DIM W0 AS WORD\nDIM W1 AS WORD\nDIM B2 AS BYTE\nDIM B3 AS BYTE\nDIM W4 AS WORD\n"
+      "RSIN {T1}, DEC W0, HEX W1, BIN B2, B3, DEC W4\nT1:\nDONE:\nGOTO DONE\n";
+  SimProgram p = Build_program("p16f877a", source);
+  ASSERT_TRUE(p.ok);
+  for (double rate : {0.98, 1.02}) {
+    const double bit = 4000000.0 / 4 / 19200 * rate;
+    Played played;
+    Play(played, "1234,BEEF;101 X5678,", bit, false, 2000, std::lround(bit));
+    const SimResult s = Run_receiving(p, played, {"W0", "W0H", "W1", "W1H", "B2", "B3", "W4", "W4H"});
+    EXPECT_EQ(s.ram, (std::vector<int>{1234 & 255, 1234 >> 8, 0xEF, 0xBE, 5, 'X', 5678 & 255, 5678 >> 8}))
+        << "sender's bit " << rate << " of the rate's";
   }
 }
 
@@ -530,12 +555,33 @@ std::vector<long> Frame_starts(const std::vector<Edge>& levels, int idle, long g
   return starts;
 }
 
+// The middle of a bit where every sample must fall, ends included.
+constexpr double kMiddleFrom = 0.35 - 1e-9, kMiddleTo = 0.65 + 1e-9;
+
+// Where each of a received byte's eight samples falls in its bit, as a share of the bit
+// played at `bit` cycles from the start edge at `start`: the first read of the pin from the
+// edge on is the wait that saw it, the next eight are the samples. Empty when fewer reads.
+std::vector<double> Sample_positions(const std::vector<PortRead>& reads, long start, double bit) {
+  std::vector<long> after;
+  for (const PortRead& read : reads) {
+    if (read.cycle >= start) after.push_back(read.cycle);
+    if (after.size() == 9) break;
+  }
+  std::vector<double> positions;
+  if (after.size() < 9) return positions;
+  for (int k = 0; k < 8; ++k) positions.push_back(static_cast<double>(after[k + 1] - start) / bit - (1 + k));
+  return positions;
+}
+
 // Every SERIAL_BAUD from 110 to 115200 at every crystal of the serial routines, on both cores:
 // up to the crystal's fastest rate RSOUT "U" sends every bit within 2% of the rate's bit time
 // (edge to edge, in cycles), and RSIN takes a played byte whose eight samples (the reads of
 // its pin, from gpsim's log) lie a bit time apart within 2%, the first 1.5 bits after the
-// start edge within 2% of that and the 4-cycle pass of the wait that saw the edge. A faster
-// rate is refused, naming the fastest.
+// start edge within 2% of that and the 4-cycle pass of the wait that saw the edge. RSIN
+// without and with a time-out, in one program and the time-out alone, then takes bytes at
+// the exact rate whose samples all fall within 0.35-0.65 of their bits, whichever pass of the
+// wait the start edge came in, and bytes from a sender 2% fast and 2% slow. A faster rate is
+// refused, naming the fastest.
 TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
   struct Device {
     std::string name, model, port, tris, rsin_pin;
@@ -547,15 +593,28 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
   const int rates[] = {110, 300, 600, 1200, 2400, 4800, 9600, 14400, 19200, 28800, 38400, 57600, 115200};
   auto fastest = [](int xtal) { return xtal == 4 ? 19200 : xtal == 10 ? 57600 : 115200; };
   const int sent = 'K';
+  double lowest[2] = {1, 1}, highest[2] = {0, 0};   // without and with a time-out
   for (const Device& dev : devices) {
     for (int xtal : dev.crystals) {
-      // One rate; a failed assertion ends only this rate's checks.
-      auto check = [&](int baud) {
-        const std::string where = dev.name + " at " + std::to_string(xtal) + " MHz, " + std::to_string(baud) + " baud";
+      // One rate; a failed assertion ends only this rate's checks. With `both`, RSIN with
+      // and without a time-out take bytes in turn; else RSIN with a time-out alone.
+      auto check = [&](int baud, bool both) {
+        const std::string where = dev.name + " at " + std::to_string(xtal) + " MHz, " + std::to_string(baud) +
+                                  " baud" + (both ? "" : ", the time-out alone");
+        const std::string plain = both ? "RSIN B\nIF B <> 75 THEN E = E + 1\n" : "";
+        // Per form, bytes at the exact rate (each start edge 3 cycles later in the wait than
+        // the one before), then 2% fast and 2% slow; fewer at the slow rates.
+        const int exact_bytes = baud >= 9600 ? 8 : 2;
+        const int off_bytes = baud >= 9600 ? 2 : 1;
+        const int per_form = exact_bytes + 2 * off_bytes;
         const std::string source = "DEVICE " + dev.name + "\nXTAL = " + std::to_string(xtal) +
                                    "\nDECLARE SERIAL_BAUD " + std::to_string(baud) +
-                                   "\nDECLARE RSOUT_MODE TRUE\nDECLARE RSIN_MODE TRUE\nDIM B AS BYTE\nB = 0\n"
-                                   "RSOUT \"U\"\nRSIN B\nDONE:\nGOTO DONE\n";
+                                   "\nDECLARE RSOUT_MODE TRUE\nDECLARE RSIN_MODE TRUE\nDECLARE RSIN_TIMEOUT 2000\n"
+                                   "DIM B AS BYTE\nDIM E AS BYTE\nDIM N AS BYTE\nB = 0\nE = 0\n"
+                                   "RSOUT \"U\"\n" + (both ? "RSIN B\n" : "RSIN {TMO}, B\n") +
+                                   "FOR N = 1 TO " + std::to_string(per_form) + "\n" + plain +
+                                   "RSIN {TMO}, B\nIF B <> 75 THEN E = E + 1\nNEXT N\nGOTO DONE\nTMO:\nE = 100\n"
+                                   "DONE:\nGOTO DONE\n";
         if (baud > fastest(xtal)) {
           Expect_refused(source, "SERIAL_BAUD " + std::to_string(baud) + " cannot be served at XTAL = " +
                                      std::to_string(xtal) + " within 2%: the fastest rate at this crystal is " +
@@ -565,11 +624,25 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
         SimProgram p = Build_program(dev.model, source);
         ASSERT_TRUE(p.ok) << where;
         const double bit = xtal * 1000000.0 / 4 / baud;
-        // The byte is played once RSOUT is done and RSIN waits.
+        // The first byte is played once RSOUT is done and RSIN waits; the others 2 bits
+        // (and 3 cycles more each time) after the stop bit of the one before.
         const long start = std::lround(12 * bit) + 500;
         Played played;
-        Play(played, std::vector<int>{sent}, bit, false, start, 0);
-        SimRequest r = Played_run(p, played, dev.rsin_pin, 1, 2000, {"_B"});
+        struct Byte {
+          long start;
+          double bit;
+        };
+        std::vector<Byte> bytes;
+        long next = start;
+        const int forms = both ? 2 : 1;   // byte 0 and every odd one: RSIN B when both
+        for (int i = 0; i < 1 + per_form * forms; ++i) {
+          const int n = i == 0 ? 0 : (i - 1) / forms;
+          const double rate = n < exact_bytes ? 1.0 : n < exact_bytes + off_bytes ? 0.98 : 1.02;
+          Play(played, std::vector<int>{sent}, bit * rate, false, next, 0);
+          bytes.push_back({next, bit * rate});
+          next += std::lround(12 * bit) + 3 * i;
+        }
+        SimRequest r = Played_run(p, played, dev.rsin_pin, 1, 2000, {"_B", "_E"});
         std::vector<PortWrite> writes;
         std::vector<PortRead> reads;
         const std::vector<std::string> logged =
@@ -577,8 +650,9 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
         const SimResult s = Simulate_logged(r, logged, writes, {dev.port}, reads);
         ASSERT_TRUE(s.ok) << where << ": " << s.error;
         EXPECT_TRUE(s.stopped_at_address) << where;
-        ASSERT_EQ(s.ram.size(), 1u) << where;
+        ASSERT_EQ(s.ram.size(), 2u) << where;
         EXPECT_EQ(s.ram[0], sent) << where;
+        EXPECT_EQ(s.ram[1], 0) << where << ": bytes misread (100: a time-out)";
 
         const auto levels = dev.tris.empty() ? Bit_levels(writes, dev.port, 0, 1)
                                              : Pin_levels(writes, dev.port, dev.tris, 0, 0, 1, 1);
@@ -595,18 +669,115 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
           if (read.cycle >= start) after.push_back(read);
         }
         ASSERT_GE(after.size(), 9u) << where;
-        EXPECT_LE(after[0].cycle - start, 3) << where << ": the start edge seen late";
-        const double first = static_cast<double>(after[1].cycle - start);
-        EXPECT_LE(std::fabs(first - 1.5 * bit), 0.02 * 1.5 * bit + 2) << where << ": first sample at " << first;
+        if (both) {
+          EXPECT_LE(after[0].cycle - start, 3) << where << ": the start edge seen late";
+          const double first = static_cast<double>(after[1].cycle - start);
+          EXPECT_LE(std::fabs(first - 1.5 * bit), 0.02 * 1.5 * bit + 2) << where << ": first sample at " << first;
+        }
         for (std::size_t k = 1; k < 8; ++k) {
           EXPECT_EQ(after[k + 1].address, after[1].address) << where;
           const long apart = after[k + 1].cycle - after[k].cycle;
           EXPECT_LE(std::fabs(apart - bit), 0.02 * bit) << where << ": RSIN samples " << apart << " apart";
         }
+        // The samples of the bytes played at the exact rate.
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          if (bytes[i].bit != bit) continue;
+          const int timed = !both || (i > 0 && i % 2 == 0) ? 1 : 0;
+          const std::string which = where + ", byte " + std::to_string(i) + (timed ? " (time-out)" : "");
+          const std::vector<double> positions = Sample_positions(reads, bytes[i].start, bit);
+          ASSERT_EQ(positions.size(), 8u) << which;
+          for (double at : positions) {
+            EXPECT_GE(at, kMiddleFrom) << which;
+            EXPECT_LE(at, kMiddleTo) << which;
+            lowest[timed] = std::min(lowest[timed], at);
+            highest[timed] = std::max(highest[timed], at);
+          }
+        }
       };
-      for (int baud : rates) check(baud);
+      for (int baud : rates) check(baud, true);
+      check(fastest(xtal), false);
     }
   }
+  std::printf("RSIN samples from %.3f to %.3f of the bit, with a time-out from %.3f to %.3f\n", lowest[0], highest[0],
+              lowest[1], highest[1]);
+}
+
+// SERIN at each crystal from the shortest mode it accepts up to 9600 baud and beyond, without
+// and with a time-out in turn, some with a flow pin, and without a time-out alone, on both
+// sides of the modes from which the waits keep their shorter forms: bytes at the mode's exact bit time ((mode & 8191) + 20 us) whose eight
+// samples (the reads of the pin) all fall within 0.35-0.65 of their bits, whichever pass of
+// the wait the start edge came in, then bytes from a sender 2% fast and 2% slow.
+TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
+  struct Case {
+    int xtal;
+    int mode;
+    bool flow;      // with a flow pin, PORTB.2
+    bool timeout;   // SERIN with a time-out too; without one the program's modes choose the wait
+  };
+  const Case cases[] = {{4, 36, false, true},  {4, 45, false, true},  {4, 60, false, true},
+                        {4, 84, false, true},  {4, 84, true, true},   {10, 3, false, true},
+                        {10, 20, false, true}, {10, 84, false, true}, {20, 0, false, true},
+                        {20, 16, true, true},  {20, 84, false, true}, {4, 36, false, false},
+                        {4, 83, true, false},  {4, 84, false, false}, {10, 19, false, false},
+                        {10, 20, false, false}, {20, 39, false, false}, {20, 40, true, false},
+                        {4, 169, false, true}, {4, 170, false, true}, {10, 59, true, true},
+                        {10, 60, false, true}, {20, 59, false, true}, {20, 60, false, true}};
+  const int sent = 'K';
+  const int exact_bytes = 24, off_bytes = 2;   // 24 start edges 3 cycles apart in the waits' passes
+  const int per_form = exact_bytes + 2 * off_bytes;
+  double lowest[2] = {1, 1}, highest[2] = {0, 0};   // without and with a time-out
+  for (const Case& k : cases) {
+    const std::string where = std::to_string(k.xtal) + " MHz, mode " + std::to_string(k.mode) +
+                              (k.flow ? ", a flow pin" : "") + (k.timeout ? "" : ", no time-out");
+    const std::string mode = (k.flow ? "\\PORTB.2, " : ", ") + std::to_string(k.mode);
+    const std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(k.xtal) +
+                               "\nDIM B AS BYTE\nDIM E AS BYTE\nDIM N AS BYTE\nE = 0\n"
+                               "FOR N = 1 TO " + std::to_string(per_form) + "\nSERIN PORTB.1" + mode +
+                               ", [B]\nIF B <> 75 THEN E = E + 1\n" +
+                               (k.timeout ? "SERIN PORTB.1" + mode + ", 2000, TMO, [B]\nIF B <> 75 THEN E = E + 1\n" : "") +
+                               "NEXT N\nGOTO DONE\nTMO:\nE = 100\nDONE:\nGOTO DONE\n";
+    SimProgram p = Build_program("p16f877a", source);
+    ASSERT_TRUE(p.ok) << where;
+    const double bit = (k.mode + 20) * k.xtal / 4.0;
+    struct Byte {
+      long start;
+      double bit;
+    };
+    std::vector<Byte> bytes;
+    Played played;
+    long next = 2000;
+    const int forms = k.timeout ? 2 : 1;
+    for (int i = 0; i < forms * per_form; ++i) {
+      const int n = i / forms;
+      const double rate = n < exact_bytes ? 1.0 : n < exact_bytes + off_bytes ? 0.98 : 1.02;
+      Play(played, std::vector<int>{sent}, bit * rate, false, next, 0);
+      bytes.push_back({next, bit * rate});
+      next += std::lround(12 * bit) + 100 + 3 * i;
+    }
+    SimRequest r = Played_run(p, played, "portb1", 1, 2000, {"_E"});
+    std::vector<PortWrite> writes;
+    std::vector<PortRead> reads;
+    const SimResult s = Simulate_logged(r, {"portb"}, writes, {"portb"}, reads);
+    ASSERT_TRUE(s.ok) << where << ": " << s.error;
+    EXPECT_TRUE(s.stopped_at_address) << where;
+    ASSERT_EQ(s.ram.size(), 1u) << where;
+    EXPECT_EQ(s.ram[0], 0) << where << ": bytes misread (100: a time-out)";
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i].bit != bit) continue;
+      const int timed = static_cast<int>(i % forms);
+      const std::string which = where + ", byte " + std::to_string(i) + (timed ? " (time-out)" : "");
+      const std::vector<double> positions = Sample_positions(reads, bytes[i].start, bit);
+      ASSERT_EQ(positions.size(), 8u) << which;
+      for (double at : positions) {
+        EXPECT_GE(at, kMiddleFrom) << which;
+        EXPECT_LE(at, kMiddleTo) << which;
+        lowest[timed] = std::min(lowest[timed], at);
+        highest[timed] = std::max(highest[timed], at);
+      }
+    }
+  }
+  std::printf("SERIN samples from %.3f to %.3f of the bit, with a time-out from %.3f to %.3f\n", lowest[0],
+              highest[0], lowest[1], highest[1]);
 }
 
 // A SERIN/SEROUT mode held in a variable or an expression is not checked when it is

@@ -66,4 +66,51 @@ TEST(Serial, BaudBeyondTheCrystal) {
   EXPECT_EQ(ok.exit_status, 0);
 }
 
+// The bit delay and the receiver's first wait take filler words only where the rate and the
+// crystal need them: at rates whose counts alone come within the bit's tolerance a program
+// keeps the words it had before the filler existed, so that one whose library just filled the
+// 12-bit core's first 256 words, or a 16F84A program that filled its 1022 words, still fits.
+// SERIN keeps its words at the modes its shorter waits serve.
+TEST(Serial, TimingTakesWordsOnlyWhereTheRateNeedsThem) {
+  struct Case {
+    std::string device;
+    int xtal, baud;
+    std::string statements;
+    int words;
+  };
+  const std::string nops = [] {
+    std::string text;
+    for (int i = 0; i < 810; ++i) text += "@ NOP\n";
+    return text;
+  }();
+  const Case cases[] = {
+      {"16F505", 10, 2400, "RSIN B\nRSOUT \"x\", DEC W\nPULSOUT PORTB.3, 100\nSOUND PORTB.5, [100, 10]\n", 294},
+      {"16F505", 20, 9600, "RSIN B\nRSOUT \"x\", DEC W\nW = PULSIN PORTB.4, 1\nSOUND PORTB.5, [100, 10]\n", 296},
+      {"16F84A", 4, 9600, "RSIN B\nRSIN {T}, W\nRSOUT DEC W\n" + nops, 1022},
+      {"16F505", 10, 2400, "RSIN B\nRSOUT \"x\"\n", 88},
+      {"16F505", 20, 9600, "RSIN B\nRSIN {T}, B\nRSOUT \"x\"\n", 122},
+      {"12F509", 4, 9600, "RSIN B\nRSIN {T}, B\nRSOUT \"x\"\n", 126},
+      {"16F628A", 4, 19200, "RSIN {T}, B\nRSOUT \"x\"\n", 112},
+      {"16F628A", 10, 2400, "RSIN B\nRSIN {T}, B\nRSOUT \"x\"\n", 120},
+      {"16F628A", 20, 9600, "RSIN B\nRSIN {T}, B\nRSOUT \"x\"\n", 115},
+      // SERIN at modes its shorter waits serve.
+      {"16F877A", 4, 9600, "SERIN PORTB.1, 84, [B]\n", 98},
+      {"16F877A", 10, 9600, "SERIN PORTB.1\\PORTB.2, 84, [DEC B]\n", 195},
+      {"16F877A", 20, 9600, "SERIN PORTB.1, 40, [B, DEC W]\n", 157},
+  };
+  for (const Case& k : cases) {
+    const std::string where = k.device + " at " + std::to_string(k.xtal) + " MHz, " + std::to_string(k.baud) + " baud";
+    const CompileRun run = Compile_text("DEVICE " + k.device + "\nXTAL = " + std::to_string(k.xtal) +
+                                        "\nDECLARE SERIAL_BAUD " + std::to_string(k.baud) +
+                                        "\nDIM B AS BYTE\nDIM W AS WORD\nT:\n" + k.statements +
+                                        "GOTO T\n");
+    ASSERT_EQ(run.exit_status, 0) << where << "\n" << Result_text(run);
+    ASSERT_FALSE(run.result.empty()) << where;
+    const std::string& head = run.result[0];
+    const std::size_t comma = head.find(',');
+    ASSERT_NE(comma, std::string::npos) << where << ": " << head;
+    EXPECT_EQ(std::stoi(head.substr(comma + 1)), k.words) << where;
+  }
+}
+
 }  // namespace

@@ -66,6 +66,9 @@ std::vector<PortRead> Parse_port_reads(const std::string& text, const std::vecto
   bool open = false;
   auto finish = [&] {
     if (!open) return;
+    // A read through INDF: gpsim logged the instruction for a logged register that FSR
+    // pointed at, and names INDF; one that wrote a logged register is a write through it.
+    if (read == "indf" && !wrote.empty()) read.clear();
     const std::string reg = !read.empty() ? read : named != wrote ? named : "";
     if (!reg.empty()) reads.push_back({current.cycle, current.address, reg});
     open = false;
@@ -90,7 +93,7 @@ std::vector<PortRead> Parse_port_reads(const std::string& text, const std::vecto
       open = true;
     } else if (open && std::regex_search(line, m, kAccess)) {
       const std::string reg = lower(m[2].str());
-      if (!logged(reg)) continue;
+      if (!logged(reg) && !(reg == "indf" && m[1].str() == "Read")) continue;
       (m[1].str() == "Read" ? read : wrote) = reg;
     }
   }

@@ -39,7 +39,8 @@ struct PortRead {
 // The reads in a log written with "log r REG" for each of `registers` (lower case). gpsim
 // writes the line of each instruction that read one of them, some models with "Read:" lines
 // after it; an instruction that names the register and wrote it, with no "Read:" line, is a
-// write alone.
+// write alone. A read through INDF (FSR on a logged register) is named "indf", unless the
+// instruction wrote a logged register.
 std::vector<PortRead> Parse_port_reads(const std::string& text, const std::vector<std::string>& registers);
 
 // Simulate_logged with the reads of `read_registers` logged too, left in `reads`.

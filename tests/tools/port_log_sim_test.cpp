@@ -62,11 +62,20 @@ TEST(PortLog, ParsesLoggedReads) {
       "0x0000000000000016 p12f509 0x0003 0x0206 movf\tGPIO,w\n"
       "  Read: 0x0002 from gpio(0x0006)\n"
       "  Wrote: 0x0002 to W was 0x0000\n";
-  const auto reads = Parse_port_reads(log, {"portb", "gpio"});
-  ASSERT_EQ(reads.size(), 4u);
-  const long cycles[] = {0xB97, 0xC56, 0x12, 0x16};
-  const long addresses[] = {5, 0x10, 2, 3};
-  const char* regs[] = {"portb", "portb", "gpio", "gpio"};
+  // Through INDF, a read and a read-modify-write of the port.
+  const std::string indirect =
+      "0x0000000000000022 p16f877a 0x000A 0x0800 movf\tindf,w\n"
+      "  Read: 0x0000 from indf(0x0000)\n"
+      "  Wrote: 0x0000 to W was 0x0000\n"
+      "  Wrote: 0x001C to status(0x0003) was 0x001C\n"
+      "0x0000000000000030 p16f877a 0x0025 0x0480 iorwf\tindf,f\n"
+      "  Read: 0x00FF from indf(0x0000)\n"
+      "  Wrote: 0x00FF to portb(0x0006) was 0x00FF\n";
+  const auto reads = Parse_port_reads(log + indirect, {"portb", "gpio"});
+  ASSERT_EQ(reads.size(), 5u);
+  const long cycles[] = {0xB97, 0xC56, 0x12, 0x16, 0x22};
+  const long addresses[] = {5, 0x10, 2, 3, 0xA};
+  const char* regs[] = {"portb", "portb", "gpio", "gpio", "indf"};
   for (std::size_t i = 0; i < reads.size(); ++i) {
     EXPECT_EQ(reads[i].cycle, cycles[i]) << i;
     EXPECT_EQ(reads[i].address, addresses[i]) << i;
