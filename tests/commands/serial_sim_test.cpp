@@ -573,6 +573,20 @@ std::vector<double> Sample_positions(const std::vector<PortRead>& reads, long st
   return positions;
 }
 
+// The eight samples of the byte whose start edge is at `start` each fall within the middle of
+// their bits; `lowest` and `highest` gather the extremes seen.
+void Expect_samples_in_the_middle(const std::vector<PortRead>& reads, long start, double bit, const std::string& which,
+                                  double& lowest, double& highest) {
+  const std::vector<double> positions = Sample_positions(reads, start, bit);
+  ASSERT_EQ(positions.size(), 8u) << which;
+  for (double at : positions) {
+    EXPECT_GE(at, kMiddleFrom) << which;
+    EXPECT_LE(at, kMiddleTo) << which;
+    lowest = std::min(lowest, at);
+    highest = std::max(highest, at);
+  }
+}
+
 // Every SERIAL_BAUD from 110 to 115200 at every crystal of the serial routines, on both cores:
 // up to the crystal's fastest rate RSOUT "U" sends every bit within 2% of the rate's bit time
 // (edge to edge, in cycles), and RSIN takes a played byte whose eight samples (the reads of
@@ -684,14 +698,7 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
           if (bytes[i].bit != bit) continue;
           const int timed = !both || (i > 0 && i % 2 == 0) ? 1 : 0;
           const std::string which = where + ", byte " + std::to_string(i) + (timed ? " (time-out)" : "");
-          const std::vector<double> positions = Sample_positions(reads, bytes[i].start, bit);
-          ASSERT_EQ(positions.size(), 8u) << which;
-          for (double at : positions) {
-            EXPECT_GE(at, kMiddleFrom) << which;
-            EXPECT_LE(at, kMiddleTo) << which;
-            lowest[timed] = std::min(lowest[timed], at);
-            highest[timed] = std::max(highest[timed], at);
-          }
+          Expect_samples_in_the_middle(reads, bytes[i].start, bit, which, lowest[timed], highest[timed]);
         }
       };
       for (int baud : rates) check(baud, true);
@@ -766,14 +773,7 @@ TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
       if (bytes[i].bit != bit) continue;
       const int timed = static_cast<int>(i % forms);
       const std::string which = where + ", byte " + std::to_string(i) + (timed ? " (time-out)" : "");
-      const std::vector<double> positions = Sample_positions(reads, bytes[i].start, bit);
-      ASSERT_EQ(positions.size(), 8u) << which;
-      for (double at : positions) {
-        EXPECT_GE(at, kMiddleFrom) << which;
-        EXPECT_LE(at, kMiddleTo) << which;
-        lowest[timed] = std::min(lowest[timed], at);
-        highest[timed] = std::max(highest[timed], at);
-      }
+      Expect_samples_in_the_middle(reads, bytes[i].start, bit, which, lowest[timed], highest[timed]);
     }
   }
   std::printf("SERIN samples from %.3f to %.3f of the bit, with a time-out from %.3f to %.3f\n", lowest[0],
