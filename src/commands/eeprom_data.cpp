@@ -185,13 +185,8 @@ bool Constant_item_bytes(Compiler& c, bool names_allowed, std::vector<std::uint3
     bytes = Constant_bytes(value);
     return true;
   }
-  Read_operand(c);
+  if (!Read_operand_token(c)) return false;
   const std::string token = c.scan.token;
-  if (token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
-  if (Sign_stands_alone(c)) return false;
   if (!Runs_without_report(c, [&] { Resolve_operand(c, names_allowed ? 1 : 0, token); })) return false;
   const auto& o = c.operand;
   if (o.operand_type == stConstant) {

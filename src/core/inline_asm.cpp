@@ -350,13 +350,8 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
     Read_rest_of_statement(c);
     return Assembler_operand_numbers(c, s.token) && Assembler_register_fits(c, s.token);
   }
-  Read_operand(c);
-  if (Sign_stands_alone(c)) return false;
+  if (!Read_operand_token(c)) return false;
   const std::string name = s.token;
-  if (name.empty()) {
-    Report_error_code(c, ecSyntax);
-    return false;
-  }
   Resolve_operand(c, 1, name);
   if (!Register_name_unsigned(c)) return false;
   std::string reg;

@@ -294,14 +294,18 @@ bool Sign_stands_alone(Compiler& c) {
   return true;
 }
 
-bool Read_single_value(Compiler& c) {
+bool Read_operand_token(Compiler& c) {
   Read_operand(c);
-  const std::string token = c.scan.token;
-  if (token.empty()) {
+  if (c.scan.token.empty()) {
     Report_error_code(c, ecSyntax);
     return false;
   }
-  if (Sign_stands_alone(c)) return false;
+  return !Sign_stands_alone(c);
+}
+
+bool Read_single_value(Compiler& c) {
+  if (!Read_operand_token(c)) return false;
+  const std::string token = c.scan.token;
   return Runs_without_report(c, [&] { Resolve_operand(c, 1, token); }) && Value_name_unsigned(c);
 }
 

@@ -40,6 +40,9 @@ bool Value_name_unsigned(Compiler& c);
 // True, after a report that names what follows it, when the operand just read (the scanner's
 // token) is a sign alone: "-(K)" and "-+40" give the token "-", which stands for no value.
 bool Sign_stands_alone(Compiler& c);
+// Reads the operand at the scan position into the scanner's token: false after a report when
+// there is none (a syntax error) or it is a sign alone (Sign_stands_alone).
+bool Read_operand_token(Compiler& c);
 // Reads the operand at the scan position and resolves it as a statement's single value: an
 // empty one is a syntax error, an unknown one is reported, and a name takes no sign
 // (Value_name_unsigned). False after a report; c.operand holds it, as written in

@@ -50,12 +50,7 @@ std::uint32_t Value_of(const std::string& text) {
 
 // Reads and resolves one plain operand; the type, or -1 after a reported error.
 std::int32_t Read_resolved_operand(Compiler& c) {
-  Read_operand(c);
-  if (c.scan.token.empty()) {
-    Report_error(c, ecSyntax, "");
-    return -1;
-  }
-  if (Sign_stands_alone(c)) return -1;
+  if (!Read_operand_token(c)) return -1;
   c.operand.operand_type = -1;
   Resolve_operand(c, 1, c.scan.token);
   if (c.operand.operand_type != -1 && c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return -1;

@@ -106,12 +106,7 @@ bool Read_long_list(Compiler& c, const std::string& statement, std::vector<LongE
       if (!Read_string_entry(c, codes)) return false;
       for (auto code : codes) entries.push_back({S(code), 0});
     } else {
-      Read_operand(c);
-      if (c.scan.token.empty()) {
-        Report_error_code(c, ecSyntax);
-        return false;
-      }
-      if (Sign_stands_alone(c)) return false;
+      if (!Read_operand_token(c)) return false;
       Resolve_operand(c, 1, c.scan.token);
       if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return false;
       const auto& o = c.operand;

@@ -46,12 +46,7 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
     index.text = temp;
     return index;
   }
-  Read_operand(c);
-  if (c.scan.token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return index;
-  }
-  if (Sign_stands_alone(c)) return {};
+  if (!Read_operand_token(c)) return {};
   Resolve_operand(c, 1, c.scan.token);
   if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
   const auto& o = c.operand;
@@ -81,12 +76,7 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
 
 TableOperand Read_table_result(Compiler& c, const std::string& statement) {
   TableOperand result;
-  Read_operand(c);
-  if (c.scan.token.empty()) {
-    Report_error_code(c, ecSyntax);
-    return result;
-  }
-  if (Sign_stands_alone(c)) return {};
+  if (!Read_operand_token(c)) return {};
   Resolve_operand(c, 1, c.scan.token);
   if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
   const auto& o = c.operand;
