@@ -41,7 +41,7 @@ DelayOperand Read_delay_operand(Compiler& c) {
   d.type = c.operand.operand_type;
   d.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   if (d.type == stConstant) d.value = Decimal_text_value(d.text);
-  d.negative = d.type == stConstant && Operand_written_negative(c);
+  d.negative = Operand_written_negative(c);
   d.ok = true;
   return d;
 }

@@ -166,7 +166,7 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   if (!Read_single_value(c)) return 1;
   const bool line_constant = c.operand.operand_type == stConstant;
   const std::uint32_t line = line_constant ? Decimal_text_value(c.operand.operand_text) : 0;
-  const std::string line_negative = line_constant ? Negative_written(c) : std::string();
+  const std::string line_negative = Negative_written(c);
   if (!Expect_comma(c)) return 1;
   const std::int32_t column_start = c.scan.line_pos;
   bool column_constant = false;

@@ -49,7 +49,7 @@ Pin Read_pin(Compiler& c, bool refuse_arrays) {
   if (!Read_single_value(c)) return p;
   p.text = c.operand.operand_text;
   p.name = c.operand.operand_written;
-  p.negative = c.operand.operand_type == stConstant && Operand_written_negative(c);
+  p.negative = Operand_written_negative(c);
   p.type = c.operand.operand_type;
   p.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   if (refuse_arrays && (p.type == stByteArray || p.type == stWordArray)) {

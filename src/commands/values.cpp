@@ -13,7 +13,7 @@ CommandValue Read_command_value(Compiler& c) {
   v.text = c.operand.operand_text;
   v.type = c.operand.operand_type;
   v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  v.negative = v.type == stConstant && Operand_written_negative(c);
+  v.negative = Operand_written_negative(c);
   v.written = Written_operand_text(c);
   v.ok = true;
   return v;

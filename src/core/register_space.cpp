@@ -315,8 +315,8 @@ bool Operand_written_negative(const Compiler& c) {
   const std::string_view written = Written_text(c.operand);
   // "--40" and "-~40" are the values the sign rule gives them (40 and 41).
   const bool second_sign = written.size() > 1 && (written[1] == '-' || written[1] == '~');
-  return !written.empty() && written[0] == '-' && !second_sign && !c.operand.sign_cancels &&
-         c.operand.operand_text != "0";
+  return c.operand.operand_type == stConstant && !written.empty() && written[0] == '-' && !second_sign &&
+         !c.operand.sign_cancels && c.operand.operand_text != "0";
 }
 
 bool Assembler_register_fits(Compiler& c, const std::string& text) {

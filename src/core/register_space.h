@@ -19,8 +19,9 @@ bool Register_address_fits(Compiler& c, std::int64_t address, const std::string&
 // The constant operand just resolved (c.operand) taken as a register's address. A '-' written
 // before it (operand_written) makes the address negative, whatever value the sign rule gives.
 bool Register_operand_fits(Compiler& c);
-// True when the constant operand just resolved was written with a '-' and is not 0; a second
-// sign after it ("--40") leaves the value the sign rule gives.
+// True when the operand just resolved is a constant written with a '-' and not 0; a second
+// sign after it ("--40") leaves the value the sign rule gives, and so does a '-' before a
+// constant declared negative.
 bool Operand_written_negative(const Compiler& c);
 // The operand just resolved as it was written, without the blanks before it.
 std::string Written_operand_text(const Compiler& c);
