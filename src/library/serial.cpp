@@ -742,9 +742,10 @@ void Write_serin(LibraryWriter& w) {
 }
 
 // srin@s: a bit and a half after the start edge (the first delay of srin@d, or half a bit
-// and a bit time without need_srin_mid), then the data bits a bit apart, each sampled in its middle; PP4 counts the one bits in parity mode (bit
-// 0 set: the parity failed). The last bit received (the parity bit in parity mode) ends in
-// PP1 bit 7; with nine bits the first eight are rotated back into PP1.
+// and a bit time without need_srin_mid), then the data bits a bit apart, each sampled in its
+// middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed). The last
+// bit received (the parity bit in parity mode) ends in PP1 bit 7; with nine bits the first
+// eight are rotated back into PP1.
 void Write_srin_s(LibraryWriter& w) {
   const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
   const std::int32_t bits = Data_bits(w);

@@ -711,9 +711,10 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
 
 // SERIN at each crystal from the shortest mode it accepts up to 9600 baud and beyond, without
 // and with a time-out in turn, some with a flow pin, and without a time-out alone, on both
-// sides of the modes from which the waits keep their shorter forms: bytes at the mode's exact bit time ((mode & 8191) + 20 us) whose eight
-// samples (the reads of the pin) all fall within 0.35-0.65 of their bits, whichever pass of
-// the wait the start edge came in, then bytes from a sender 2% fast and 2% slow.
+// sides of the modes from which the waits keep their shorter forms: bytes at the mode's exact
+// bit time ((mode & 8191) + 20 us) whose eight samples (the reads of the pin) all fall within
+// 0.35-0.65 of their bits, whichever pass of the wait the start edge came in, then bytes from
+// a sender 2% fast and 2% slow.
 TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
   struct Case {
     int xtal;
