@@ -157,8 +157,8 @@ std::optional<std::string> Program_constant_text(Compiler& c, const std::string&
   if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
   const auto value = Digits_value(text, 10);
   if (!value) return std::nullopt;
-  constexpr std::int64_t kWordRange = std::int64_t{1} << 32;
-  if (*value >= kWordRange / 2) return "(" + std::to_string(*value - kWordRange) + ")";
+  constexpr std::int64_t kConstantRange = std::int64_t{1} << 32;   // a constant's 32 bits
+  if (*value >= kConstantRange / 2) return "(" + std::to_string(*value - kConstantRange) + ")";
   return std::to_string(*value);
 }
 
