@@ -21,6 +21,7 @@
 #include "core/scanner.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
+#include "expressions/reader.h"
 #include "flow/compare.h"
 #include "platform/line_list.h"
 
@@ -147,6 +148,14 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
     default:
       Report_not_supported(c, "'" + text + "' as an operand of a condition");
       return std::nullopt;
+  }
+  // A '-' before a named constant declared negative (-M with M = -1) leaves a positive value.
+  if (negative && op.kind == "NM" && Is_name_start_char(text[0])) {
+    const std::uint32_t value = Decimal_text_value(op.text);
+    if (value >= 0x80000000u) {
+      op.text = std::to_string(0u - value);
+      op.negative = false;
+    }
   }
   return op;
 }

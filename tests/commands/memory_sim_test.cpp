@@ -147,26 +147,27 @@ TEST(MemorySim, MnemonicOperandsInParenthesesTakeNamedConstants) {
 
 // A '-' or '~' before a named constant is the sign the number it stands for takes: stored by
 // POKE, read as a register address by POKE and PEEK, taken by LOOKUP, LOOKUPL and EWRITE,
-// and compared by IF as the number is.
+// and compared by IF as the number is; a '-' before one declared negative makes it positive.
 TEST(MemorySim, ASignBeforeANamedConstantIsTheNumbersSign) {
   const std::string source =
       "DEVICE 16F877A\n"
-      "SYMBOL KP = 40\nSYMBOL KW = 300\nSYMBOL KR = 189\n"
+      "SYMBOL KP = 40\nSYMBOL KW = 300\nSYMBOL KR = 189\nSYMBOL KN = -1\n"
       "DIM R1 AS BYTE AT $50\nDIM R2 AS BYTE AT $51\nDIM R3 AS BYTE AT $52\nDIM W1 AS WORD AT $53\n"
       "DIM R4 AS BYTE AT $55\nDIM R5 AS BYTE AT $56\nDIM R6 AS BYTE AT $57\nDIM R7 AS BYTE AT $58\n"
-      "DIM R8 AS BYTE AT $59\nDIM B AS BYTE AT $5A\n"
+      "DIM R8 AS BYTE AT $59\nDIM B AS BYTE AT $5A\nDIM R9 AS BYTE AT $5B\n"
       "POKE $40, -KP\nPOKE $41, ~KP\nPOKE ~KR, 9\nR1 = PEEK ~KR\n"
       "LOOKUP 0, [-KP, 2], R2\nLOOKUP 1, [2, ~KP], R3\nLOOKUPL 0, [-KW, 2], W1\n"
       "EWRITE 0, [-KP]\nR4 = EREAD 0\n"
       "B = 216\nR5 = 2 : IF B = -KP THEN R5 = 1\nR6 = 2 : IF B = -40 THEN R6 = 1\n"
       "B = 215\nR7 = 2 : IF B = ~KP THEN R7 = 1\n"
+      "B = 1\nR9 = 2 : IF B = -KN THEN R9 = 1\n"
       "R1 = 5\nLOOKUP 0, [--40, 2], R8\n"
       "Done:\n@ goto Done\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
   // ~189 is 66 ($42).
   Check(p, {{0x40, 216}, {0x41, 215}, {0x42, 9}, {0x50, 5}, {0x51, 216}, {0x52, 215}, {0x53, 0xD4}, {0x54, 0xFE},
-            {0x55, 216}, {0x57, 1}, {0x58, 1}, {0x59, 40}});
+            {0x55, 216}, {0x57, 1}, {0x58, 1}, {0x59, 40}, {0x5B, 1}});
   // IF B = -KP takes the branch IF B = -40 takes.
   SimRequest q;
   q.processor = p.processor;
