@@ -92,7 +92,7 @@ struct CommandValue {
   // `text`, which a byte or word takes; a count, an address, a pin or a channel, which start
   // at 0, does not.
   bool negative = false;
-  std::string written;    // the operand as written, sign and all
+  std::string written;    // the operand as written, sign and all; a negative constant as a message names it
   // The constant as a message names it: a negative one as written.
   std::string shown() const { return negative ? written : text; }
 };

@@ -40,7 +40,8 @@ struct Pin {
   std::string name;     // the operand as written
   std::int32_t type = 0;
   std::uint8_t bit = 0;
-  bool negative = false;   // a constant written with a '-': no pin number
+  bool negative = false;   // a negative constant: no pin number
+  std::string shown;       // a constant as a message names it
 };
 
 // Reads and resolves the pin; an empty operand is a syntax error, an array is refused.
@@ -50,6 +51,7 @@ Pin Read_pin(Compiler& c, bool refuse_arrays) {
   p.text = c.operand.operand_text;
   p.name = c.operand.operand_written;
   p.negative = Operand_written_negative(c);
+  if (c.operand.operand_type == stConstant) p.shown = Constant_shown(c);
   p.type = c.operand.operand_type;
   p.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   if (refuse_arrays && (p.type == stByteArray || p.type == stWordArray)) {
@@ -72,7 +74,7 @@ bool Operand_missing(Compiler& c) {
 bool Constant_pin(Compiler& c, const Pin& p, std::string& port, std::uint8_t& bit) {
   const std::uint32_t k = Decimal_text_value(p.text);
   if (p.negative || k > 15) {
-    Report_error(c, ecText, "Pin number " + (p.negative ? p.name : p.text) + " out of range (0 to 15)");
+    Report_error(c, ecText, "Pin number " + p.shown + " out of range (0 to 15)");
     return false;
   }
   port = k <= 7 ? c.device.portlo_name : c.device.porthi_name;

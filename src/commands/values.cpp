@@ -14,7 +14,7 @@ CommandValue Read_command_value(Compiler& c) {
   v.type = c.operand.operand_type;
   v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   v.negative = Operand_written_negative(c);
-  v.written = Written_operand_text(c);
+  v.written = v.negative ? Constant_shown(c) : Written_operand_text(c);
   v.ok = true;
   return v;
 }

@@ -312,9 +312,11 @@ struct Operand {
   // The text Resolve_operand was given last, with its sign: a '-' before a register's
   // address makes it negative, where the sign rule takes a value modulo 256 or 65536.
   std::string operand_written;
-  // A '-' before a named constant declared negative (-M with M = -1): the value is positive,
-  // though written with a '-'.
-  bool sign_cancels = false;
+  // The value of a constant operand as written, sign and all: -40 for "-40" and for a
+  // constant declared -40, 40 for "-M" with M = -40, 215 for "~40". A named constant holds
+  // 32 bits, read as a signed number. operand_text holds the same value as the sign rule
+  // writes it ("216" for -40); each operand takes the value in its own width.
+  std::int64_t constant_value = 0;
   // Array index readers.
   std::string index_operand_text;
   std::uint8_t index_operand_kind = 0;

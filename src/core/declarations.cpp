@@ -36,10 +36,16 @@ bool Resolve_reported(Compiler& c, const std::string& text) {
 }
 
 // The constant expression at the scan position becomes the constant `name`.
+// One declared negative (-40, 100 - 140, an alias of one) keeps its sign: wherever it is read
+// it is the number written.
 void Declare_constant_expression(Compiler& c, std::string& name) {
+  const std::int32_t start = c.scan.line_pos;
   std::uint32_t value = Evaluate_constant_expression(c);
   if (c.expr.expression_failed) return;
-  Declare_constant(c, name, std::to_string(value));   // steps back over the look-ahead itself
+  const std::string written = Written_span(c, start, c.scan.line_pos - 1);
+  const std::string text = Negative_constant(value, written) ? std::to_string(static_cast<std::int32_t>(value))
+                                                              : std::to_string(value);
+  Declare_constant(c, name, text);   // steps back over the look-ahead itself
 }
 
 void Consume_char(Compiler& c) { c.scan.line_pos += 1; }

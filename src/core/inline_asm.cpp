@@ -154,12 +154,10 @@ std::optional<std::string> Program_constant_text(Compiler& c, const std::string&
   const std::optional<Operand> found = Look_up_variable(c, word);
   if (!found || found->operand_type != stConstant) return std::nullopt;
   const std::string& text = found->operand_text;
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return std::nullopt;
-  const auto value = Digits_value(text, 10);
-  if (!value) return std::nullopt;
-  constexpr std::int64_t kConstantRange = std::int64_t{1} << 32;   // a constant's 32 bits
-  if (*value >= kConstantRange / 2) return "(" + std::to_string(*value - kConstantRange) + ")";
-  return std::to_string(*value);
+  if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return std::nullopt;
+  const auto value = static_cast<std::int32_t>(Decimal_text_value(text));   // a constant's 32 bits
+  if (value < 0) return "(" + std::to_string(value) + ")";
+  return std::to_string(static_cast<std::uint32_t>(value));
 }
 
 // An operand in parentheses goes to the assembler as written, except for the dialect's own

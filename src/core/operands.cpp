@@ -143,24 +143,56 @@ void Apply_bit_number(Compiler& c, const std::string& bit_text) {
   op.operand_bit = static_cast<std::int32_t>(n);
 }
 
-// The value of a constant v with a '-' or '~' (or no sign, 0) written before it: below 256
-// the byte's two's complement (or complement), below 65536 the word's, above that the 32-bit
-// one as a signed value; minus zero is zero.
-std::string Signed_constant_text(char sign, std::uint32_t v) {
-  if (sign == 0 || (sign == '-' && v == 0)) return std::to_string(v);
-  std::int64_t value = 0;
-  if (v < 256) {
-    value = sign == '-' ? 256 - static_cast<std::int64_t>(v) : 255 - static_cast<std::int64_t>(v);
-  } else if (v < 65536) {
-    value = sign == '-' ? 65536 - static_cast<std::int64_t>(v) : 65535 - static_cast<std::int64_t>(v);
-  } else {
-    const std::uint32_t bits = sign == '-' ? 0u - v : ~v;
-    value = static_cast<std::int32_t>(bits);
-  }
-  return std::to_string(value);
+// '~' before a value: a negative one gives its 32-bit complement (~-40 is 39); a positive one
+// the complement in the width it is written in: a byte below 256, a word below 65536, else the
+// 32-bit one as a signed value.
+std::int64_t Complement_value(std::int64_t k) {
+  if (k < 0) return -k - 1;
+  if (k < 256) return 255 - k;
+  if (k < 65536) return 65535 - k;
+  return static_cast<std::int32_t>(~static_cast<std::uint32_t>(k));
+}
+
+void Set_constant(Compiler& c, std::int64_t value) {
+  c.operand.constant_value = value;
+  c.operand.operand_text = Constant_value_text(value);
 }
 
 }  // namespace
+
+std::int64_t Signed_constant_value(char sign, std::int64_t value) {
+  if (sign == '-') return -value;
+  if (sign == '~') return Complement_value(value);
+  return value;
+}
+
+std::string Constant_value_text(std::int64_t value) {
+  if (value >= 0) return std::to_string(value);
+  const std::uint64_t magnitude = static_cast<std::uint64_t>(-value);
+  if (magnitude < 256) return std::to_string(256 - magnitude);
+  if (magnitude < 65536) return std::to_string(65536 - magnitude);
+  return std::to_string(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(magnitude)));
+}
+
+std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits) {
+  const std::int64_t top = bits >= 32 ? std::int64_t{0xFFFFFFFF} : (std::int64_t{1} << bits) - 1;
+  const std::int64_t bottom = bits >= 32 ? -(std::int64_t{1} << 31) : -top;
+  if (value < bottom || value > top) return std::nullopt;
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & static_cast<std::uint64_t>(top));
+}
+
+SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value) {
+  if (value >= 0) return {sign, static_cast<std::uint64_t>(value)};
+  const auto magnitude = static_cast<std::uint64_t>(-value);
+  if (sign == '-') return {' ', magnitude};
+  if (sign == '~') return {' ', magnitude - 1};
+  return {'-', magnitude};
+}
+
+std::int64_t Named_constant_value(const std::string& text) {
+  const std::int64_t value = std::strtoll(text.c_str(), nullptr, 10);
+  return value < 0 ? static_cast<std::int32_t>(value) : static_cast<std::int64_t>(static_cast<std::uint32_t>(value));
+}
 
 void Report_second_dot_part(Compiler& c, const std::string& text) {
   Report_error(c, ecText, "'" + text + "' has more than one '.': a variable takes one bit number or extension");
@@ -169,7 +201,6 @@ void Report_second_dot_part(Compiler& c, const std::string& text) {
 void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) {
   auto& op = c.operand;
   op.operand_written = text;
-  op.sign_cancels = false;
   std::string copy = text;
   char sign = 0;
   if (!copy.empty() && (copy[0] == '-' || copy[0] == '~')) {
@@ -188,9 +219,7 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
   if (sign != 0 && (copy[0] == '-' || copy[0] == '~')) {
     Resolve_operand(c, report, copy);
     op.operand_written = text;
-    if (op.operand_type == stConstant) {
-      op.operand_text = Signed_constant_text(sign, Decimal_text_value(op.operand_text));
-    }
+    if (op.operand_type == stConstant) Set_constant(c, Signed_constant_value(sign, op.constant_value));
     return;
   }
   std::string base = copy;
@@ -239,15 +268,14 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     std::uint32_t v = Parse_number_literal(c, base);
     if (sign == '-' && !Check_negative_literal(c, v, base)) v = 0;
     op.operand_type = stConstant;
-    op.operand_text = Signed_constant_text(sign, v);
+    Set_constant(c, Signed_constant_value(sign, v));
   } else if (Is_name_start_char(first)) {
     std::string name = base;
     if (Find_variable(c, report, name) == 0) return;
-    // A named constant takes the sign as the number it stands for would.
-    if (sign != 0 && op.operand_type == stConstant && dot == std::string::npos) {
-      const std::uint32_t value = Decimal_text_value(op.operand_text);
-      op.sign_cancels = sign == '-' && value >= 0x80000000u;
-      op.operand_text = Signed_constant_text(sign, value);
+    // A named constant is the number it stands for, one declared negative written with its
+    // '-', and takes a sign as that number would.
+    if (op.operand_type == stConstant && dot == std::string::npos) {
+      Set_constant(c, Signed_constant_value(sign, Named_constant_value(op.operand_text)));
     }
   } else {
     // Neither a number nor a name ("#5"): where a statement reads its operand (report 1) the
@@ -296,19 +324,27 @@ std::uint32_t Parse_number_literal(Compiler& c, const std::string& text) {
     value = 0;
     return true;
   };
+  // A prefix with no digit after it ("$", "0X", "%", "0B") is no number.
+  auto refuse_bare_prefix = [&](std::size_t prefix) {
+    if (work.size() > prefix) return false;
+    Report_error(c, ecText, "'" + text + "' is not a valid number");
+    return true;
+  };
   if (starts("0X") || starts("0x") || starts("$")) {
     const std::size_t prefix = starts("$") ? 1 : 2;
-    for (std::size_t i = 0; i < prefix; ++i) work[i] = ' ';
-    value = Checked_hex(c, work, text);
-    std::size_t end = prefix;
-    while (end < work.size() && Is_hex_digit(work[end])) ++end;
-    refuse_junk(end);
-  } else if (starts("0B") || starts("0b")) {
-    work[0] = work[1] = ' ';
-    value = Checked_binary(c, work, text);
-  } else if (starts("%")) {
-    work[0] = ' ';
-    value = Checked_binary(c, work, text);
+    if (!refuse_bare_prefix(prefix)) {
+      for (std::size_t i = 0; i < prefix; ++i) work[i] = ' ';
+      value = Checked_hex(c, work, text);
+      std::size_t end = prefix;
+      while (end < work.size() && Is_hex_digit(work[end])) ++end;
+      refuse_junk(end);
+    }
+  } else if (starts("0B") || starts("0b") || starts("%")) {
+    const std::size_t prefix = starts("%") ? 1 : 2;
+    if (!refuse_bare_prefix(prefix)) {
+      for (std::size_t i = 0; i < prefix; ++i) work[i] = ' ';
+      value = Checked_binary(c, work, text);
+    }
   } else if (starts("\"") && work.size() >= 2) {
     value = static_cast<unsigned char>(work[1]);   // a character constant the scanner left as written
   } else {

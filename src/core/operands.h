@@ -1,6 +1,7 @@
 // Operand resolution, array indexes, label-address loads and numeric literals.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/compiler.h"
@@ -16,6 +17,29 @@ void Load_label_address_to_word(Compiler& c, const std::string& label, const std
 void Load_label_address_to_dword(Compiler& c, const std::string& label, const std::string& name);
 void Load_label_address_to_bit(Compiler& c, const std::string& label, const std::string& name, std::uint8_t bit);
 char Skip_sign_prefix(Compiler& c);
+// A constant's value with a sign written before it: '-' negates it; '~' gives the complement,
+// of a positive value in the width it is written in (~40 is 215, ~300 is 65235), of a negative
+// one in 32 bits (~-40 is 39).
+std::int64_t Signed_constant_value(char sign, std::int64_t value);
+// A constant's value as the sign rule writes it: a negative one as its two's complement in the
+// width of its magnitude (-40 is "216", -300 "65236"), past 16 bits as a signed number.
+std::string Constant_value_text(std::int64_t value);
+// A constant's value in an operand of `bits` bits (8 a byte, 16 a word, 32): its two's
+// complement there (-40 is 216 in a byte, 65496 in a word). Nothing when the value does not
+// fit: a magnitude of `bits` bits at most, so -255 to 255 in a byte, -2147483648 to 4294967295
+// in 32 bits.
+std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits);
+// A constant of the given value with a sign (' ', '-' or '~') written before it, as the sign
+// and the magnitude of the number that stands for it: a constant declared -40 is '-' 40, and
+// with a '-' before it ' ' 40, with a '~' ' ' 39; a positive one keeps the sign written.
+struct SignedMagnitude {
+  char sign = ' ';
+  std::uint64_t magnitude = 0;
+};
+SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value);
+// The value of a named constant's text: one declared negative (SYMBOL KN = -40) is the number
+// written (-40); any other is unsigned, 32 bits.
+std::int64_t Named_constant_value(const std::string& text);
 std::uint32_t Parse_number_literal(Compiler& c, const std::string& text);
 // A number written with '-' takes 32 bits signed: a magnitude above 2147483648 is
 // reported (the literal as written, `digits` without its sign). True when it fits.

@@ -12,12 +12,8 @@
 
 namespace {
 
-// Past every register of every device, and far from the limits of the arithmetic.
-constexpr std::int64_t kPastAnyRegister = std::int64_t{1} << 40;
 // The assembler computes in 32 bits: a value past them is not followed here.
 constexpr std::int64_t kLargestValue = std::int64_t{0xFFFFFFFF};
-// The 32-bit patterns of the negative numbers begin here.
-constexpr std::int64_t kLowestNegative = std::int64_t{0x80000000};
 
 // The value of a digit character, or 99 for any other character.
 int Digit_value(char ch) {
@@ -235,33 +231,14 @@ bool Register_address_fits(Compiler& c, std::int64_t address, const std::string&
 
 bool Register_operand_fits(Compiler& c) {
   const auto& op = c.operand;
-  const std::string& text = op.operand_text;   // decimal, with a '-' past 16 bits
-  const bool minus = !text.empty() && text[0] == '-';
-  bool numeric = text.size() > (minus ? 1u : 0u);
-  std::int64_t value = 0;
-  for (std::size_t i = minus ? 1 : 0; numeric && i < text.size(); ++i) {
-    numeric = text[i] >= '0' && text[i] <= '9';
-    value = std::min(value * 10 + (text[i] - '0'), kPastAnyRegister);
-  }
-  if (!numeric) return Register_address_fits(c, -1, text);
-  // "--40", "-~K": an address takes one sign at most, a '-' making it negative.
+  // "--40", "-~K": an address takes one sign at most.
   const std::string_view signed_text = Written_text(op);
   if (signed_text.size() > 1 && (signed_text[0] == '-' || signed_text[0] == '~') &&
       (signed_text[1] == '-' || signed_text[1] == '~')) {
     Report_not_supported(c, "more than one sign before a register address ('" + std::string(signed_text) + "')");
     return false;
   }
-  // The sign rule takes "-1" as 255 for a value; written before an address it is negative.
-  if (Operand_written_negative(c)) return Register_address_fits(c, -1, op.operand_written);
-  // A named constant holds its value in 32 bits: one declared negative (SYMBOL M = -1) is
-  // shown as the negative number it was, not as its 32-bit pattern.
-  const std::string_view written = Written_text(op);
-  const bool named = !written.empty() && Is_name_start_char(written[0]);
-  if (named && !minus && value >= kLowestNegative && value <= kLargestValue) {
-    const std::int64_t negative = value - (kLargestValue + 1);
-    return Register_address_fits(c, negative, std::to_string(negative));
-  }
-  return Register_address_fits(c, minus ? -value : value, text);
+  return Register_address_fits(c, op.constant_value, Constant_shown(c));
 }
 
 bool Register_name_unsigned(Compiler& c) {
@@ -312,11 +289,14 @@ bool Read_single_value(Compiler& c) {
 std::string Written_operand_text(const Compiler& c) { return std::string(Written_text(c.operand)); }
 
 bool Operand_written_negative(const Compiler& c) {
+  return c.operand.operand_type == stConstant && c.operand.constant_value < 0;
+}
+
+std::string Constant_shown(const Compiler& c) {
   const std::string_view written = Written_text(c.operand);
-  // "--40" and "-~40" are the values the sign rule gives them (40 and 41).
-  const bool second_sign = written.size() > 1 && (written[1] == '-' || written[1] == '~');
-  return c.operand.operand_type == stConstant && !written.empty() && written[0] == '-' && !second_sign &&
-         !c.operand.sign_cancels && c.operand.operand_text != "0";
+  const bool signed_form = !written.empty() && (written[0] == '-' || written[0] == '~');
+  if (c.operand.constant_value < 0 && signed_form) return std::string(written);
+  return std::to_string(c.operand.constant_value);
 }
 
 bool Assembler_register_fits(Compiler& c, const std::string& text) {

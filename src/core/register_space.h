@@ -16,13 +16,17 @@ std::int64_t Last_ram_address(const Compiler& c);
 // False, with an error at the line that names the address as `shown`, when the address is
 // negative or lies past the device's last register.
 bool Register_address_fits(Compiler& c, std::int64_t address, const std::string& shown);
-// The constant operand just resolved (c.operand) taken as a register's address. A '-' written
-// before it (operand_written) makes the address negative, whatever value the sign rule gives.
+// The constant operand just resolved (c.operand) taken as a register's address: its value as
+// written (constant_value), so that "-1" and a constant declared -1 are negative, whatever
+// value the sign rule gives. Two signs before it are refused.
 bool Register_operand_fits(Compiler& c);
-// True when the operand just resolved is a constant written with a '-' and not 0; a second
-// sign after it ("--40") leaves the value the sign rule gives, and so does a '-' before a
-// constant declared negative.
+// True when the operand just resolved is a constant whose value is negative: a number written
+// with a '-' (not 0), a constant declared negative, "~70000"; "--40" and "-M" with M = -1 are
+// positive.
 bool Operand_written_negative(const Compiler& c);
+// The constant just resolved as a message names it: a negative one as written when a sign
+// stands before it ("-1", "-KP"), else its value ("-40" for KN declared -40, "512" for $200).
+std::string Constant_shown(const Compiler& c);
 // The operand just resolved as it was written, without the blanks before it.
 std::string Written_operand_text(const Compiler& c);
 // False, with an error at the line, when the operand just resolved is a register given by

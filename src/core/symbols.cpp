@@ -429,19 +429,23 @@ void Declare_constant(Compiler& c, std::string& name, const std::string& value_t
     Read_operand(c);
     kind = skUnlistedConstant;
   }
-  auto add = [&](std::string& entry_name, std::uint32_t value) {
+  auto add = [&](std::string& entry_name, std::uint32_t value, const std::string& text) {
     op.operand_type = stConstant;
     op.operand_bit = 0;
     op.fixed_address = static_cast<std::int32_t>(value);
-    op.operand_text = std::to_string(value);   // unsigned: 2^31 and above keep their value
+    op.operand_text = text;
     Add_symbol(c, 0, entry_name, kind, 0);
   };
-  add(name, v);   // the short-name rule applies to name here, so X's bytes are _XH ...
+  // Unsigned, 2^31 and above keeping their value, unless declared negative ("-40"); the bytes
+  // are those of the 32 bits.
+  const bool negative = !value_text.empty() && value_text[0] == '-';
+  add(name, v, negative ? value_text : std::to_string(v));   // the short-name rule applies to name here, so X's bytes are _XH ...
   const std::string base = name;
   std::string high = base + "H", higher = base + "HH", highest = base + "HHH";
-  if (v >= 256) add(high, (v >> 8) & 255);
+  auto add_byte = [&](std::string& entry_name, std::uint32_t value) { add(entry_name, value, std::to_string(value)); };
+  if (v >= 256) add_byte(high, (v >> 8) & 255);
   if (v >= 65536) {
-    add(higher, (v >> 16) & 255);
-    add(highest, (v >> 24) & 255);
+    add_byte(higher, (v >> 16) & 255);
+    add_byte(highest, (v >> 24) & 255);
   }
 }

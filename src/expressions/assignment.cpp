@@ -200,11 +200,14 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
     return;
   }
   if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return;
-  if (sign == '-' && c.operand.operand_type == stConstant &&
-      !Check_negative_literal(c, Decimal_text_value(c.operand.operand_text), token)) {
-    return;
+  Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
+  if (s.type == stConstant) {
+    // A named constant is the number it stands for, one declared negative with its '-'.
+    const SignedMagnitude k = Sign_and_magnitude(sign, c.operand.constant_value);
+    if (k.sign == '-' && !Check_negative_literal(c, static_cast<std::uint32_t>(k.magnitude), token)) return;
+    sign = k.sign;
+    s.text = std::to_string(k.magnitude);
   }
-  const Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
   if (s.type == stByteArray || s.type == stWordArray) {
     Report_not_supported(c, "An ARRAY element as the value of an assignment");
     return;

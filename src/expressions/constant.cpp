@@ -41,7 +41,7 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
     bool clean = Runs_without_report(c_, [&] {
       Resolve_operand(c_, 1, name);
       if (c_.operand.operand_type == stConstant) {
-        v = Decimal_text_value(c_.operand.operand_text);
+        v = static_cast<std::uint32_t>(c_.operand.constant_value);
       } else if (c_.operand.operand_type == stLabel) {
         // A label's address is the assembler's to know, not the compiler's.
         Report_error(c_, ecText, "Label '" + name + "' cannot be used in a constant expression");

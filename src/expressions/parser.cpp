@@ -66,11 +66,6 @@ bool Is_other_function(const std::string& name) {
 }
 
 // An error ends the expression: nothing more of the line is read.
-void Refuse(Compiler& c, const std::string& message) {
-  Report_error(c, ecText, message);
-  Abandon_expression(c);
-}
-
 void Refuse_syntax(Compiler& c) {
   Report_error_code(c, ecSyntax);
   Abandon_expression(c);
@@ -274,11 +269,11 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
     }
     const ExprOperand resolved{c_.operand.operand_text, c_.operand.operand_type, c_.operand.operand_bit};
     if (resolved.type == stConstant) {
-      if (sign != ' ') {
-        Refuse(c_, "Cannot precede an alias with a sign");
-        return;
-      }
-      cur = ExprOperand{resolved.name, stConstant, 0};
+      // The number the name stands for, as it would be written: one declared negative with
+      // its '-'; a sign before the name is applied to it as to that number.
+      const SignedMagnitude k = Sign_and_magnitude(sign, c_.operand.constant_value);
+      const std::int32_t type = k.sign == '-' ? stNegConstant : k.sign == '~' ? stComplConstant : stConstant;
+      cur = ExprOperand{std::to_string(k.magnitude), type, 0};
       return;
     }
     if (resolved.type == stByteArray || resolved.type == stWordArray) {

@@ -149,13 +149,12 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
       Report_not_supported(c, "'" + text + "' as an operand of a condition");
       return std::nullopt;
   }
-  // A '-' before a named constant declared negative (-M with M = -1) leaves a positive value.
-  if (negative && op.kind == "NM" && Is_name_start_char(text[0])) {
-    const std::uint32_t value = Decimal_text_value(op.text);
-    if (value >= 0x80000000u) {
-      op.text = std::to_string(0u - value);
-      op.negative = false;
-    }
+  // A constant as the number written: one declared negative with its '-', which a '-' before
+  // it cancels (-M with M = -1 is 1).
+  if (op.kind == "NM") {
+    const SignedMagnitude k = Sign_and_magnitude(negative ? '-' : ' ', c.operand.constant_value);
+    op.text = std::to_string(k.magnitude);
+    op.negative = k.sign == '-';
   }
   return op;
 }

@@ -48,6 +48,20 @@ std::uint32_t Value_of(const std::string& text) {
   return static_cast<std::uint32_t>(std::strtoll(text.c_str(), nullptr, 10));
 }
 
+// A constant start or limit in the loop variable's width (-40 is 216 for a BYTE, 65496 for a
+// WORD). One the variable cannot hold would never be passed: refused.
+bool Loop_constant(Compiler& c, const Loop& loop, const char* what, CompareOperand& operand) {
+  const bool word = loop.variable.kind == "WD";
+  const std::optional<std::uint32_t> v = Constant_in_width(c.operand.constant_value, word ? 16 : 8);
+  if (!v) {
+    Report_error(c, ecText, std::string("FOR ") + what + " " + Constant_shown(c) + " does not fit a " +
+                                (word ? "WORD" : "BYTE") + " loop variable");
+    return false;
+  }
+  operand = {"NM", std::to_string(*v), 0, false};
+  return true;
+}
+
 // Reads and resolves one plain operand; the type, or -1 after a reported error.
 std::int32_t Read_resolved_operand(Compiler& c) {
   if (!Read_operand_token(c)) return -1;
@@ -91,7 +105,7 @@ bool Compile_for_start(Compiler& c, const Loop& loop, CompareOperand& start) {
   }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
-    case stConstant: start = {"NM", c.operand.operand_text, 0, false}; return true;
+    case stConstant: return Loop_constant(c, loop, "start", start);
     case stByte: start = {"BT", c.operand.operand_text, 0, false}; return true;
     case stWord: start = {"WD", c.operand.operand_text, 0, false}; return true;
     case stBit: Report_error(c, ecText, kBitNotValid); return false;
@@ -180,7 +194,7 @@ bool Compile_for_limit(Compiler& c, Loop& loop) {
   }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
-    case stConstant: loop.limit = {"NM", c.operand.operand_text, 0, false}; return true;
+    case stConstant: return Loop_constant(c, loop, "limit", loop.limit);
     case stByte: loop.limit = {"BT", c.operand.operand_text, 0, false}; return true;
     case stWord: loop.limit = {"WD", c.operand.operand_text, 0, false}; return true;
     case stBit: Report_error(c, ecText, kBitNotValid); return false;
@@ -210,7 +224,13 @@ bool Read_step(Compiler& c, Loop& loop) {
   }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
-    case stConstant: loop.step = {"NM", c.operand.operand_text, 0, false}; break;
+    case stConstant: {
+      // The number the step stands for: a constant declared negative counts down.
+      const SignedMagnitude k = Sign_and_magnitude(loop.up ? ' ' : '-', c.operand.constant_value);
+      loop.up = k.sign != '-';
+      loop.step = {"NM", std::to_string(k.magnitude), 0, false};
+      break;
+    }
     case stByte: loop.step = {"BT", c.operand.operand_text, 0, false}; break;
     case stWord: loop.step = {"WD", c.operand.operand_text, 0, false}; break;
     case stBit: Report_error(c, ecText, "BIT type variables are not valid for STEP"); return false;

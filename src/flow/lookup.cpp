@@ -82,12 +82,12 @@ bool Read_byte_list(Compiler& c, const std::string& statement, std::vector<std::
         Report_error(c, ecText, "Only Constant values allowed in " + statement + " table");
         return false;
       }
-      const std::int64_t v = std::stoll(c.operand.operand_text);
-      if (v < 0 || v > 255) {
+      const std::optional<std::uint32_t> v = Constant_in_width(c.operand.constant_value, 8);
+      if (!v) {
         Report_error(c, ecText, "Constant value too large for " + statement + " command. Use " + statement + "L instead");
         return false;
       }
-      entries.push_back(static_cast<std::int32_t>(v));
+      entries.push_back(static_cast<std::int32_t>(*v));
     }
     const char ch = Peek_nonblank_char(c);
     if (!Expect_list_separator(c)) return false;
@@ -112,12 +112,12 @@ bool Read_long_list(Compiler& c, const std::string& statement, std::vector<LongE
       const auto& o = c.operand;
       switch (o.operand_type) {
         case stConstant: {
-          const std::int64_t v = std::stoll(o.operand_text);
-          if (v < 0 || v > 65535) {
+          const std::optional<std::uint32_t> v = Constant_in_width(o.constant_value, 16);
+          if (!v) {
             Report_error(c, ecText, "Value out of range for " + statement);
             return false;
           }
-          entries.push_back({S(v), 0});
+          entries.push_back({S(*v), 0});
           break;
         }
         case stByte: entries.push_back({o.operand_text, 1}); break;
@@ -498,7 +498,12 @@ void Compile_lookdownl(Compiler& c, std::uint8_t flag, std::uint8_t type, const 
     Use_system_variable(c, "PP3H");
   }
   switch (value.type) {
-    case stConstant: Load_constant_to_word(c, value.text, keep); break;
+    case stConstant: {
+      // In the WORD's width: -40 is 65496.
+      const std::optional<std::uint32_t> word = Constant_in_width(value.value, 16);
+      Load_constant_to_word(c, word ? S(*word) : value.text, keep);
+      break;
+    }
     case stWord: Copy_word(c, value.text, keep); break;
     case stBit: Copy_bit_to_word(c, value.text, value.bit, keep); break;
     default: Copy_byte_to_word(c, value.text, keep); break;

@@ -63,6 +63,7 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
       index.type = o.operand_type;
       index.text = o.operand_text;
       index.bit = static_cast<std::uint8_t>(o.operand_bit);
+      index.value = o.constant_value;
       return index;
     case stByteArray:
     case stWordArray:

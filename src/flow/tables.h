@@ -11,6 +11,7 @@ struct TableOperand {
   std::int32_t type = 0;   // TSymbolType
   std::string text;        // assembler name or decimal constant text
   std::uint8_t bit = 0;
+  std::int64_t value = 0;  // a constant's value as written (-40 for "-40")
 };
 
 // The next label of the jump-table family: prefix + the counter's value; the counter moves on.

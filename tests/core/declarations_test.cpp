@@ -73,7 +73,7 @@ TEST(Declarations, Dim) {
       {{"DIM VAL AS WORD"}, "DIM FL AS VAL.9", {{"FL", stBit, "VALH", 1}}, ""},
       {{"DIM VAL AS WORD"}, "DIM W2 AS VAL", {{"W2", stWord, "VAL"}, {"W2H", stByte, "VALH"}}, ""},
       {{}, "DIM KK AS 3 * 100", {{"KK", stConstant, "300", 0, 300}, {"KKH", stConstant, "1", 0, 1}}, ""},
-      {{}, "DIM KK AS -5", {{"KK", stConstant, "4294967291", 0, -5}}, ""},
+      {{}, "DIM KK AS -5", {{"KK", stConstant, "-5", 0, -5}}, ""},
       {{}, "DIM KK AS (2 + 3) NO_LIST", {{"KK", stConstant, "5", 0, 5, skUnlistedConstant}}, ""},
       {{}, "DIM CH AS \"a\"", {{"CH", stConstant, "97", 0, 97}}, ""},
       {{"DIM K3 AS 5"}, "DIM K4 AS K3 + 1", {{"K4", stConstant, "6", 0, 6}}, ""},
@@ -137,7 +137,7 @@ TEST(Declarations, Symbol) {
       {{}, "SYMBOL LED PORTB.2", {{"LED", stBit, "PORTB", 2}}, ""},
       {{"SYMBOL LIMIT = 10"}, "SYMBOL TOP = LIMIT + 1", {{"TOP", stConstant, "11", 0, 11}}, ""},
       {{}, "SYMBOL K2 = (1 + 2) * 3", {{"K2", stConstant, "9", 0, 9}}, ""},
-      {{}, "SYMBOL KN = -1", {{"KN", stConstant, "4294967295", 0, -1}}, ""},
+      {{}, "SYMBOL KN = -1", {{"KN", stConstant, "-1", 0, -1}}, ""},
       {{"DIM LIMIT"}, "SYMBOL TOP = LIMIT", {{"TOP", stByte, "LIMIT"}}, ""},
       // An alias cannot take the rest of an expression: it is reported, not ignored.
       {{"DIM LIMIT"}, "SYMBOL TOP = LIMIT + 1", {}, "Unrecognised characters ' + 1 '"},

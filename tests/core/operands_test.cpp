@@ -107,8 +107,9 @@ TEST(Operands, NumberLiterals) {
   };
   const Case cases[] = {
       {"200", 200, ""},      {"%101", 5, ""},     {"0B101", 5, ""},   {"$1F", 31, ""},
-      {"0X1F", 31, ""},      {"$ff", 255, ""},    {"12AB", 0, "'12AB' is not a valid number"},   {"$", 0, ""},
-      {"0X", 0, ""},         {"%", 0, ""},        {"0", 0, ""},       {"$FFFFFFFF", 4294967295u, ""},
+      {"0X1F", 31, ""},      {"$ff", 255, ""},    {"12AB", 0, "'12AB' is not a valid number"},   {"$", 0, "'$' is not a valid number"},
+      {"0X", 0, "'0X' is not a valid number"},         {"%", 0, "'%' is not a valid number"},
+      {"0B", 0, "'0B' is not a valid number"},        {"0", 0, ""},       {"$FFFFFFFF", 4294967295u, ""},
       {"%11111111111111111111111111111111", 4294967295u, ""},
       {"%102", 0, "Not a Valid binary number"},
       {"%111111111111111111111111111111111", 0,

@@ -184,7 +184,6 @@ TEST(Assignment, Errors) {
       {"LBL = 1", "General Syntax Error"},
       {"AB = (BB + CB", "Expression Syntax error"},
       {"AB = BB + - 5", "Value Expected"},
-      {"AB = BB + -KK", "Cannot precede an alias with a sign"},
       {"AB = BB + -FL", "General Syntax Error"},
       {"AB = BB + NOWHERE", " Variable ' NOWHERE ' not defined"},
       {"AB = BB MIN CB", "MIN between variables is not supported"},
