@@ -214,6 +214,7 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
     return 1;
   }
   if (!Read_single_value(c)) return 0;
+  const char joined = Join_sign_to_constant(c, sign);
   const std::int32_t type = c.operand.operand_type;
   const std::string v = c.operand.operand_text;
   const std::uint32_t value = type == stConstant ? Decimal_text_value(v) : 0;
@@ -230,7 +231,7 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
       Load_count(c, count);
       entry = routine + "c";
     }
-    Load_operand_byte_to_w(c, sign);
+    Load_operand_byte_to_w(c, joined);
     Emit_call(c, entry);
     Timeout_branch(c, timeout_flag, timeout_label);
     return 1;
@@ -241,12 +242,12 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   }
   Load_count(c, count);
   if (type == stConstant) {
-    By_sign(sign, Integer_negate_NM_to_WD, Integer_complement_NM_to_WD, Load_constant_to_word)(c, v, "PP2");
+    By_sign(joined, Integer_negate_NM_to_WD, Integer_complement_NM_to_WD, Load_constant_to_word)(c, v, "PP2");
   } else if (type == stWord) {
-    By_sign(sign, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, v, "PP2");
+    By_sign(joined, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, v, "PP2");
   } else {
     Load_label_address_to_word(c, v, "PP2");
-    Apply_word_sign(c, sign);
+    Apply_word_sign(c, joined);
   }
   word_entry();
   Timeout_branch(c, timeout_flag, timeout_label);
@@ -417,7 +418,7 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
     Load_byte_to_w(c, "PP2");
   } else {
     if (!Read_single_value(c)) return 0;
-    if (!Load_operand_byte_to_w(c, sign)) {
+    if (!Load_operand_byte_to_w(c, Join_sign_to_constant(c, sign))) {
       Refuse_item_type(c);
       return 0;
     }
@@ -623,7 +624,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
     }
     call(true);
   };
-  const char sign = Skip_sign_prefix(c);
+  char sign = Skip_sign_prefix(c);
   if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
     Compile_expression_to(c, stWord, "PP2", 0);
     Word_sign(c, sign, "PP2");
@@ -631,6 +632,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
     return true;
   }
   if (!Read_single_value(c)) return false;
+  sign = Join_sign_to_constant(c, sign);
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: {
@@ -677,7 +679,7 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
     Emit_call(c, r.char_from_register);
     return true;
   }
-  const char sign = Skip_sign_prefix(c);
+  char sign = Skip_sign_prefix(c);
   if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
     Compile_expression_to(c, stByte, r.char_register, 0);
     if (sign == '-') Integer_negate_BT_to_BT(c, r.char_register, r.char_register);
@@ -686,6 +688,7 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
     return true;
   }
   if (!Read_single_value(c)) return false;
+  sign = Join_sign_to_constant(c, sign);
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant:

@@ -182,11 +182,20 @@ std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits) {
 }
 
 SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value) {
+  if (value == 0 && sign == '-') return {' ', 0};   // minus zero is zero
   if (value >= 0) return {sign, static_cast<std::uint64_t>(value)};
   const auto magnitude = static_cast<std::uint64_t>(-value);
   if (sign == '-') return {' ', magnitude};
   if (sign == '~') return {' ', magnitude - 1};
   return {'-', magnitude};
+}
+
+char Join_sign_to_constant(Compiler& c, char sign) {
+  if (sign != '-' && sign != '~') sign = ' ';
+  if (c.operand.operand_type != stConstant) return sign;
+  const SignedMagnitude k = Sign_and_magnitude(sign, c.operand.constant_value);
+  c.operand.operand_text = std::to_string(k.magnitude);
+  return k.sign;
 }
 
 std::int64_t Named_constant_value(const std::string& text) {

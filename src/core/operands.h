@@ -37,6 +37,10 @@ struct SignedMagnitude {
   std::uint64_t magnitude = 0;
 };
 SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value);
+// A sign read apart from the operand just resolved (RSOUT -K, B = -K, IF B = -K), joined with
+// it when it is a constant: operand_text becomes the magnitude of the number they stand for
+// and that number's sign (' ', '-' or '~') is returned. Any other operand keeps the sign.
+char Join_sign_to_constant(Compiler& c, char sign);
 // The value of a named constant's text: one declared negative (SYMBOL KN = -40) is the number
 // written (-40); any other is unsigned, 32 bits.
 std::int64_t Named_constant_value(const std::string& text);

@@ -200,14 +200,10 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
     return;
   }
   if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return;
-  Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
-  if (s.type == stConstant) {
-    // A named constant is the number it stands for, one declared negative with its '-'.
-    const SignedMagnitude k = Sign_and_magnitude(sign, c.operand.constant_value);
-    if (k.sign == '-' && !Check_negative_literal(c, static_cast<std::uint32_t>(k.magnitude), token)) return;
-    sign = k.sign;
-    s.text = std::to_string(k.magnitude);
-  }
+  // A named constant is the number it stands for, one declared negative with its '-'.
+  sign = Join_sign_to_constant(c, sign);
+  const Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
+  if (s.type == stConstant && sign == '-' && !Check_negative_literal(c, Decimal_text_value(s.text), token)) return;
   if (s.type == stByteArray || s.type == stWordArray) {
     Report_not_supported(c, "An ARRAY element as the value of an assignment");
     return;

@@ -98,7 +98,7 @@ void Integer_complement_BT_to_WD(Compiler& c, const std::string& x, const std::s
 void Integer_complement_BT_to_DW(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 
 void Integer_complement_NM_to_WR(Compiler& c, const std::string& k) {
-  Emit_movlw(c, std::to_string(~Decimal_text_value(k)));
+  Emit_movlw(c, std::to_string(~Decimal_text_value(k) & 255u));
 }
 
 void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {

@@ -152,9 +152,8 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
   // A constant as the number written: one declared negative with its '-', which a '-' before
   // it cancels (-M with M = -1 is 1).
   if (op.kind == "NM") {
-    const SignedMagnitude k = Sign_and_magnitude(negative ? '-' : ' ', c.operand.constant_value);
-    op.text = std::to_string(k.magnitude);
-    op.negative = k.sign == '-';
+    op.negative = Join_sign_to_constant(c, negative ? '-' : ' ') == '-';
+    op.text = c.operand.operand_text;
   }
   return op;
 }
