@@ -45,10 +45,7 @@ bool Pin_to_gen(Compiler& c) {
     case stByte:
     case stWord: Load_byte_to_w(c, p.text); break;
     case stConstant:
-      if (p.negative || Decimal_text_value(p.text) > 15) {
-        Report_error(c, ecText, "Pin number " + p.shown() + " out of range (0 to 15)");
-        return false;
-      }
+      if (!Constant_pin_in_range(c, p)) return false;
       Load_constant_to_w(c, p.text);
       break;
     default:
