@@ -86,7 +86,10 @@ bool Control_to_w(Compiler& c) {
   const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
-    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v.text) & 255u)); return true;
+    case stConstant:
+      if (!Constant_in_range(c, v, 255, "Control byte")) return false;
+      Load_constant_to_w(c, std::to_string(Decimal_text_value(v.text)));
+      return true;
     case stByte:
     case stWord: Load_byte_to_w(c, v.text); return true;
     case stBit: Load_bit_to_w(c, v.text, v.bit); return true;
@@ -96,11 +99,14 @@ bool Control_to_w(Compiler& c) {
   }
 }
 
-// One operand, an expression or a value, sent through Busout.
-bool Send_operand(Compiler& c) {
+// The address, an expression or a value, sent through Busout: a constant one lies from 0 to
+// 65535.
+bool Send_address_operand(Compiler& c) {
   if (Count_expression_terms(c) > 1) return Send_expression(c, "Busout");
   const CommandValue v = Read_command_value(c);
-  return v.ok && Send_value(c, v, "Busout");
+  if (!v.ok) return false;
+  if (v.type == stConstant && !Constant_in_range(c, v, 65535, "Bus address")) return false;
+  return Send_value(c, v, "Busout");
 }
 
 bool Is_number_modifier(const std::string& word) {
@@ -274,7 +280,7 @@ bool Send_address(Compiler& c, const PrecomputedValues& early) {
   if (Peek_nonblank_char(c) == '[') return true;
   bool sent = false;
   if (!Send_precomputed(c, early, [] { return std::string("Busout"); }, sent)) return false;
-  return (sent || Send_operand(c)) && Expect_comma(c);
+  return (sent || Send_address_operand(c)) && Expect_comma(c);
 }
 
 // Control byte, comma, optional address, comma: the head of both bus statements.
@@ -407,7 +413,7 @@ void Compile_busin_function(Compiler& c, std::int32_t type, const std::string& n
     Emit_call(c, "Busout");
     if (Peek_nonblank_char(c) == ',') {
       c.scan.line_pos += 1;
-      if (!Send_operand(c)) return;
+      if (!Send_address_operand(c)) return;
     }
     if (type == stWord) {
       Emit_call(c, "Busin");

@@ -45,10 +45,7 @@ bool Pin_to_gen(Compiler& c) {
     case stByte:
     case stWord: Load_byte_to_w(c, p.text); break;
     case stConstant:
-      if (p.negative || Decimal_text_value(p.text) > 15) {
-        Report_error(c, ecText, "Pin number " + p.shown() + " out of range (0 to 15)");
-        return false;
-      }
+      if (!Constant_pin_in_range(c, p)) return false;
       Load_constant_to_w(c, p.text);
       break;
     default:
@@ -60,8 +57,8 @@ bool Pin_to_gen(Compiler& c) {
   return true;
 }
 
-// One byte parameter into its register.
-bool Byte_parameter(Compiler& c, const std::string& r) {
+// One byte parameter (`what`, as a message names it) into its register.
+bool Byte_parameter(Compiler& c, const std::string& r, const std::string& what) {
   if (!Expect_comma(c)) return false;
   if (Count_expression_terms(c) > 1) {
     Compile_expression_to(c, stByte, r, 0);
@@ -73,7 +70,10 @@ bool Byte_parameter(Compiler& c, const std::string& r) {
     case stByte: Copy_byte(c, v.text, r); return true;
     case stWord: Copy_word_to_byte(c, v.text, r); return true;
     case stBit: Copy_bit_to_byte(c, v.text, v.bit, r); return true;
-    case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v.text) & 255u), r); return true;
+    case stConstant:
+      if (!Constant_in_range(c, v, 255, what)) return false;
+      Load_constant_to_byte(c, std::to_string(Decimal_text_value(v.text)), r);
+      return true;
     default:
       Report_not_supported(c, "BUTTON with this type of value");
       return false;
@@ -92,9 +92,9 @@ void Compile_button_for_core(Compiler& c, bool core12) {
   }
   c.requests.need_but_n = 1;
   if (!Pin_to_gen(c)) return;
-  if (!Byte_parameter(c, regs.down)) return;
-  if (!Byte_parameter(c, regs.delay)) return;
-  if (!Byte_parameter(c, regs.rate)) return;
+  if (!Byte_parameter(c, regs.down, "Down state")) return;
+  if (!Byte_parameter(c, regs.delay, "Delay")) return;
+  if (!Byte_parameter(c, regs.rate, "Rate")) return;
   if (!Expect_comma(c)) return;
   const char next = Peek_nonblank_char(c);
   if (next == ',' || next == '\0' || Is_statement_end_char(next) || Count_expression_terms(c) > 1) {
@@ -107,7 +107,7 @@ void Compile_button_for_core(Compiler& c, bool core12) {
     Report_error(c, ecText, "User variable in BUTTON must be of a suitable type");
     return;
   }
-  if (!Byte_parameter(c, regs.target)) return;
+  if (!Byte_parameter(c, regs.target, "Target state")) return;
   if (!Expect_comma(c)) return;
   Read_word(c);
   const std::string label = c.scan.token;

@@ -97,6 +97,14 @@ struct CommandValue {
   std::string shown() const { return negative ? written : text; }
 };
 CommandValue Read_command_value(Compiler& c);
+// True when the constant `v` lies from 0 to `limit`; else false after an error at the line
+// that names it as shown: "<what> <shown> out of range (0 to <limit>)", or "<what> <shown>
+// <outside>" where the statement words its own.
+bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, const std::string& what,
+                       const std::string& outside = "");
+// A constant pin number: 0-7 the low port, 8-15 the high port (pins.cpp). False after the
+// report.
+bool Constant_pin_in_range(Compiler& c, const CommandValue& v);
 // True when an operand follows at the scan position, for the functions whose operand may be
 // left out (BUSIN, READ): an operator, a relation, a comma, the end of the statement or a
 // word that goes on with the statement (THEN, TO, STEP, AND, MAX ...) means none.

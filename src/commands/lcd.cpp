@@ -3,10 +3,10 @@
 // channel); characters and strings call print directly. 12-bit: strings, characters,
 // DEC/DEC3 and '@'/'#' through print and pr@dec; CLS is 254, 1 and a wait.
 //
-// Positions: line 1 to LCD_LINES, column 1 up (0 counts as 1); the display address is the
+// Positions: line 1 to LCD_LINES, column 1 to 40 (0 counts as 1); the display address is the
 // line's base plus the column - 1: 128 and 192 for lines 1 and 2, and on a 4-line display
-// 128 and 192 plus its width (LCD_COLUMNS) for lines 3 and 4. A constant line outside the
-// display is an error; a variable one leaves the cursor where it is.
+// 128 and 192 plus its width (LCD_COLUMNS) for lines 3 and 4. A constant line or column
+// outside the display is an error; a variable line leaves the cursor where it is.
 #include <algorithm>
 #include <string>
 
@@ -63,6 +63,12 @@ bool Check_constant_line(Compiler& c, std::uint32_t line, const std::string& neg
   return false;
 }
 
+// A display line holds 40 characters: a constant column lies from 1 to 40, 0 taken as 1.
+bool Constant_column_ok(Compiler& c, const CommandValue& column) {
+  return Constant_in_range(c, column, 40, "LCD column",
+                           "is outside the display: its columns are 1 to 40 (0 is taken as 1)");
+}
+
 // The constant operand just resolved, as written when a '-' makes it negative, else empty.
 std::string Negative_written(const Compiler& c) {
   return Operand_written_negative(c) ? Written_operand_text(c) : std::string();
@@ -100,13 +106,16 @@ bool Column_to_w(Compiler& c) {
     Compile_byte_expression_to_w(c, Keep_registers_for_value(c));
     return true;
   }
-  if (!Read_single_value(c)) return false;
-  const std::string v = c.operand.operand_text;
-  switch (c.operand.operand_type) {
-    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); return true;
+  const CommandValue v = Read_command_value(c);
+  if (!v.ok) return false;
+  switch (v.type) {
+    case stConstant:
+      if (!Constant_column_ok(c, v)) return false;
+      Load_constant_to_w(c, v.text);
+      return true;
     case stByte:
-    case stWord: Load_byte_to_w(c, v); return true;
-    case stBit: Load_bit_to_w(c, v, Item_bit(c)); return true;
+    case stWord: Load_byte_to_w(c, v.text); return true;
+    case stBit: Load_bit_to_w(c, v.text, v.bit); return true;
     default: Report_not_supported(c, "An LCD column of this type (DWORD, FLOAT, arrays)"); return false;
   }
 }
@@ -170,21 +179,22 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   if (!Expect_comma(c)) return 1;
   const std::int32_t column_start = c.scan.line_pos;
   bool column_constant = false;
-  std::uint32_t column = 0;
+  CommandValue column;
   if (Count_expression_terms(c) <= 1) {
     c.scan.line_pos = column_start;
-    if (!Read_single_value(c)) return 1;
-    column_constant = c.operand.operand_type == stConstant && Item_ends_here(c);
-    column = column_constant ? Decimal_text_value(c.operand.operand_text) : 0;
+    column = Read_command_value(c);
+    if (!column.ok) return 1;
+    column_constant = column.type == stConstant && Item_ends_here(c);
   }
   if (!line_constant || !column_constant) {
     c.scan.line_pos = start;
     return 0;
   }
-  if (!Check_constant_line(c, line, line_negative)) return 1;
+  if (!Check_constant_line(c, line, line_negative) || !Constant_column_ok(c, column)) return 1;
   Declare(c, {"GEN", "BPF", "BPFH", "PP5"});
   c.requests.need_lcd_crs = 1;
-  const std::uint32_t offset = column == 0 ? 0 : column - 1;
+  const std::uint32_t column_number = Decimal_text_value(column.text);
+  const std::uint32_t offset = column_number == 0 ? 0 : column_number - 1;
   const std::uint32_t address = ((static_cast<std::uint32_t>(Line_base(c, static_cast<std::int32_t>(line))) + offset) & 255u) | 128u;
   Load_constant_to_w(c, std::to_string(address));
   Emit_call(c, entry);

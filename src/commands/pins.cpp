@@ -33,32 +33,13 @@ bool Is_whole_port_name(const std::string& name) {
 
 std::string Mask_text(std::int32_t n) { return std::to_string(1 << (n & 7)); }
 
-// The pin operand of a command.
-struct Pin {
-  bool ok = false;
-  std::string text;     // assembler name, or a constant's decimal text
-  std::string name;     // the operand as written
-  std::int32_t type = 0;
-  std::uint8_t bit = 0;
-  bool negative = false;   // a negative constant: no pin number
-  std::string shown;       // a constant as a message names it
-};
-
 // Reads and resolves the pin; an empty operand is a syntax error, an array is refused.
-Pin Read_pin(Compiler& c, bool refuse_arrays) {
-  Pin p;
-  if (!Read_single_value(c)) return p;
-  p.text = c.operand.operand_text;
-  p.name = c.operand.operand_written;
-  p.negative = Operand_written_negative(c);
-  if (c.operand.operand_type == stConstant) p.shown = Constant_shown(c);
-  p.type = c.operand.operand_type;
-  p.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  if (refuse_arrays && (p.type == stByteArray || p.type == stWordArray)) {
+CommandValue Read_pin(Compiler& c, bool refuse_arrays) {
+  CommandValue p = Read_command_value(c);
+  if (p.ok && refuse_arrays && (p.type == stByteArray || p.type == stWordArray)) {
     Report_error_code(c, ecPinArray);
-    return p;
+    p.ok = false;
   }
-  p.ok = true;
   return p;
 }
 
@@ -70,19 +51,16 @@ bool Operand_missing(Compiler& c) {
   return true;
 }
 
-// A constant pin number as port and bit; numbers above 15 are refused.
-bool Constant_pin(Compiler& c, const Pin& p, std::string& port, std::uint8_t& bit) {
+// A constant pin number as port and bit.
+bool Constant_pin(Compiler& c, const CommandValue& p, std::string& port, std::uint8_t& bit) {
+  if (!Constant_pin_in_range(c, p)) return false;
   const std::uint32_t k = Decimal_text_value(p.text);
-  if (p.negative || k > 15) {
-    Report_error(c, ecText, "Pin number " + p.shown + " out of range (0 to 15)");
-    return false;
-  }
   port = k <= 7 ? c.device.portlo_name : c.device.porthi_name;
   bit = static_cast<std::uint8_t>(k & 7);
   return true;
 }
 
-void Refuse_pin_type(Compiler& c, const Pin& p) {
+void Refuse_pin_type(Compiler& c, const CommandValue& p) {
   if (p.type == stFloatConstant) {
     Report_error_code(c, ecSyntax);
   } else {
@@ -114,7 +92,7 @@ void Compile_direction(Compiler& c, bool input) {
     Report_error_code(c, ecPinExpression);
     return;
   }
-  const Pin p = Read_pin(c, true);
+  const CommandValue p = Read_pin(c, true);
   if (!p.ok) return;
   const char* value = input ? "1" : "0";
   auto call_routine = [&] {
@@ -137,13 +115,13 @@ void Compile_direction(Compiler& c, bool input) {
       call_routine();
       break;
     case stByte:
-      if (Is_whole_port_name(p.name)) {
+      if (Is_whole_port_name(p.written)) {
         if (Is_12bit(c)) {
-          Write_port_direction_byte(c, input ? "255" : "0", p.name);
+          Write_port_direction_byte(c, input ? "255" : "0", p.written);
         } else if (input) {
-          Load_constant_to_byte(c, "255", Tris_name_of_port(c, p.name));
+          Load_constant_to_byte(c, "255", Tris_name_of_port(c, p.written));
         } else {
-          Emit_clrf(c, Tris_name_of_port(c, p.name));
+          Emit_clrf(c, Tris_name_of_port(c, p.written));
         }
       } else {
         call_routine();
@@ -170,7 +148,7 @@ void Compile_level(Compiler& c, bool high) {
     Check_end_of_command(c);
     return;
   }
-  const Pin p = Read_pin(c, true);
+  const CommandValue p = Read_pin(c, true);
   if (!p.ok) return;
   auto port_bit = [&](const std::string& port, std::uint8_t bit) {
     Load_constant_to_bit(c, level, port, bit);
@@ -193,12 +171,12 @@ void Compile_level(Compiler& c, bool high) {
       Call_pin_routine(c, routine);
       break;
     case stByte:
-      if (Is_whole_port_name(p.name)) {
-        Load_constant_to_byte(c, high ? "255" : "0", p.name);
+      if (Is_whole_port_name(p.written)) {
+        Load_constant_to_byte(c, high ? "255" : "0", p.written);
         if (Is_12bit(c)) {
-          Write_port_direction_byte(c, "0", p.name);
+          Write_port_direction_byte(c, "0", p.written);
         } else {
-          Load_constant_to_byte(c, "0", Tris_name_of_port(c, p.name));
+          Load_constant_to_byte(c, "0", Tris_name_of_port(c, p.written));
         }
       } else {
         request();
@@ -215,7 +193,7 @@ void Compile_level(Compiler& c, bool high) {
 
 // SET and CLEAR with an operand: all ones or zero.
 void Fill_variable(Compiler& c, bool ones) {
-  const Pin p = Read_pin(c, false);
+  const CommandValue p = Read_pin(c, false);
   if (!p.ok || !Register_name_unsigned(c)) return;
   switch (p.type) {
     case stWord: Load_constant_to_word(c, ones ? "65535" : "0", p.text); break;
@@ -295,7 +273,7 @@ void Compile_port_output(Compiler& c, const std::string& port) {
     return;
   }
   if (Peek_nonblank_char(c) == '(') c.scan.line_pos += 1;
-  const Pin v = Read_pin(c, false);
+  const CommandValue v = Read_pin(c, false);
   if (!v.ok) return;
   switch (v.type) {
     case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v.text) & 255u), port); break;
@@ -313,6 +291,8 @@ void Compile_port_output(Compiler& c, const std::string& port) {
 }  // namespace
 
 // ---- Pin operands ---------------------------------------------------------------------------
+
+bool Constant_pin_in_range(Compiler& c, const CommandValue& v) { return Constant_in_range(c, v, 15, "Pin number"); }
 
 void Emit_bit_mask(Compiler& c, std::int32_t n) { Emit_movlw(c, Mask_text(n)); }
 
@@ -359,7 +339,7 @@ void Emit_toggle_port_bit(Compiler& c, const std::string& r, std::int32_t n) {
 void Compile_toggle(Compiler& c) {
   Emit_line_marker(c);
   Use_system_variable(c, "PP4");
-  const Pin p = Read_pin(c, false);
+  const CommandValue p = Read_pin(c, false);
   if (!p.ok) return;
   auto toggle_port_bit = [&](const std::string& port, std::uint8_t bit, const std::string& tris) {
     Emit_toggle_port_bit(c, port, bit);

@@ -75,10 +75,7 @@ Pin Read_pin(Compiler& c) {
       }
       break;
     case stConstant:
-      if (p.v.negative || p.v.number > 15) {
-        Report_error(c, ecText, "Pin number " + p.v.shown() + " out of range (0 to 15)");
-        return p;
-      }
+      if (!Constant_pin_in_range(c, p.v)) return p;
       break;
     case stByte:
     case stWord:

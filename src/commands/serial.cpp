@@ -3,6 +3,7 @@
 // go through ch@snd with BPFH = 64 (the RSOUT channel); numeric input items through ch@rcv
 // with RPFH = 128 (rsin) or 64 (rsin2, with a time-out label). 12-bit: strings, characters,
 // DEC/DEC3 and '@'/'#' through rsout and r@dec; the received byte comes back in PP1.
+#include <functional>
 #include <string>
 
 #include "commands/commands.h"
@@ -414,21 +415,23 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
     Report_error_code(c, ecPinExpression);
     return false;
   }
-  if (!Read_single_value(c)) return false;
-  const std::string v = c.operand.operand_text;
-  const std::int32_t type = c.operand.operand_type;
-  if (type == stByteArray || type == stWordArray) {
+  const CommandValue p = Read_command_value(c);
+  if (!p.ok) return false;
+  if (p.type == stByteArray || p.type == stWordArray) {
     Report_error_code(c, ecPinArray);
     return false;
   }
-  if (type == stBit) {
-    flow ? Emit_pin_to_gen2(c, v, c.operand.operand_bit) : Emit_pin_to_gen(c, v, c.operand.operand_bit);
+  if (p.type == stBit) {
+    flow ? Emit_pin_to_gen2(c, p.text, p.bit) : Emit_pin_to_gen(c, p.text, p.bit);
     return true;
   }
-  switch (type) {
-    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
-    case stByte: Load_byte_to_w(c, v); break;
-    case stWord: Load_word_to_w(c, v); break;
+  switch (p.type) {
+    case stConstant:
+      if (!Constant_pin_in_range(c, p)) return false;
+      Load_constant_to_w(c, p.text);
+      break;
+    case stByte: Load_byte_to_w(c, p.text); break;
+    case stWord: Load_word_to_w(c, p.text); break;
     default: Report_not_supported(c, c.labels.command_word + " with this type of pin"); return false;
   }
   if (flow) {
@@ -441,27 +444,37 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
   return true;
 }
 
-// A mode, time-out or pace into the WORD `target`. False after a report.
-bool Compile_word_operand(Compiler& c, const std::string& target) {
+// A mode, time-out or pace (`what`, as a message names it) into the WORD `target`: a constant
+// one lies from 0 to 65535, and `constant_fits`, when given, checks its value before it is
+// loaded. False after a report.
+bool Compile_word_operand(Compiler& c, const std::string& target, const std::string& what,
+                          const std::function<bool(std::uint32_t)>& constant_fits = nullptr) {
   if (Count_expression_terms(c) > 1) {
     const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stWord, target, 0);
     Restore_kept_registers(c, kept);
     return true;
   }
-  if (!Read_single_value(c)) return false;
-  const std::string v = c.operand.operand_text;
-  switch (c.operand.operand_type) {
-    case stConstant: Load_constant_to_word(c, std::to_string(Decimal_text_value(v) & 65535u), target); return true;
-    case stByte: Copy_byte_to_word(c, v, target); return true;
-    case stWord: Copy_word(c, v, target); return true;
-    case stBit: Copy_bit_to_word(c, v, Item_bit(c), target); return true;
+  const CommandValue v = Read_command_value(c);
+  if (!v.ok) return false;
+  switch (v.type) {
+    case stConstant: {
+      if (!Constant_in_range(c, v, 65535, what)) return false;
+      const std::uint32_t value = Decimal_text_value(v.text);
+      if (constant_fits && !constant_fits(value)) return false;
+      Load_constant_to_word(c, std::to_string(value), target);
+      return true;
+    }
+    case stByte: Copy_byte_to_word(c, v.text, target); return true;
+    case stWord: Copy_word(c, v.text, target); return true;
+    case stBit: Copy_bit_to_word(c, v.text, v.bit, target); return true;
     default: Report_not_supported(c, c.labels.command_word + " with this type of value"); return false;
   }
 }
 
 // Pins, optional flow pin and mode; true with has_flow set when a flow pin was given, and
-// `mode` the constant mode's bit time (mode & 8191), or -1 for a mode in a variable.
+// `mode` the constant mode's bit time (mode & 8191), or -1 for a mode in a variable or an
+// expression.
 bool Compile_pins_and_mode(Compiler& c, bool& has_flow, std::int32_t& mode) {
   if (!Compile_pin_operand(c, false)) return false;
   has_flow = false;
@@ -473,28 +486,21 @@ bool Compile_pins_and_mode(Compiler& c, bool& has_flow, std::int32_t& mode) {
   if (!Expect_comma(c)) return false;
   // A constant mode whose bit time the crystal cannot time is refused; any other is raised
   // to the shortest bit time at run time (srin@m).
-  bool checked = false;
   mode = -1;
-  if (Count_expression_terms(c) <= 1 && c.expr.constant_expression) {
-    const std::int32_t start = c.scan.line_pos;
-    Peek_operand(c);
-    Resolve_operand(c, 0, c.scan.token);
-    c.scan.line_pos = start;
-    if (c.operand.operand_type == stConstant) {
-      const std::int32_t bit_time = static_cast<std::int32_t>(Decimal_text_value(c.operand.operand_text) & 8191u);
-      const std::int32_t minimum = Serial_mode_minimum(c);
-      if (bit_time < minimum) {
-        Report_error(c, ecText, "Mode " + std::to_string(bit_time) + " is too fast for XTAL = " +
-                                    std::to_string(c.xtal_mhz) + ": the smallest bit time is mode " +
-                                    std::to_string(minimum));
-        return false;
-      }
-      checked = true;
-      mode = bit_time;
+  auto bit_time_fits = [&](std::uint32_t value) {
+    const auto bit_time = static_cast<std::int32_t>(value & 8191u);
+    const std::int32_t minimum = Serial_mode_minimum(c);
+    if (bit_time < minimum) {
+      Report_error(c, ecText, "Mode " + std::to_string(bit_time) + " is too fast for XTAL = " +
+                                  std::to_string(c.xtal_mhz) + ": the smallest bit time is mode " +
+                                  std::to_string(minimum));
+      return false;
     }
-  }
-  if (!Compile_word_operand(c, "PP5")) return false;
-  if (!checked && Serial_mode_minimum(c) > 0) {
+    mode = bit_time;
+    return true;
+  };
+  if (!Compile_word_operand(c, "PP5", "Mode", bit_time_fits)) return false;
+  if (mode < 0 && Serial_mode_minimum(c) > 0) {
     c.requests.need_srin_sd = 1;
     Emit_call(c, "srin@m");
   }
@@ -570,7 +576,7 @@ void Compile_serin(Compiler& c) {
       r.routine = has_flow ? "Srin@ft" : "Srin@t";
       c.requests.*(has_flow ? &TLibraryRequests::need_srin_ft : &TLibraryRequests::need_srin_t) = 1;
       routing = has_flow ? "4" : "8";
-      if (!Compile_word_operand(c, "GEN3")) return;
+      if (!Compile_word_operand(c, "GEN3", "Time-out")) return;
       if (!Expect_comma(c)) return;
       Read_word(c);
       r.timeout_label = c.scan.token;
@@ -619,7 +625,7 @@ void Compile_serout(Compiler& c) {
       return;
     }
     if (extras == 1 || extras == 3) {
-      if (!Compile_word_operand(c, "GEN3") || !Expect_comma(c)) return;
+      if (!Compile_word_operand(c, "GEN3", "Pace") || !Expect_comma(c)) return;
     } else {
       Load_constant_to_word(c, "0", "GEN3");
     }
@@ -629,7 +635,7 @@ void Compile_serout(Compiler& c) {
         return;
       }
       timeout = 1;
-      if (!Compile_word_operand(c, "PP7") || !Expect_comma(c)) return;
+      if (!Compile_word_operand(c, "PP7", "Time-out") || !Expect_comma(c)) return;
       c.items.kept.push_back("PP7");
       Read_word(c);
       label = c.scan.token;

@@ -1,11 +1,13 @@
 // Operand readers shared by the data, EEPROM, bus, ADC and button commands.
 #include <algorithm>
+#include <string>
 
 #include "commands/commands.h"
 #include "core/keywords.h"
 #include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
+#include "expressions/reader.h"
 
 CommandValue Read_command_value(Compiler& c) {
   CommandValue v;
@@ -17,6 +19,14 @@ CommandValue Read_command_value(Compiler& c) {
   v.written = v.negative ? Constant_shown(c) : Written_operand_text(c);
   v.ok = true;
   return v;
+}
+
+bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, const std::string& what,
+                       const std::string& outside) {
+  if (!v.negative && Decimal_text_value(v.text) <= limit) return true;
+  const std::string rest = outside.empty() ? "out of range (0 to " + std::to_string(limit) + ")" : outside;
+  Report_error(c, ecText, what + " " + v.shown() + " " + rest);
+  return false;
 }
 
 bool Operand_follows(Compiler& c) {

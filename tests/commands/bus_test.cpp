@@ -29,6 +29,15 @@ TEST(Bus, LineForms) {
        {"\tMovlw 161", "\tCall Busout", "\tClrw", "\tCall Busout", "\tCall Busin", "\tMovwf BB", "\tCall Busin",
         "\tMovwf WWH", "\tCall Busin2", "\tMovwf WW"}},
       {"BUSIN $A1, [16]", {"\tMovlw 161", "\tCall Busout", "\tCall Busin2", "\tMovwf 16"}},
+      // A control byte and an address at the edge of their range.
+      {"BUSOUT $A0, 65535, [5]",
+       {"\tMovlw 160", "\tCall Busout", "\tMovlw 255", "\tCall Busout", "\tMovlw 255", "\tCall Busout", "\tMovlw 5",
+        "\tCall Busout2"}},
+      {"BUSOUT 255, 0, [5]",
+       {"\tMovlw 255", "\tCall Busout", "\tClrw", "\tCall Busout", "\tMovlw 5", "\tCall Busout2"}},
+      {"SYMBOL KA = 300 : BUSIN $A1, KA, [BB]",
+       {"\tMovlw 161", "\tCall Busout", "\tMovlw 1", "\tCall Busout", "\tMovlw 44", "\tCall Busout", "\tCall Busin2",
+        "\tMovwf BB"}},
       {"YW = BUSIN", {"\tCall businb", "\tMovwf YWH", "\tCall bus@ack", "\tCall businb", "\tMovwf YW"}},
       {"BSTART", {"\tCall bus@strt"}},
       {"BSTOP", {"\tCall bus@stp"}},
@@ -47,6 +56,12 @@ TEST(Bus, LineForms) {
 TEST(Bus, Refusals) {
   const std::pair<std::string, std::string> cases[] = {
       {kHead + "BUSIN $A0, [600]", "Address out of range"},
+      {kHead + "BUSOUT $A0, -1, [5]", "Bus address -1 out of range (0 to 65535)"},
+      {kHead + "BUSOUT $A0, 70000, [5]", "Bus address 70000 out of range (0 to 65535)"},
+      {kHead + "SYMBOL KA = 300\nBUSIN $A1, -KA, [BB]", "Bus address -KA out of range (0 to 65535)"},
+      {kHead + "BB = BUSIN $A1, 70000", "Bus address 70000 out of range (0 to 65535)"},
+      {kHead + "BUSIN 256, 0, [BB]", "Control byte 256 out of range (0 to 255)"},
+      {kHead + "BUSOUT -1, 0, [5]", "Control byte -1 out of range (0 to 255)"},
       {kHead + "BUSOUT $A0, [DEC BB]", "DEC modifier not supported with BUSOUT"},
       {kHead + "BUSOUT $A0, [@BB]", "ASCII modifier not supported with BUSOUT"},
       {kHead + "BUSIN $A0, [BB + 1]", "General Syntax Error"},

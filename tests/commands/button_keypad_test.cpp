@@ -25,6 +25,15 @@ TEST(ButtonKeypad, ButtonLines) {
                    "\tClrf PP3H", "\tMovfw BB", "\tF@Call but@n", "\tMovfw PP0", "\tMovwf BB", "\tset@page PRESSED",
                    "\tBtfsc STATUS,0", "\tGoto PRESSED"}))
       << errors;
+  // Parameters at the edge of their range.
+  errors.clear();
+  EXPECT_EQ(Last_statement_lines("DEVICE 16F628A\nDIM BB AS BYTE\nSYMBOL KT = 1\nPRESSED:\n"
+                                 "BUTTON 15, 255, 255, 0, BB, KT, PRESSED",
+                                 &errors),
+            (Lines{"\tMovlw 15", "\tCall p@gen", "\tMovlw 255", "\tMovwf PP6", "\tMovlw 255", "\tMovwf PP5",
+                   "\tClrf PP5H", "\tMovlw 1", "\tMovwf PP6H", "\tMovfw BB", "\tCall but@n", "\tMovwf BB",
+                   "\tBtfsc STATUS,0", "\tGoto PRESSED"}))
+      << errors;
 }
 
 // The 12-bit routine leaves the key in PP0, whatever the destination's type.
@@ -49,6 +58,12 @@ TEST(ButtonKeypad, Refusals) {
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1, NOWHERE", "Label 'NOWHERE' not found"},
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1", "Comma missing"},
       {head + "DECLARE BUTTON_DELAY 300\nBUTTON PORTB.0, 0, 1, 1, BB, 1, LBL", "BUTTON_DELAY must be 0 to 255"},
+      // A constant byte parameter outside its range, named as written.
+      {head + "BUTTON PORTB.0, -1, 1, 1, BB, 1, LBL", "Down state -1 out of range (0 to 255)"},
+      {head + "BUTTON PORTB.0, 0, -1, 10, BB, 1, LBL", "Delay -1 out of range (0 to 255)"},
+      {head + "BUTTON PORTB.0, 0, 256, 10, BB, 1, LBL", "Delay 256 out of range (0 to 255)"},
+      {head + "BUTTON PORTB.0, 0, 10, 256, BB, 1, LBL", "Rate 256 out of range (0 to 255)"},
+      {head + "SYMBOL K = 1\nBUTTON PORTB.0, 0, 10, 10, BB, -K, LBL", "Target state -K out of range (0 to 255)"},
       {"DEVICE 12F509\nDIM KK AS BYTE\nKK = INKEY", "Not Enough pins for a KEYPAD on this device"},
       // A keypad port whose pins are not all on the chip.
       {"DEVICE 16F690\nDIM KK AS BYTE\nKK = INKEY", "KEYPAD_PORT PORTB has no pins PORTB.0, PORTB.1, PORTB.2, PORTB.3"},

@@ -1,5 +1,6 @@
 // The exact instruction lines of the pin, register and delay statements where their form is
-// fixed, and the reports for operands they refuse.
+// fixed (and of constants at the edge of a statement's range), and the reports for operands
+// they refuse.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -19,6 +20,7 @@ struct LineCase {
 };
 
 const std::string k628 = "DEVICE 16F628A\nDIM A AS BYTE\nDIM B AS BYTE\nDIM W1 AS WORD";
+const std::string k628Named = k628 + "\nSYMBOL KP = 1\nSYMBOL KM = 84\nSYMBOL KC = 5\nL1:";
 
 TEST(Commands, LineForms) {
   const LineCase cases[] = {
@@ -49,6 +51,27 @@ TEST(Commands, LineForms) {
       {k628, "NAP 7", {"\tMovlw 7", "\tCall sn@ze"}},
       {k628, "OUTB 255", {"\tMovlw 255", "\tMovwf PORTB"}},
       {k628, "OUTA (B)", {"\tMovfw _B", "\tMovwf PORTA"}},
+      // Pins, modes, time-outs and columns at the edge of their range.
+      {k628, "SEROUT 15, 84, [B]",
+       {"\tMovlw 15", "\tCall p@gen", "\tClrf PP5H", "\tMovlw 84", "\tMovwf PP5", "\tClrf GEN3H", "\tClrf GEN3",
+        "\tMovlw 32", "\tMovwf BPFH", "\tMovfw _B", "\tCall Serout"}},
+      {k628, "SEROUT PORTB.0\\15, 65535, [B]",
+       {"\tMovlw PORTB", "\tMovwf GEN", "\tMovlw 1", "\tMovwf GENH", "\tMovlw 15", "\tCall p@gen2", "\tMovlw 255",
+        "\tMovwf PP5H", "\tMovwf PP5", "\tClrf GEN3H", "\tClrf GEN3", "\tMovlw 16", "\tMovwf BPFH", "\tMovfw _B",
+        "\tCall sro@f"}},
+      {k628Named, "SEROUT KP, KM, [B]",
+       {"\tMovlw 1", "\tCall p@gen", "\tClrf PP5H", "\tMovlw 84", "\tMovwf PP5", "\tClrf GEN3H", "\tClrf GEN3",
+        "\tMovlw 32", "\tMovwf BPFH", "\tMovfw _B", "\tCall Serout"}},
+      {k628Named, "SERIN PORTB.1, 84, 65535, L1, [B]",
+       {"\tMovlw PORTB", "\tMovwf GEN", "\tMovlw 2", "\tMovwf GENH", "\tClrf PP5H", "\tMovlw 84", "\tMovwf PP5",
+        "\tMovlw 255", "\tMovwf GEN3H", "\tMovwf GEN3", "\tCall Srin@t", "\tBtfss STATUS,0", "\tGoto L1",
+        "\tMovwf _B"}},
+      {k628, "PRINT AT 1, 40, \"A\"",
+       {"\tMovlw 128", "\tMovwf BPFH", "\tMovlw 167", "\tCall LCD@crs", "\tMovlw 'A'", "\tCall Print"}},
+      {k628, "PRINT AT 1, 0, \"A\"",
+       {"\tMovlw 128", "\tMovwf BPFH", "\tMovlw 128", "\tCall LCD@crs", "\tMovlw 'A'", "\tCall Print"}},
+      {k628, "CURSOR B, 40", {"\tMovfw _B", "\tMovwf GEN", "\tMovlw 40", "\tCall Lcd@Cur", "\tClrf BPFH"}},
+      {k628Named, "CURSOR 2, KC", {"\tMovlw 196", "\tCall LCD@crs", "\tClrf BPFH"}},
   };
   for (const auto& k : cases) {
     std::string errors;

@@ -41,6 +41,23 @@ TEST(Serial, RefusedItems) {
       {"SEROUT PORTB.0, 84, [STR B]", "STR items is not supported"},
       {"SEROUT PORTB.0, 32, [B]", "Mode 32 is too fast for XTAL = 4: the smallest bit time is mode 36"},
       {"SERIN PORTB.1, 16416, [B]", "Mode 32 is too fast for XTAL = 4"},
+      // A constant pin, mode, time-out or pace outside its range, named as written.
+      {"SEROUT -1, 84, [\"A\"]", "Pin number -1 out of range (0 to 15)"},
+      {"SEROUT 16, 84, [B]", "Pin number 16 out of range (0 to 15)"},
+      {"SEROUT -300, 84, [B]", "Pin number -300 out of range (0 to 15)"},
+      {"SERIN -1, 84, [B]", "Pin number -1 out of range (0 to 15)"},
+      {"SYMBOL KP = 1\nSEROUT -KP, 84, [B]", "Pin number -KP out of range (0 to 15)"},
+      {"SEROUT PORTB.0\\16, 84, [B]", "Pin number 16 out of range (0 to 15)"},
+      {"SERIN PORTB.1\\-1, 84, [B]", "Pin number -1 out of range (0 to 15)"},
+      {"SEROUT PORTB.0, -1, [B]", "Mode -1 out of range (0 to 65535)"},
+      {"SEROUT PORTB.0, -300, [B]", "Mode -300 out of range (0 to 65535)"},
+      {"SEROUT PORTB.0, -16384, [B]", "Mode -16384 out of range (0 to 65535)"},
+      {"SEROUT PORTB.0, 70000, [B]", "Mode 70000 out of range (0 to 65535)"},
+      {"SYMBOL KM = 84\nSERIN PORTB.1, -KM, [B]", "Mode -KM out of range (0 to 65535)"},
+      {"SERIN PORTB.1, 84, -1, LBL, [B]", "Time-out -1 out of range (0 to 65535)"},
+      {"SERIN PORTB.1, 84, 70000, LBL, [B]", "Time-out 70000 out of range (0 to 65535)"},
+      {"SEROUT PORTB.0\\PORTB.1, 84, 70000, LBL, [B]", "Time-out 70000 out of range (0 to 65535)"},
+      {"SEROUT PORTB.0, 84, -1, [B]", "Pace -1 out of range (0 to 65535)"},
   };
   for (const auto& [statement, message] : cases14) Expect_refused(kHead14 + statement, message);
   const std::pair<std::string, std::string> cases12[] = {
