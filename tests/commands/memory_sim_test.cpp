@@ -179,4 +179,56 @@ TEST(MemorySim, ASignBeforeANamedConstantIsTheNumbersSign) {
   EXPECT_EQ(s.ram[0], s.ram[1]);
 }
 
+// A constant declared negative (also from an expression, or an alias of one) is the number
+// written wherever a value is read; a '-' before a value that goes into a WORD gives the
+// word's two's complement. Run on both cores.
+TEST(MemorySim, AConstantDeclaredNegativeIsTheNumberWritten) {
+  struct Result {
+    const char* name;
+    int expected;
+  };
+  for (const auto& [device, processor] : {std::pair("16F877A", "p16f877a"), std::pair("12F509", "p12f509")}) {
+    SCOPED_TRACE(device);
+    const bool core14 = std::string(device) == "16F877A";
+    std::string source = std::string("DEVICE ") + device + "\n" +
+        "SYMBOL KN = -40\nSYMBOL M = -1\nSYMBOL KD = 100 - 140\nSYMBOL KA = KN\nSYMBOL K = 40\n"
+        "DIM B AS BYTE\nDIM W1 AS WORD\nDIM W2 AS WORD\nDIM W3 AS WORD\nDIM W4 AS WORD\nDIM W5 AS WORD\n"
+        "DIM R1 AS BYTE\nDIM R2 AS BYTE\nDIM R3 AS BYTE\nDIM R4 AS BYTE\nDIM R5 AS BYTE\nDIM R6 AS BYTE\n"
+        "DIM R7 AS BYTE\nDIM R8 AS BYTE\n"
+        "B = 216 : R1 = 2 : IF B = KN THEN R1 = 1\n"
+        "W1 = 65496 : R2 = 2 : IF W1 = KD THEN R2 = 1\n"
+        "R3 = 0 : FOR B = KN TO KA : R3 = R3 + 1 : NEXT\n"
+        "LOOKUP 0, [KN, 2], R4\n"
+        "LOOKUPL 0, [KN, 2], W2\nLOOKUPL 0, [-K, 2], W3\nLOOKUPL 0, [-1, 300], W4\n"
+        "R5 = 0 : FOR W5 = -40 TO KN : R5 = R5 + 1 : NEXT\n"
+        "R6 = 0 : FOR B = 100 TO 0 STEP KN : R6 = R6 + 1 : NEXT\n"
+        "R7 = -M\nR8 = -M + 1\n";
+    if (core14) source += "EWRITE 0, [9, 7, 7, 7]\nEWRITE 0, [KN]\n";
+    source += "Done:\n@ goto Done\n";
+    SimProgram p = Build_program(processor, source);
+    ASSERT_TRUE(p.ok);
+    const Result results[] = {
+        {"R1", 1},   {"R2", 1},    {"R3", 1},    {"R4", 216},   {"W2", 216}, {"W2H", 255}, {"W3", 216},
+        {"W3H", 255}, {"W4", 255}, {"W4H", 255}, {"R5", 1},     {"R6", 3},   {"R7", 1},    {"R8", 2},
+    };
+    std::vector<int> ram;
+    for (const auto& r : results) ram.push_back(static_cast<int>(p.Address(r.name)));
+    SimRequest q = p.Request_to("Done", 2000000);
+    q.ram = ram;
+    q.dump_eeprom = core14;
+    const SimResult s = Simulate(q);
+    ASSERT_TRUE(s.ok) << s.error << s.output;
+    ASSERT_TRUE(s.stopped_at_address);
+    for (std::size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(s.ram[i], results[i].expected) << results[i].name;
+    if (core14) {
+      // One byte written: its neighbours keep their 7s.
+      const std::vector<int>& eeprom = s.eeprom;
+      ASSERT_GE(eeprom.size(), 4u) << s.output;
+      EXPECT_EQ(eeprom[0], 216);
+      EXPECT_EQ(eeprom[1], 7);
+      EXPECT_EQ(eeprom[3], 7);
+    }
+  }
+}
+
 }  // namespace

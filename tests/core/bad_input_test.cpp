@@ -233,6 +233,21 @@ TEST(BadInput, CharactersAndNumbers) {
       {"the positive side of 32 bits", Program("SYMBOL K = 4294967296\r\n"), {"Number '4294967296' too large"}},
       {"junk after digits", Program("DIM X AS BYTE\r\nX = 12AB\r\n"), {"'12AB' is not a valid number"}},
       {"junk after hex digits", Program("DIM X AS WORD\r\nX = $12G4\r\n"), {"'$12G4' is not a valid number"}},
+      // A number prefix with no digit after it is no number, wherever it stands.
+      {"a lone '$'", Program("DIM X AS BYTE\r\nX = $\r\n"), {"Line [2]", "'$' is not a valid number"}},
+      {"a lone '%'", Program("DIM X AS BYTE\r\nX = %\r\n"), {"'%' is not a valid number"}},
+      {"a lone 0X in an expression", Program("DIM X AS BYTE\r\nX = 0x + 3\r\n"), {"'0X' is not a valid number"}},
+      {"a lone 0B declared", Program("SYMBOL K = 0b\r\n"), {"'0B' is not a valid number"}},
+      {"a lone '$' as an address", Program("POKE $, 5\r\n"), {"'$' is not a valid number"}},
+      {"a lone '$' as a pin", Program("HIGH $\r\n"), {"'$' is not a valid number"}},
+      {"a lone '$' as a count", Program("DELAYMS $\r\n"), {"'$' is not a valid number"}},
+      // A loop whose start or limit its variable cannot hold would never end.
+      {"a BYTE loop's limit past 255", Program("DIM B AS BYTE\r\nFOR B = 0 TO 300\r\nNEXT\r\n"),
+       {"Line [2]", "FOR limit 300 does not fit a BYTE loop variable"}},
+      {"a WORD loop's start past 65535", Program("DIM W AS WORD\r\nFOR W = 70000 TO 70000\r\nNEXT\r\n"),
+       {"FOR start 70000 does not fit a WORD loop variable"}},
+      {"a BYTE loop's start below -255", Program("SYMBOL K = -300\r\nDIM B AS BYTE\r\nFOR B = K TO 1\r\nNEXT\r\n"),
+       {"FOR start -300 does not fit a BYTE loop variable"}},
   });
 }
 
