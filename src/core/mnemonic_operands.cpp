@@ -13,6 +13,7 @@
 #include "core/scanner.h"
 #include "core/symbols.h"
 #include "expressions/expressions.h"
+#include "expressions/reader.h"
 
 namespace {
 
@@ -145,10 +146,91 @@ bool Assembler_operand_numbers(Compiler& c, std::string& text) {
   return true;
 }
 
+// ---------------------------------------------------------------------------------
+// The ranges of literals and bit numbers
+
+// An instruction's literal is one byte, written signed or not.
+constexpr std::int64_t kLowestLiteral = -128;
+constexpr std::int64_t kHighestLiteral = 255;
+constexpr std::int64_t kHighestBit = 7;
+
+std::string Trimmed(const std::string& text) {
+  const auto [first, last] = Text_span(text);
+  return text.substr(first, last - first);
+}
+
+// An operand as a refusal shows it: as written, and the value it stands for where that
+// reads otherwise ("K = 9", "(KV) = 300").
+std::string Shown_with_value(const std::string& written, std::int64_t value) {
+  const std::string number = std::to_string(value);
+  return written == number || written == "(" + number + ")" ? written : written + " = " + number;
+}
+
+// A 32-bit value as the signed number it is: a constant declared negative, or an expression
+// that gives one, holds its value in 32 bits.
+std::int64_t Signed_32(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+
+// False, after an error at the line, when the literal does not fit the instruction's byte: the
+// assembler would keep its low bits without a word.
+bool Literal_fits(Compiler& c, const std::string& written, std::int64_t value) {
+  if (value >= kLowestLiteral && value <= kHighestLiteral) return true;
+  Report_error(c, ecText, c.labels.command_word + " literal " + Shown_with_value(written, value) + " is outside " +
+                              std::to_string(kLowestLiteral) + " to " + std::to_string(kHighestLiteral));
+  return false;
+}
+
+// False, after an error at the line, when the bit number is none of a byte's; `shown` as
+// Shown_with_value gives it.
+bool Bit_number_fits(Compiler& c, const std::string& shown, std::int64_t value) {
+  if (value >= 0 && value <= kHighestBit) return true;
+  Report_error(c, ecText, c.labels.command_word + " bit number " + shown + " is outside 0 to " +
+                              std::to_string(kHighestBit));
+  return false;
+}
+
+// The immediate operand just read, checked as a literal: its value as the assembler computes
+// it, where the operand is numbers only (HIGH and LOW give a byte; a verbatim operand with a
+// name is the assembler's to resolve).
+bool Immediate_literal_fits(Compiler& c, const ImmediateOperand& operand) {
+  if (operand.verbatim) {
+    if (!operand.readable) return false;
+    const std::optional<std::int64_t> value = Assembler_constant_value(c.scan.token);
+    return !value || Literal_fits(c, operand.written, *value);
+  }
+  if (!operand.prefix.empty()) return true;
+  const std::int64_t value = Signed_32(operand.value);
+  return Literal_fits(c, operand.written, operand.sign == '-' ? -value : value);
+}
+
+// The text after the first ',' outside parentheses, or "" when there is none.
+std::string After_first_comma(const std::string& text) {
+  int depth = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '(') ++depth;
+    if (text[i] == ')') --depth;
+    if (text[i] == ',' && depth <= 0) return text.substr(i + 1);
+  }
+  return "";
+}
+
+// The bit of a bit form in parentheses ("(CNT), 9"), as the assembler reads it, where it is
+// numbers only; `written` is the operand before its numbers were given as values.
+bool Verbatim_bit_fits(Compiler& c, const std::string& written, const std::string& text) {
+  const std::optional<std::int64_t> value = Assembler_constant_value(After_first_comma(text));
+  return !value || Bit_number_fits(c, Shown_with_value(Trimmed(After_first_comma(written)), *value), *value);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------
 // Mnemonic operands
+
+std::string Token_as_written(const Compiler& c) {
+  const auto& s = c.scan;
+  const auto end = static_cast<std::size_t>(std::max(s.line_pos, 0));
+  if (end < s.token.size() || end > s.line_original.size()) return s.token;
+  return s.line_original.substr(end - s.token.size(), s.token.size());
+}
 
 ImmediateOperand Read_immediate_operand(Compiler& c) {
   auto& s = c.scan;
@@ -157,6 +239,7 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
   if (ch == '(') {
     Read_rest_of_statement(c);
     operand.verbatim = true;
+    operand.written = Trimmed(s.token);
     operand.readable = Assembler_operand_numbers(c, s.token);
     return operand;
   }
@@ -174,8 +257,8 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
   if (s.line_pos > 0) s.line_pos -= 1;   // the evaluator reads one character ahead
   Skip_to_statement_end(c);
   const auto length = static_cast<std::size_t>(std::max(s.line_pos - start, 0));
-  operand.written = s.line_text.substr(static_cast<std::size_t>(start), length);
-  while (!operand.written.empty() && Is_blank_char(operand.written.back())) operand.written.pop_back();
+  operand.written = s.line_original.substr(static_cast<std::size_t>(start), length);
+  operand.written = Trimmed(operand.written);
   s.token = (operand.sign != 0 ? std::string(1, operand.sign) : "") + operand.prefix + std::to_string(operand.value);
   return operand;
 }
@@ -208,10 +291,12 @@ bool Read_bit_text(Compiler& c, std::string& bit) {
     Report_error_code(c, ecSyntax);
     return false;
   }
+  const std::string written = Token_as_written(c);
   if (Is_number_start_char(bit[0])) {
     Parse_number_literal(c, bit);
     bit = c.operand.number_low_text;
-    return true;
+    const std::int64_t value = Decimal_text_value(bit);
+    return Bit_number_fits(c, Shown_with_value(written, value), value);
   }
   if (bit == "C" || bit == "Z" || bit == "DC" || bit == "OV") return true;
   if (Find_variable(c, 0, bit) == 1) {
@@ -220,6 +305,18 @@ bool Read_bit_text(Compiler& c, std::string& bit) {
       return false;
     }
     bit = c.operand.operand_text;
+    const std::int64_t value = Signed_32(Decimal_text_value(bit));
+    return Bit_number_fits(c, Shown_with_value(written, value), value);
+  }
+  // A sign before a number or a named constant: the bit stays as written, and fits when the
+  // value it gives is one ("-0", "--3"); a name the program does not declare is the assembler's.
+  const std::string unsigned_part = bit.substr(std::min(bit.find_first_not_of("-~"), bit.size()));
+  if (unsigned_part.size() < bit.size() && !unsigned_part.empty()) {
+    const auto named = Look_up_variable(c, unsigned_part);
+    if (!Is_number_start_char(unsigned_part[0]) && !(named && named->operand_type == stConstant)) return true;
+    if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, bit); })) return false;
+    const std::int64_t value = Signed_32(Decimal_text_value(c.operand.operand_text));
+    return Bit_number_fits(c, written, Operand_written_negative(c) ? -value : value);
   }
   return true;
 }
@@ -229,10 +326,12 @@ bool Read_bit_text(Compiler& c, std::string& bit) {
 bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
   auto& s = c.scan;
   auto& op = c.operand;
-  if (kind == 0) return Read_immediate_operand(c).readable;
+  if (kind == 0) return Immediate_literal_fits(c, Read_immediate_operand(c));
   if (Peek_nonblank_char(c) == '(') {   // the assembler reads it as written
     Read_rest_of_statement(c);
-    return Assembler_operand_numbers(c, s.token) && Assembler_register_fits(c, s.token);
+    const std::string written = s.token;
+    return Assembler_operand_numbers(c, s.token) && Assembler_register_fits(c, s.token) &&
+           (kind != 2 || Verbatim_bit_fits(c, written, s.token));
   }
   if (!Read_operand_token(c)) return false;
   const std::string name = s.token;

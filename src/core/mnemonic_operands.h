@@ -10,6 +10,9 @@
 // insert a bank selection.
 bool Is_skip_mnemonic(std::string_view word);
 
+// The scanner's token just read, in the letter case of the source: what a report shows of it.
+std::string Token_as_written(const Compiler& c);
+
 // An immediate operand as read: verbatim, or its sign, HIGH or LOW and value.
 struct ImmediateOperand {
   bool verbatim = false;

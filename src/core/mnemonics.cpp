@@ -4,10 +4,12 @@
 #include <cctype>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/directives.h"
 #include "core/emitter.h"
 #include "core/emitter_internal.h"
+#include "core/labels.h"
 #include "core/mnemonic_operands.h"
 #include "core/operands.h"
 #include "core/register_space.h"
@@ -177,30 +179,77 @@ std::optional<std::int64_t> Assembler_suffix_number(std::string_view run) {
   return number ? Digits_value(number->first, number->second) : std::nullopt;
 }
 
-// TRIS takes a port by name or by its register's address: a number in any of the dialect's
-// forms or the assembler's suffix forms, or a named constant, goes to the assembler as its
-// decimal value. A sign before a register's name is refused; '~' before a number stays for
-// the assembler, as written.
+// The port registers TRIS sets on the device: the ports its file names (PORTA to PORTE,
+// GPIO) that lie at 5 to 7, the addresses the instruction reaches.
+std::vector<std::int64_t> Tris_port_addresses(Compiler& c) {
+  std::vector<std::int64_t> addresses;
+  for (const char* name : {"PORTA", "PORTB", "PORTC", "PORTD", "PORTE", "GPIO"}) {
+    const std::optional<Operand> port = Look_up_variable(c, name);
+    if (!port || port->operand_address < 5 || port->operand_address > 7) continue;
+    addresses.push_back(port->operand_address);
+  }
+  std::sort(addresses.begin(), addresses.end());
+  addresses.erase(std::unique(addresses.begin(), addresses.end()), addresses.end());
+  return addresses;
+}
+
+// False, after an error that names the operand as `shown`, unless the address is one of a
+// port that TRIS sets.
+bool Tris_port_fits(Compiler& c, std::optional<std::int64_t> address, const std::string& shown) {
+  const std::vector<std::int64_t> ports = Tris_port_addresses(c);
+  if (address && std::find(ports.begin(), ports.end(), *address) != ports.end()) return true;
+  if (ports.empty()) {
+    Report_error(c, ecText, "TRIS is not an instruction of the " + c.device.device_name);
+    return false;
+  }
+  std::string list;
+  for (std::size_t i = 0; i < ports.size(); ++i) {
+    if (i > 0) list += i + 1 == ports.size() ? " or " : ", ";
+    list += std::to_string(ports[i]);
+  }
+  Report_error(c, ecText, "TRIS takes a port register of the " + c.device.device_name + " (" + list + "), not " + shown);
+  return false;
+}
+
+// TRIS takes a port register, by its name or its address, however the address is written: a
+// number in any of the dialect's forms or the assembler's suffix forms, or a named constant,
+// goes to the assembler as its decimal value, a register's name as written. Any other address,
+// a sign before it, a variable or a label is refused; a name that the program does not declare
+// is the assembler's.
 void Tris_form(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
   if (!Read_target(c) || Sign_stands_alone(c)) return;
-  std::string port = c.scan.token;
-  const bool minus = port[0] == '-';
-  if (const auto suffixed = Assembler_suffix_number(std::string_view(port).substr(minus ? 1 : 0))) {
-    const std::int64_t address = minus ? -*suffixed : *suffixed;
-    if (Register_address_fits(c, address, minus ? port : std::to_string(address))) {
-      Emit_tris(c, std::to_string(address));
-    }
+  const std::string port = c.scan.token;
+  const std::string written = Token_as_written(c);
+  const bool sign = port[0] == '-' || port[0] == '~';
+  // How a refusal shows the operand: as written, with the value it stands for where that
+  // reads otherwise.
+  auto shown = [&](std::int64_t value) {
+    const std::string number = std::to_string(value);
+    return sign || number == written ? written : written + " = " + number;
+  };
+  if (const auto suffixed = Assembler_suffix_number(std::string_view(port).substr(sign ? 1 : 0))) {
+    if (Tris_port_fits(c, sign ? std::nullopt : suffixed, shown(*suffixed))) Emit_tris(c, std::to_string(*suffixed));
     return;
   }
-  const bool inverted_number = port[0] == '~' && port.size() > 1 && Is_number_start_char(port[1]);
   const auto named = Look_up_variable(c, port);
-  const bool resolved = Is_number_start_char(port[0]) || port[0] == '-' || (port[0] == '~' && !inverted_number) ||
-                        (named && named->operand_type == stConstant);
-  if (resolved) {
+  if (sign || Is_number_start_char(port[0]) || (named && named->operand_type == stConstant)) {
     if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, port); })) return;
-    if (!Register_operand_ok(c)) return;
-    if (c.operand.operand_type == stConstant) port = c.operand.operand_text;
+    if (c.operand.operand_type != stConstant) {
+      if (Register_name_unsigned(c)) Tris_port_fits(c, std::nullopt, written);
+      return;
+    }
+    const std::string& text = c.operand.operand_text;
+    const std::int64_t value = static_cast<std::int32_t>(Decimal_text_value(text));
+    if (Tris_port_fits(c, sign ? std::nullopt : std::optional(value), shown(value))) Emit_tris(c, text);
+    return;
+  }
+  if (named || Find_label(c, 0, port) == 1) {
+    const bool byte_register = named && named->operand_type == stByte;
+    if (!Tris_port_fits(c, byte_register ? std::optional<std::int64_t>(named->operand_address) : std::nullopt,
+                        written)) {
+      return;
+    }
   }
   Emit_tris(c, port);
 }
