@@ -186,8 +186,6 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "TSTF -1", minus},
       {"16F877A", "BCF -1, 0", minus},
       {"16F877A", "BTFSC -1, 0", minus},
-      {"16F877A", "TRIS -1", minus},
-      {"16F877A", "TRIS 512", a},
       // In parentheses the assembler reads the operand as written.
       {"16F877A", "MOVWF (512)", a},
       {"16F877A", "MOVWF (-1)", minus},
@@ -220,7 +218,6 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "SYMBOL M = -300 : B = PEEK M", past("-300", "16F877A", "511")},
       {"16F877A", "SYMBOL M = -1 : CLRF M", minus},
       {"16F877A", "SYMBOL M = -1 : MOVWF M", minus},
-      {"16F877A", "SYMBOL M = -1 : MOVWF -M", past("-M", "16F877A", "511")},
       {"16F877A", "SYMBOL M = -1 : RSIN M", minus},
       // The dialect's $hex, %binary, 0B binary and "c" inside the parentheses.
       {"16F877A", "MOVWF ($200)", a},
@@ -255,19 +252,6 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
       {"16F877A", "BSF (3), $1G", invalid("$1G")},
       {"16F877A", "MOVLW ($1FFFFFFFF)", invalid("$1FFFFFFFF")},
       {"16F877A", "MOVWF (1$2)", "Operator missing before '$2' in an assembler operand"},
-      // TRIS: a number in any form, a named constant.
-      {"16F877A", "TRIS $200", a},
-      {"16F877A", "TRIS %1000000000", a},
-      {"16F877A", "SYMBOL M = -1 : TRIS M", minus},
-      {"16F877A", "SYMBOL M = 512 : TRIS M", a},
-      // ... and the assembler's suffix forms, read as the assembler reads them.
-      {"16F877A", "TRIS 200h", a},
-      {"16F877A", "TRIS 1000000000B", a},
-      {"16F877A", "TRIS 1000o", a},
-      {"16F877A", "TRIS 512d", a},
-      {"16F877A", "TRIS -6h", past("-6H", "16F877A", "511")},
-      {"16F877A", "TRIS 6B", "'6B' is not a valid number"},
-      {"12F509", "TRIS 40h", past("64", "12F509", "63")},
       // A sign before a register's name.
       {"16F877A", "POKE -B, 5", sign("-", "B")},
       {"16F877A", "POKE ~B, 5", sign("~", "B")},
@@ -406,16 +390,18 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
        {"MOVWF (100)", "CLRF (0x1FF)", "POKE 511, 5", "POKE $1FF, 5", "POKE %111111111, 5", "POKE -0, 5",
         "POKE ~0, 5", "MOVWF B", "MOVWF +B", "MOVWF LOW 600", "MOVWF (1FFh)", "MOVWF ( 0x1FF )", "BSF PORTB, 0",
         "BSF STATUS, C", "BSF 3, 0", "BSF (STATUS), 0", "MOVF (PORTB + 1), W", "BCF (STATUS),Z", "MOVF B, W",
-        "CLRF B", "SWAPF PORTB, F", "TRIS PORTB", "TRIS 6", "MOVLW -1", "RETLW (300)", "POKE PORTB, 5",
+        "CLRF B", "SWAPF PORTB, F", "TRIS PORTB", "TRIS 6", "MOVLW -1", "RETLW (255)", "POKE PORTB, 5",
         "SYMBOL M = 1 : POKE M, 5", "SYMBOL M = 0 : POKE -M, 5", "MOVWF ($1FF)", "MOVWF (%111111111)",
         "MOVWF (0B111111111)", "MOVWF (\"A\")", "CLRF ($20)", "BSF ($20), %1", "MOVF ($1FF), W", "INCF (%1 << 8),F",
         "MOVLW ($FF)", "RETLW (\"a\")", "MOVLW (10 % 3)", "MOVWF (100 % 3)", "MOVLW (%1010 % %11)", "MOVWF ($)",
         "MOVWF (101b)", "MOVWF (17o)", "MOVWF (.32)", "MOVWF (0b)", "MOVWF (LOW $1FF)", "TRIS $6", "TRIS %110",
-        "TRIS ~6", "TRIS -0", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 0 : TRIS -M", "POKE ~0, B", "TRIS 6h", "TRIS 06H",
+        "TRIS 7", "TRIS PORTC", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 5 : TRIS M", "POKE ~0, B", "TRIS 6h", "TRIS 06H",
         "SYMBOL KREG = 100 : MOVWF (KREG)", "SYMBOL KREG = 511 : INCF (KREG), F", "SYMBOL K = 6 : MOVLW (K)",
         "SYMBOL C = 6 : MOVLW (C)", "SYMBOL F = 3 : INCF (PORTB), F", "SYMBOL W = 3 : MOVF (PORTB), W",
         "SYMBOL C = 6 : BSF (STATUS), C", "SYMBOL M = -1 : MOVLW (M)", "MOVLW (C)", "MOVLW (Z)", "MOVLW (XTAL)",
-        "TRIS 1Fh", "TRIS 110b", "TRIS 6d", "TRIS 6o", "TRIS 6q", "TRIS ~6h", "TRIS 6h : NOP", "TRIS 6h ' port B",
+        "TRIS 5h", "TRIS 110b", "TRIS 6d", "TRIS 6o", "TRIS 6q", "TRIS 0x7", "TRIS 6h : NOP", "TRIS 6h ' port B",
+        "MOVLW 255", "MOVLW -128", "MOVLW (-128)", "SYMBOL M = -1 : MOVLW M", "SYMBOL M = -1 : MOVLW -M", "SYMBOL M = -1 : MOVWF -M",
+        "SYMBOL K = 255 : RETLW K", "SYMBOL K = 7 : BSF PORTB, K", "BSF PORTB, 7", "BCF (PORTB), %111",
         // A sign before a number or a named constant read as a single value, and a sign that an
         // expression or an item list computes.
         "DELAYMS ~1", "DELAYMS -0", "SYMBOL K = 3 : DELAYMS ~K", "SYMBOL K = 0 : DELAYMS -K", "DELAYMS -B + 1",
@@ -432,6 +418,48 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
     const std::string program = "DEVICE 16F877A\nDIM B AS BYTE\n" + statement + "\n";
     const CompileRun run = Compile_text(program);
     EXPECT_EQ(run.exit_status, 0) << statement << "\n" << Result_text(run);
+  }
+}
+
+// A mnemonic's literal is one byte (-128 to 255), its bit number 0 to 7, and TRIS takes a port
+// register of the device that the instruction reaches; anything else, however written (a
+// number in any form, a named constant, one declared negative, in parentheses), is refused at
+// its line, where the assembler would keep the low bits without a word.
+TEST(Commands, MnemonicLiteralsBitsAndTrisPortsOutOfRangeAreRefused) {
+  struct Case {
+    std::string device, statement, message;
+  };
+  auto port = [](const std::string& device, const std::string& ports, const std::string& shown) {
+    return "TRIS takes a port register of the " + device + " (" + ports + "), not " + shown;
+  };
+  const Case cases[] = {
+      {"16F877A", "SYMBOL KV = 300 : MOVLW KV", "MOVLW literal KV = 300 is outside -128 to 255"},
+      {"16F877A", "SYMBOL KV = 300 : MOVLW (KV)", "MOVLW literal (KV) = 300 is outside -128 to 255"},
+      {"16F877A", "SYMBOL M = -200 : MOVLW M", "MOVLW literal M = -200 is outside -128 to 255"},
+      {"16F877A", "SYMBOL M = -200 : IORLW (M)", "IORLW literal (M) = -200 is outside -128 to 255"},
+      {"16F877A", "SYMBOL K = 129 : XORLW -K", "XORLW literal -K = -129 is outside -128 to 255"},
+      {"12F509", "SYMBOL KV = 256 : RETLW KV", "RETLW literal KV = 256 is outside -128 to 255"},
+      {"16F877A", "SYMBOL K = 9 : BSF PORTB, K", "BSF bit number K = 9 is outside 0 to 7"},
+      {"16F877A", "SYMBOL K = 9 : BSF (PORTB), K", "BSF bit number K = 9 is outside 0 to 7"},
+      {"16F877A", "SYMBOL M = -1 : BCF PORTB, M", "BCF bit number M = -1 is outside 0 to 7"},
+      {"12F509", "SYMBOL K = 8 : BTFSC GPIO, K", "BTFSC bit number K = 8 is outside 0 to 7"},
+      {"16F877A", "TRIS -1", port("16F877A", "5, 6 or 7", "-1")},
+      {"16F877A", "TRIS 512", port("16F877A", "5, 6 or 7", "512")},
+      {"16F877A", "TRIS $200", port("16F877A", "5, 6 or 7", "$200 = 512")},
+      {"16F877A", "TRIS %1000", port("16F877A", "5, 6 or 7", "%1000 = 8")},
+      {"16F877A", "TRIS 200h", port("16F877A", "5, 6 or 7", "200h = 512")},
+      {"16F877A", "TRIS -6h", port("16F877A", "5, 6 or 7", "-6h")},
+      {"16F877A", "TRIS 6B", "'6B' is not a valid number"},
+      {"16F877A", "SYMBOL M = -1 : TRIS M", port("16F877A", "5, 6 or 7", "M = -1")},
+      {"16F877A", "SYMBOL M = 512 : TRIS M", port("16F877A", "5, 6 or 7", "M = 512")},
+      {"16F877A", "SYMBOL M = 6 : TRIS -M", port("16F877A", "5, 6 or 7", "-M")},
+      {"16F877A", "SYMBOL M = 0 : TRIS -M", port("16F877A", "5, 6 or 7", "-M")},
+      {"12F509", "TRIS 40h", port("12F509", "6", "40h = 64")},
+      {"16F57", "TRIS 8", port("16F57", "5, 6 or 7", "8")},
+  };
+  for (const auto& k : cases) {
+    Expect_refused("DEVICE " + k.device + "\nDIM B AS BYTE\n" + k.statement,
+                   "Line [3]\tIn file [prog.bas]\t\t*** " + k.message);
   }
 }
 
