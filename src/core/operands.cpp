@@ -225,10 +225,14 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     return;
   }
   // A second sign ("--40", "~-KP"): the inner value takes the outer sign as a number would.
+  // A '-' before a complement is the value plus one ("-~40" is 41), as in 32 bits.
   if (sign != 0 && (copy[0] == '-' || copy[0] == '~')) {
-    Resolve_operand(c, report, copy);
+    const bool minus_complement = sign == '-' && copy[0] == '~' && copy.size() > 1;
+    Resolve_operand(c, report, minus_complement ? copy.substr(1) : copy);
     op.operand_written = text;
-    if (op.operand_type == stConstant) Set_constant(c, Signed_constant_value(sign, op.constant_value));
+    if (op.operand_type == stConstant) {
+      Set_constant(c, minus_complement ? op.constant_value + 1 : Signed_constant_value(sign, op.constant_value));
+    }
     return;
   }
   std::string base = copy;

@@ -98,6 +98,45 @@ TEST(Operands, ResolveClassifiesTheText) {
   }
 }
 
+// A constant's value is the number written, sign and all, however it is spelt: a named one
+// declared negative is that negative number; operand_text holds it as the sign rule writes it.
+TEST(Operands, AConstantsValueIsTheNumberWritten) {
+  SymbolContext s = Operands_context();
+  std::string kn = "KN";
+  s.Line(" ");
+  s.c.scan.line_pos = 1;
+  Declare_constant(s.c, kn, "-40");
+  s.Errors();
+  struct Case {
+    const char* text;
+    std::int64_t value;
+    const char* operand_text;
+  };
+  const Case cases[] = {
+      {"40", 40, "40"},     {"$28", 40, "40"},    {"-40", -40, "216"},  {"-$28", -40, "216"},
+      {"~40", 215, "215"},  {"--40", 40, "40"},   {"-~40", 41, "41"},   {"~-40", 39, "39"},
+      {"K", 5, "5"},        {"-K", -5, "251"},    {"~K", 250, "250"},   {"-~K", 6, "6"},
+      {"KN", -40, "216"},   {"-KN", 40, "40"},    {"~KN", 39, "39"},    {"-~KN", -39, "217"},
+      {"-300", -300, "65236"}, {"-70000", -70000, "-70000"}, {"-0", 0, "0"},
+      {"4294967295", 4294967295, "4294967295"},
+  };
+  for (const auto& k : cases) {
+    Resolve_operand(s.c, 1, k.text);
+    EXPECT_EQ(s.c.operand.operand_type, stConstant) << k.text;
+    EXPECT_EQ(s.c.operand.constant_value, k.value) << k.text;
+    EXPECT_EQ(s.c.operand.operand_text, k.operand_text) << k.text;
+    EXPECT_EQ(s.Errors(), Strings{}) << k.text;
+  }
+  // Each operand takes the value in its own width.
+  EXPECT_EQ(Constant_in_width(-40, 8), 216u);
+  EXPECT_EQ(Constant_in_width(-40, 16), 65496u);
+  EXPECT_EQ(Constant_in_width(-255, 8), 1u);
+  EXPECT_EQ(Constant_in_width(-256, 8), std::nullopt);
+  EXPECT_EQ(Constant_in_width(300, 8), std::nullopt);
+  EXPECT_EQ(Constant_in_width(65535, 16), 65535u);
+  EXPECT_EQ(Constant_in_width(70000, 16), std::nullopt);
+}
+
 TEST(Operands, NumberLiterals) {
   SymbolContext s("16F84A");
   struct Case {
