@@ -591,7 +591,8 @@ void Compile_serin(Compiler& c) {
   }
   // The waits without a time-out are written only for the statements that call them.
   if (!r.timeout) c.requests.*(has_flow ? &TLibraryRequests::need_srin_f : &TLibraryRequests::need_serin) = 1;
-  if (mode < Serial_plain_wait_minimum(c, r.timeout != 0)) c.requests.need_srin_mid = 1;
+  if (!Serial_plain_wait_serves(c, mode, r.timeout != 0)) c.requests.need_srin_mid = 1;
+  if (Serial_even_bit_short(c, mode, r.timeout != 0)) c.requests.need_srin_even = 1;
   c.scan.separator_count = 0;
   bool routed = false;
   while (true) {

@@ -154,8 +154,11 @@ struct TLibraryRequests {
   std::uint8_t need_sro_t = 0, need_sro_f = 0, need_serout = 0, need_sro_x = 0, need_sro_gf = 0,
                need_srin_sd = 0;
   // SERIN's waits that sample in the middle of the bit at every mode (serin, srin@t, srin@s,
-  // srin@d): for a mode in a variable, or a mode under Serial_plain_wait_minimum.
+  // srin@d): for a mode in a variable, or a mode that Serial_plain_wait_serves refuses.
   std::uint8_t need_srin_mid = 0;
+  // srin@s's bit loop with a cycle more at an even mode than at an odd one (10 MHz): for a
+  // mode in a variable, or an even mode that Serial_even_bit_short names.
+  std::uint8_t need_srin_even = 0;
   // RSOUT and RSIN; the character channels (14-bit).
   std::uint8_t need_rsout = 0, need_rsin2 = 0, need_rsin = 0, need_rsin_st = 0, need_sr_dly = 0;
   std::uint8_t need_ch_snd = 0, need_ch_rcv = 0;

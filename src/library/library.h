@@ -15,8 +15,12 @@ void Declare_library_registers(Compiler& c);
 // The smallest bit time (mode & 8191) of a SERIN/SEROUT mode word that the run-time bit
 // delay can time at the program's crystal.
 std::int32_t Serial_mode_minimum(const Compiler& c);
-// The shortest SERIN mode that the wait without a time-out serves in its 19-cycle form, or
-// with a time-out in its 32-cycle form (a call of srin@b a pass, the first sample half a bit
-// after a bit time), with its samples in the middle of the bit; a shorter mode and a mode in
-// a variable take the waits of need_srin_mid.
-std::int32_t Serial_plain_wait_minimum(const Compiler& c, bool timeout);
+// Whether the wait without a time-out in its 19-cycle form, or with a time-out in its 32-cycle
+// form (a call of srin@b a pass, the first sample half a bit after a bit time), keeps the
+// samples of the constant SERIN mode `mode` (mode & 8191) in the middle of the bit; another
+// mode and a mode in a variable (-1) take the waits of need_srin_mid.
+bool Serial_plain_wait_serves(const Compiler& c, std::int32_t mode, bool timeout);
+// Whether the bit loop of srin@s needs need_srin_even for the SERIN mode `mode` (mode & 8191;
+// -1: a mode in a variable), with or without a time-out, to keep the samples of a byte in
+// the middle of their bits.
+bool Serial_even_bit_short(const Compiler& c, std::int32_t mode, bool timeout);

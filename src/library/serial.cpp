@@ -547,16 +547,22 @@ std::int32_t Bit_correction(std::int32_t xtal_mhz) {
   return d & 65535;
 }
 
+// D as a signed number of microseconds.
+std::int32_t Signed_bit_correction(std::int32_t xtal_mhz) {
+  const std::int32_t d = Bit_correction(xtal_mhz);
+  return d >= 32768 ? d - 65536 : d;
+}
+
 // The microseconds that srin@d's first delay adds to a bit and a half, so that the samples
 // of a byte fall around the middles of their bits (measured on the chip): the way from the
 // pin test that saw the start edge to the first sample, less the average wait of serin's
 // 7-cycle pass and srin@t's 25-cycle pass and the 3 cycles of the addition itself, and at 10
-// and 20 MHz half the drift of a bit that the counts time about a cycle short or two long.
+// MHz half the drift of an odd mode's bit, which the counts time half a cycle short (an even
+// mode's a cycle short without need_srin_even). At 20 MHz the bit is exact and none is needed.
 std::int32_t First_sample_correction(std::int32_t xtal_mhz) {
   switch (xtal_mhz) {
     case 4: return 3;
     case 10: return 2;
-    case 20: return -1;
     default: return 0;
   }
 }
@@ -632,6 +638,22 @@ void Look_for_start(LibraryWriter& w) {
 std::int32_t Data_bits(const LibraryWriter& w) {
   const std::int32_t bits = w.c.settings.serial_data;
   return bits >= 4 && bits <= 9 ? bits : 8;
+}
+
+// A bit of srin@s is dlus@w's wait for the count (mode & 8191) + D, a cycle under the
+// count's microseconds (at 10 MHz half a cycle more for an odd count), and 33 cycles of the
+// loop, 2 of them the clearing of the parity count in a mode without parity. D is 20
+// microseconds less 32 cycles, rounded: exact at 4 MHz; at 20 MHz 13.6 taken as 14, 2
+// cycles long, so there the clearing goes after the loop; at 10 MHz 7.2 taken as 7, and an
+// even mode's count is odd: an even mode's bit a cycle short, an odd mode's half a cycle.
+// With need_srin_even the clearing goes after the loop there too, for a test of the mode's
+// low bit that takes 3 cycles at an even mode and 2 at an odd one.
+enum class Bit_loop { kClearInLoop, kClearAfter, kEvenCycle };
+
+Bit_loop Serin_bit_loop(const LibraryWriter& w) {
+  if (w.c.xtal_mhz == 20) return Bit_loop::kClearAfter;
+  if (w.c.xtal_mhz == 10 && w.r.need_srin_even) return Bit_loop::kEvenCycle;
+  return Bit_loop::kClearInLoop;
 }
 
 // srin@s's first lines: the bit count into PP1H, and the next delay of srin@d the first.
@@ -759,15 +781,27 @@ void Write_srin_s(LibraryWriter& w) {
     w.Code("movlw " + std::to_string(bits));
     w.Code("movwf " + pp1h);
   }
+  // The bit loop. Without parity PP4 is cleared: in the loop where its 2 cycles belong to
+  // the bit, else after it.
+  const Bit_loop loop = Serin_bit_loop(w);
   w.Code("call srin@d");
   w.Code("call srin@b");
   w.Code("skpnc");
   w.Code("incf " + pp4 + ",f");
-  w.Code("btfss " + pp5h + ",5");
-  w.Code("clrf " + pp4);
+  if (loop == Bit_loop::kClearInLoop) {
+    w.Code("btfss " + pp5h + ",5");
+    w.Code("clrf " + pp4);
+  } else if (loop == Bit_loop::kEvenCycle) {
+    w.Code("btfss " + w.Reg("PP5") + ",0");
+    w.Code("goto $ + 1");
+  }
   w.Code("rrf " + pp1 + ",f");
   w.Code("decfsz " + pp1h + ",f");
-  w.Code("goto $ - 8");
+  w.Code(loop == Bit_loop::kClearAfter ? "goto $ - 6" : "goto $ - 8");
+  if (loop != Bit_loop::kClearInLoop) {
+    w.Code("btfss " + pp5h + ",5");
+    w.Code("clrf " + pp4);
+  }
   w.Code("btfsc " + pp5h + ",5");
   w.Code("bcf " + pp1 + ",7");
   if (bits == 9) w.Code("rlf " + pp1 + ",f");
@@ -975,18 +1009,33 @@ void Write_srin_sd(LibraryWriter& w) {
 }
 
 std::int32_t Serial_mode_minimum(const Compiler& c) {
-  const std::int32_t d = Bit_correction(c.xtal_mhz);
-  const std::int32_t correction = d >= 32768 ? d - 65536 : d;
+  const std::int32_t correction = Signed_bit_correction(c.xtal_mhz);
   return std::max<std::int32_t>(0, Dlus_minimum(c.device.core_type == 12, std::max<std::int32_t>(c.xtal_mhz, 1)) - correction);
 }
 
-std::int32_t Serial_plain_wait_minimum(const Compiler& c, bool timeout) {
-  // Measured on the chip: the 19-cycle pass of serin, or the 32-cycle pass of srin@t, and the
-  // half-bit wait keep the samples within 0.35-0.65 of the bit from these modes on.
+bool Serial_plain_wait_serves(const Compiler& c, std::int32_t mode, bool timeout) {
+  // Measured on the chip, for a start edge at any moment of a pass: the 19-cycle pass of
+  // serin, or the 32-cycle pass of srin@t, and the half-bit wait keep the samples within
+  // 0.35-0.65 of the bit from these modes on.
+  std::int32_t minimum = 0;
   switch (c.xtal_mhz) {
-    case 4: return timeout ? 170 : 84;
-    case 10: return timeout ? 60 : 20;
-    case 20: return timeout ? 60 : 40;
-    default: return 0;
+    case 4: minimum = timeout ? 174 : 84; break;
+    case 10: minimum = timeout ? 60 : 20; break;
+    case 20: minimum = timeout ? 60 : 40; break;
+    default: break;
   }
+  if (mode < minimum) return false;
+  // At 4 MHz a count of 256 or more whose low byte is under dlus@w's overhead times each bit
+  // 2 cycles long; with the 32-cycle pass the drift over a byte takes the last samples past
+  // 0.65 below mode 279.
+  if (c.xtal_mhz != 4 || !timeout || mode >= 279) return true;
+  const std::int32_t count = mode + Signed_bit_correction(4);
+  return Dlus_cycles(false, 4, count) == count - 1;
+}
+
+bool Serial_even_bit_short(const Compiler& c, std::int32_t mode, bool timeout) {
+  // Measured on the chip, for a start edge at any moment of a pass: at 10 MHz an even mode's
+  // bit, a cycle short, keeps the samples of a byte within 0.35-0.65 of the bit from mode 8
+  // on with serin's 7-cycle pass, from mode 12 on with srin@t's 25-cycle pass.
+  return c.xtal_mhz == 10 && (mode < 0 || (mode < (timeout ? 12 : 8) && mode % 2 == 0));
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -468,25 +469,31 @@ int Even_parity(int value) {
 // at the fastest mode: SEROUT's frames decoded with that many data bits, the parity bit the
 // last of them; frames of that size played into SERIN, the last one with a wrong parity bit
 // in parity mode. Nine data bits without parity: SEROUT sends the byte with a ninth data bit
-// of 1, SERIN keeps the first eight.
+// of 1, SERIN keeps the first eight. Eight bits with and without parity at short modes of 10
+// and 20 MHz too (24 and 40 us), whose bit loops clear the parity count after the loop.
 TEST(SerialSim, SerialDataBitsWithAndWithoutParity) {
   struct Case {
     int bits;
     bool parity;
     int bit_us;   // the mode's bit time, (mode & 8191) + 20
+    int xtal = 4;
   };
   std::vector<Case> cases;
   for (int bits = 4; bits <= 9; ++bits) {
     for (bool parity : {false, true}) cases.push_back({bits, parity, 104});
   }
   cases.push_back({9, false, 56});
+  for (int xtal : {10, 20}) {
+    for (bool parity : {false, true}) cases.push_back({8, parity, xtal == 10 ? 24 : 40, xtal});
+  }
   const std::vector<int> sent = {165, 90, 255, 129};
   const std::vector<int> patterns = {0x1A5, 0x0F0, 0x1FF, 0x13C};
   for (const Case& k : cases) {
     const std::string mode = std::to_string(k.bit_us - 20 + (k.parity ? 8192 : 0));
-    const std::string where = std::to_string(k.bits) + " data bits, mode " + mode;
+    const std::string where = std::to_string(k.xtal) + " MHz, " + std::to_string(k.bits) + " data bits, mode " + mode;
+    const double bit = k.bit_us * k.xtal / 4.0;
     const std::string source =
-        "DEVICE 16F877A\nXTAL = 4\nDECLARE SERIAL_DATA " + std::to_string(k.bits) +
+        "DEVICE 16F877A\nXTAL = " + std::to_string(k.xtal) + "\nDECLARE SERIAL_DATA " + std::to_string(k.bits) +
         "\nDIM A AS BYTE\nDIM B AS BYTE\nDIM C AS BYTE\nDIM D AS BYTE\nDIM P AS BYTE\nD = 0\nP = 0\n"
         "SEROUT PORTB.0, " + mode + ", [165, 90, 255, 129]\n"
         "SERIN PORTB.1, " + mode + ", PBAD, [A, B, C]\nSERIN PORTB.1, " + mode + ", PBAD, [D]\n"
@@ -511,13 +518,13 @@ TEST(SerialSim, SerialDataBitsWithAndWithoutParity) {
     if (k.parity) expected.back() = 0;           // not stored: the parity label is taken
     expected.push_back(k.parity ? 1 : 0);        // P
     Played played;
-    Play(played, frames_in, k.bit_us * 1.02, false, 20000, 20 * k.bit_us, k.bits);
+    Play(played, frames_in, bit * 1.02, false, 20000, std::lround(20 * bit), k.bits);
     const SimRequest r = Played_run(p, played, "portb1", 1, 20000, {"_A", "_B", "_C", "_D", "_P"});
     std::vector<PortWrite> writes;
     const SimResult s = Simulate_logged(r, {"portb", "trisb"}, writes);
     ASSERT_TRUE(s.ok) << s.error;
     EXPECT_TRUE(s.stopped_at_address) << where;
-    const SerialFrames out = Decode_serial(Pin_levels(writes, "portb", "trisb", 0, 0, 1, 1), k.bit_us, false, k.bits);
+    const SerialFrames out = Decode_serial(Pin_levels(writes, "portb", "trisb", 0, 0, 1, 1), bit, false, k.bits);
     EXPECT_EQ(out.error, "") << where;
     EXPECT_EQ(out.bytes, frames_out) << where;
     EXPECT_LT(out.worst_bit_error, 0.02) << where;
@@ -574,16 +581,21 @@ std::vector<double> Sample_positions(const std::vector<PortRead>& reads, long st
 }
 
 // The eight samples of the byte whose start edge is at `start` each fall within the middle of
-// their bits; `lowest` and `highest` gather the extremes seen.
+// their bits, for a start edge at any moment that the look of the wait which saw this one would
+// have seen the same way: from the cycle after the read before that look (the look that missed
+// it) to the look itself. `lowest` and `highest` gather the extremes seen.
 void Expect_samples_in_the_middle(const std::vector<PortRead>& reads, long start, double bit, const std::string& which,
                                   double& lowest, double& highest) {
-  const std::vector<double> positions = Sample_positions(reads, start, bit);
-  ASSERT_EQ(positions.size(), 8u) << which;
-  for (double at : positions) {
-    EXPECT_GE(at, kMiddleFrom) << which;
-    EXPECT_LE(at, kMiddleTo) << which;
-    lowest = std::min(lowest, at);
-    highest = std::max(highest, at);
+  const auto seen = std::find_if(reads.begin(), reads.end(), [&](const PortRead& r) { return r.cycle >= start; });
+  ASSERT_TRUE(seen != reads.begin() && seen != reads.end()) << which;
+  for (long edge : {std::prev(seen)->cycle + 1, seen->cycle}) {
+    const std::vector<double> positions = Sample_positions(reads, edge, bit);
+    ASSERT_EQ(positions.size(), 8u) << which;
+    const auto [low, high] = std::minmax_element(positions.begin(), positions.end());
+    EXPECT_GE(*low, kMiddleFrom) << which << ", start edge at " << edge;
+    EXPECT_LE(*high, kMiddleTo) << which << ", start edge at " << edge;
+    lowest = std::min(lowest, *low);
+    highest = std::max(highest, *high);
   }
 }
 
@@ -710,17 +722,19 @@ TEST(SerialSim, EveryRateWithinTwoPercentOnBothCores) {
 }
 
 // SERIN at each crystal from the shortest mode it accepts up to 9600 baud and beyond, without
-// and with a time-out in turn, some with a flow pin, and without a time-out alone, on both
-// sides of the modes from which the waits keep their shorter forms: bytes at the mode's exact
-// bit time ((mode & 8191) + 20 us) whose eight samples (the reads of the pin) all fall within
-// 0.35-0.65 of their bits, whichever pass of the wait the start edge came in, then bytes from
-// a sender 2% fast and 2% slow.
+// and with a time-out in turn, some with a flow pin or the mode in a variable, and without a
+// time-out alone, on both sides of the modes from which the waits keep their shorter forms,
+// and the short even modes of 10 MHz: bytes at the mode's exact bit time ((mode & 8191) + 20
+// us) whose eight samples (the reads of the pin) all fall within 0.35-0.65 of their bits,
+// whichever pass of the wait the start edge came in and wherever in it, then bytes from a
+// sender 2% fast and 2% slow.
 TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
   struct Case {
     int xtal;
     int mode;
     bool flow;      // with a flow pin, PORTB.2
     bool timeout;   // SERIN with a time-out too; without one the program's modes choose the wait
+    bool variable = false;   // the mode in a WORD variable
   };
   const Case cases[] = {{4, 36, false, true},  {4, 45, false, true},  {4, 60, false, true},
                         {4, 84, false, true},  {4, 84, true, true},   {10, 3, false, true},
@@ -728,18 +742,23 @@ TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
                         {20, 16, true, true},  {20, 84, false, true}, {4, 36, false, false},
                         {4, 83, true, false},  {4, 84, false, false}, {10, 19, false, false},
                         {10, 20, false, false}, {20, 39, false, false}, {20, 40, true, false},
-                        {4, 169, false, true}, {4, 170, false, true}, {10, 59, true, true},
-                        {10, 60, false, true}, {20, 59, false, true}, {20, 60, false, true}};
+                        {4, 170, false, true}, {4, 174, false, true}, {10, 59, true, true},
+                        {10, 60, false, true}, {20, 59, false, true}, {20, 60, false, true},
+                        {10, 4, false, true},  {10, 6, false, true},  {10, 8, false, true},
+                        {10, 10, false, true}, {10, 4, false, false}, {10, 4, false, false, true},
+                        {4, 270, false, true}, {4, 279, false, true}};
   const int sent = 'K';
   const int exact_bytes = 24, off_bytes = 2;   // 24 start edges 3 cycles apart in the waits' passes
   const int per_form = exact_bytes + 2 * off_bytes;
   double lowest[2] = {1, 1}, highest[2] = {0, 0};   // without and with a time-out
   for (const Case& k : cases) {
     const std::string where = std::to_string(k.xtal) + " MHz, mode " + std::to_string(k.mode) +
-                              (k.flow ? ", a flow pin" : "") + (k.timeout ? "" : ", no time-out");
-    const std::string mode = (k.flow ? "\\PORTB.2, " : ", ") + std::to_string(k.mode);
+                              (k.variable ? " in a variable" : "") + (k.flow ? ", a flow pin" : "") +
+                              (k.timeout ? "" : ", no time-out");
+    const std::string mode = (k.flow ? "\\PORTB.2, " : ", ") + (k.variable ? std::string("M") : std::to_string(k.mode));
     const std::string source = "DEVICE 16F877A\nXTAL = " + std::to_string(k.xtal) +
-                               "\nDIM B AS BYTE\nDIM E AS BYTE\nDIM N AS BYTE\nE = 0\n"
+                               "\nDIM B AS BYTE\nDIM E AS BYTE\nDIM N AS BYTE\nE = 0\n" +
+                               (k.variable ? "DIM M AS WORD\nM = " + std::to_string(k.mode) + "\n" : "") +
                                "FOR N = 1 TO " + std::to_string(per_form) + "\nSERIN PORTB.1" + mode +
                                ", [B]\nIF B <> 75 THEN E = E + 1\n" +
                                (k.timeout ? "SERIN PORTB.1" + mode + ", 2000, TMO, [B]\nIF B <> 75 THEN E = E + 1\n" : "") +
