@@ -28,11 +28,10 @@ bool Channel_to_w(Compiler& c) {
     case stWord: Load_word_to_w(c, v.text); return true;
     case stBit: Load_bit_to_w(c, v.text, v.bit); return true;
     case stConstant: {
-      const std::uint32_t channel = Decimal_text_value(v.text);
-      if (v.negative || channel >= static_cast<std::uint32_t>(c.device.onboard_adc)) {
-        const std::string shown = v.negative ? v.written : std::to_string(channel);
-        Report_error(c, ecText, "A/D channel " + shown + " out of range (the device has " +
-                                    std::to_string(c.device.onboard_adc) + " channels)");
+      // Compile_adin has refused a device without a converter.
+      const auto channels = static_cast<std::uint32_t>(c.device.onboard_adc);
+      if (!Constant_in_range(c, v, channels - 1, "A/D channel",
+                             "out of range (the device has " + std::to_string(channels) + " channels)")) {
         return false;
       }
       Load_constant_to_w(c, v.text);

@@ -88,11 +88,13 @@ struct CommandValue {
   std::string text;       // assembler name, or a constant's decimal text
   std::int32_t type = 0;  // TSymbolType
   std::uint8_t bit = 0;
-  // A constant written with a '-' (and not 0): the sign rule gives its two's complement in
-  // `text`, which a byte or word takes; a count, an address, a pin or a channel, which start
-  // at 0, does not.
+  // A constant whose value is negative (-1, a constant declared -1): the sign rule gives its
+  // two's complement in `text`, which a byte or word takes; a count, an address, a pin or a
+  // channel, which start at 0, does not.
   bool negative = false;
-  std::string written;    // the operand as written, sign and all; a negative constant as a message names it
+  // The operand as written, sign and all; a negative constant as a message names it ("-KP",
+  // "-1" for a constant declared -1).
+  std::string written;
   // The constant as a message names it: a negative one as written.
   std::string shown() const { return negative ? written : text; }
 };

@@ -124,9 +124,18 @@ void Refuse_value(Compiler& c) {
   Report_error(c, ecText, c.labels.command_word + " does not support this type of value");
 }
 
+// "out of range for PWM (0 to 255)": how the parameters' range errors end.
+std::string Out_of_range_for(const Compiler& c, std::uint32_t limit) {
+  return "out of range for " + c.labels.command_word + " (0 to " + std::to_string(limit) + ")";
+}
+
 void Report_out_of_range(Compiler& c, const std::string& value, std::uint32_t limit) {
-  Report_error(c, ecText, "Value " + value + " out of range for " + c.labels.command_word + " (0 to " +
-                              std::to_string(limit) + ")");
+  Report_error(c, ecText, "Value " + value + " " + Out_of_range_for(c, limit));
+}
+
+// A constant parameter from 0 to `limit`; false after the report.
+bool Value_in_range(Compiler& c, const Value& v, std::uint32_t limit) {
+  return Constant_in_range(c, v, limit, "Value", Out_of_range_for(c, limit));
 }
 
 // After Count_expression_terms found an expression: true (after the report) when it is a
@@ -152,11 +161,7 @@ bool Load_parameter(Compiler& c, const std::string& d, bool word) {
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: {
-      const std::uint32_t limit = word ? 65535u : 255u;
-      if (v.negative || v.number > limit) {
-        Report_out_of_range(c, v.shown(), limit);
-        return false;
-      }
+      if (!Value_in_range(c, v, word ? 65535u : 255u)) return false;
       word ? Load_constant_to_word(c, v.text, d) : Load_constant_to_byte(c, v.text, d);
       return true;
     }
@@ -392,10 +397,7 @@ void Compile_sound(Compiler& c) {
       if (!v.ok) return;
       switch (v.type) {
         case stConstant:
-          if (v.negative || v.number > 255) {
-            Report_out_of_range(c, v.shown(), 255u);
-            return;
-          }
+          if (!Value_in_range(c, v, 255u)) return;
           Load_constant_to_w(c, v.text);
           break;
         case stByte:
