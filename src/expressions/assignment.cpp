@@ -54,13 +54,6 @@ void Sign_destination_in_place(Compiler& c, char sign, const Destination& d) {
   }
 }
 
-// A constant above the destination's range is loaded all the same, with a warning.
-void Range_test(Compiler& c, const std::string& text, std::int32_t type) {
-  const std::uint32_t v = Parse_number_literal(c, text);
-  if (type == stByte && v > 255) Report_warning(c, wkAtLine, "Value will overflow a BYTE size variable");
-  if (type == stWord && v > 65535) Report_warning(c, wkAtLine, "Value will overflow a WORD size variable");
-}
-
 void Unsupported(Compiler& c) { Report_error(c, ecText, "Unrecognised, or Unsupported Expression type"); }
 
 // d := s, -s or ~s for a BYTE destination.
@@ -86,7 +79,7 @@ void Assign_to_byte(Compiler& c, char sign, const Source& s, const Destination& 
     case stConstant:
       if (neg) return Integer_negate_NM_to_BT(c, s.text, d.name);
       if (com) return Integer_complement_NM_to_BT(c, s.text, d.name);
-      Range_test(c, s.text, stByte);
+      Warn_constant_overflow(c, Parse_number_literal(c, s.text), stByte);
       return Load_constant_to_byte(c, s.text, d.name);
     default:
       return Unsupported(c);
@@ -115,7 +108,7 @@ void Assign_to_word(Compiler& c, char sign, const Source& s, const Destination& 
     case stConstant:
       if (neg) return Integer_negate_NM_to_WD(c, s.text, d.name);
       if (com) return Integer_complement_NM_to_WD(c, s.text, d.name);
-      Range_test(c, s.text, stWord);
+      Warn_constant_overflow(c, Parse_number_literal(c, s.text), stWord);
       return Load_constant_to_word(c, s.text, d.name);
     default:
       return Unsupported(c);
@@ -247,6 +240,11 @@ bool Function_keyword_in_parentheses(Compiler& c) {
 }
 
 }  // namespace
+
+void Warn_constant_overflow(Compiler& c, std::int64_t value, std::int32_t type) {
+  if (type == stByte && value > 255) Report_warning(c, wkAtLine, "Value will overflow a BYTE size variable");
+  if (type == stWord && value > 65535) Report_warning(c, wkAtLine, "Value will overflow a WORD size variable");
+}
 
 void Compile_let(Compiler& c) {
   std::string head = c.labels.command_word;

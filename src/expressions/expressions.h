@@ -8,6 +8,10 @@
 
 // destination = expression, with the destination in command_word; also NAME VAR/CON.
 void Compile_let(Compiler& c);
+// A constant stored into a BYTE (stByte) or WORD (stWord) that cannot hold it: the store keeps
+// its low bits, and the line is warned, as the assignment B = 300 is. `value` is the number
+// meant; a negative one takes the sign rule and is not warned, as B = -300 is not.
+void Warn_constant_overflow(Compiler& c, std::int64_t value, std::int32_t type);
 
 // Evaluates the constant expression at the scan position (blanks first). Reads one
 // character ahead: on return the first character after the expression (and its blanks) is

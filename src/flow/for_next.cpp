@@ -49,17 +49,21 @@ std::uint32_t Value_of(const std::string& text) {
 }
 
 // A constant start or limit in the loop variable's width (-40 is 216 for a BYTE, 65496 for a
-// WORD). One the variable cannot hold would never be passed: refused.
-bool Loop_constant(Compiler& c, const Loop& loop, const char* what, CompareOperand& operand) {
+// WORD). One the variable cannot hold keeps its value: a limit past the variable's top is
+// never passed, so the loop ends there by the carry out of the NEXT add; a start is stored as
+// the assignment stores it, its low bits, with the assignment's warning.
+void Loop_constant(Compiler& c, const Loop& loop, bool start, CompareOperand& operand) {
   const bool word = loop.variable.kind == "WD";
-  const std::optional<std::uint32_t> v = Constant_in_width(c.operand.constant_value, word ? 16 : 8);
+  const std::int64_t value = c.operand.constant_value;
+  std::optional<std::uint32_t> v = Constant_in_width(value, word ? 16 : 8);
   if (!v) {
-    Report_error(c, ecText, std::string("FOR ") + what + " " + Constant_shown(c) + " does not fit a " +
-                                (word ? "WORD" : "BYTE") + " loop variable");
-    return false;
+    v = Constant_in_width(value, 32);
+    if (start) {
+      Warn_constant_overflow(c, value, word ? stWord : stByte);
+      if (v && value < 0) v = *v & (word ? 0xFFFFu : 0xFFu);   // B = -300 stores 212
+    }
   }
-  operand = {"NM", std::to_string(*v), 0, false};
-  return true;
+  operand = {"NM", std::to_string(v.value_or(0)), 0, false};
 }
 
 // Reads and resolves one plain operand; the type, or -1 after a reported error.
@@ -105,7 +109,7 @@ bool Compile_for_start(Compiler& c, const Loop& loop, CompareOperand& start) {
   }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
-    case stConstant: return Loop_constant(c, loop, "start", start);
+    case stConstant: Loop_constant(c, loop, true, start); return true;
     case stByte: start = {"BT", c.operand.operand_text, 0, false}; return true;
     case stWord: start = {"WD", c.operand.operand_text, 0, false}; return true;
     case stBit: Report_error(c, ecText, kBitNotValid); return false;
@@ -194,7 +198,7 @@ bool Compile_for_limit(Compiler& c, Loop& loop) {
   }
   switch (Read_resolved_operand(c)) {
     case -1: return false;
-    case stConstant: return Loop_constant(c, loop, "limit", loop.limit);
+    case stConstant: Loop_constant(c, loop, false, loop.limit); return true;
     case stByte: loop.limit = {"BT", c.operand.operand_text, 0, false}; return true;
     case stWord: loop.limit = {"WD", c.operand.operand_text, 0, false}; return true;
     case stBit: Report_error(c, ecText, kBitNotValid); return false;

@@ -241,13 +241,15 @@ TEST(BadInput, CharactersAndNumbers) {
       {"a lone '$' as an address", Program("POKE $, 5\r\n"), {"'$' is not a valid number"}},
       {"a lone '$' as a pin", Program("HIGH $\r\n"), {"'$' is not a valid number"}},
       {"a lone '$' as a count", Program("DELAYMS $\r\n"), {"'$' is not a valid number"}},
-      // A loop whose start or limit its variable cannot hold would never end.
+      // A loop's limit past its variable ends the loop at the variable's top; a start past it
+      // is stored as the assignment stores it, with its warning.
       {"a BYTE loop's limit past 255", Program("DIM B AS BYTE\r\nFOR B = 0 TO 300\r\nNEXT\r\n"),
-       {"Line [2]", "FOR limit 300 does not fit a BYTE loop variable"}},
+       {"PROGRAM COMPILED OK"}, {"does not fit", "Warning!"}, 0},
       {"a WORD loop's start past 65535", Program("DIM W AS WORD\r\nFOR W = 70000 TO 70000\r\nNEXT\r\n"),
-       {"FOR start 70000 does not fit a WORD loop variable"}},
+       {"Warning! Line [2]\tIn file [prog.bas]\t\t*** Value will overflow a WORD size variable! ***"},
+       {"does not fit"}, 0},
       {"a BYTE loop's start below -255", Program("SYMBOL K = -300\r\nDIM B AS BYTE\r\nFOR B = K TO 1\r\nNEXT\r\n"),
-       {"FOR start -300 does not fit a BYTE loop variable"}},
+       {"PROGRAM COMPILED OK"}, {"does not fit", "Warning!"}, 0},
   });
 }
 

@@ -83,6 +83,21 @@ const LoopCase kLoops[] = {
     {"FOR W = 0 TO 65535 STEP BW * 3 + 5535", "W", 2, 65534},
 };
 
+// A limit past the variable is never passed: the carry out of the NEXT add ends the loop at
+// the variable's top. A start past it is stored as the assignment stores it, its low byte or
+// word (-300 is 212 in a byte).
+const LoopCase kLoopsPastTheVariable[] = {
+    {"FOR I = 250 TO 300", "I", 6, 0},
+    {"FOR I = 250 TO 300 STEP 3", "I", 2, 0},
+    {"FOR I = 300 TO 310", "I", 212, 0},
+    {"FOR I = -300 TO 215", "I", 4, 216},
+    {"FOR I = 10 TO 300 STEP -1", "I", 0, 10},
+    {"FOR W = 65530 TO 70000", "W", 6, 0},
+    {"FOR W = 65530 TO 70000 STEP 4", "W", 2, 2},
+    {"FOR W = 65000 TO 4294967295 STEP 300", "W", 2, 64},
+    {"FOR W = 70000 TO 70010", "W", 61072, 0},
+};
+
 struct LoopRun {
   SimResult sim;
   bool ok = false;
@@ -135,10 +150,11 @@ LoopRun Compile_and_run_named(const Device& device, const std::string& source, c
   return Run_to_done(device, run, addresses);
 }
 
-// Every loop of the table, each with its own counter and copy of its variable; one body on
-// the FOR's line, the next on the following lines, by turns.
-void Run_loops(const Device& device, std::size_t per_program) {
-  for (std::size_t first = 0; first < std::size(kLoops); first += per_program) {
+// Every loop of a table, each with its own counter and copy of its variable; one body on the
+// FOR's line, the next on the following lines, by turns.
+template <std::size_t N>
+void Run_loops(const Device& device, std::size_t per_program, const LoopCase (&loops)[N]) {
+  for (std::size_t first = 0; first < N; first += per_program) {
     Ram ram(device);
     std::string dims, code;
     std::vector<int> addresses;
@@ -159,8 +175,8 @@ void Run_loops(const Device& device, std::size_t per_program) {
     dims += "DIM WS AS WORD AT " + Hex(overlap) + "\r\nDIM WV AS WORD AT " + Hex(overlap + 1) + "\r\n";
     code += "BB = 3\r\nBW = 20000\r\nLB = 7\r\nLW = 600\r\n";
     std::vector<std::size_t> which;
-    for (std::size_t i = first; i < std::min(first + per_program, std::size(kLoops)); ++i) {
-      const auto& l = kLoops[i];
+    for (std::size_t i = first; i < std::min(first + per_program, N); ++i) {
+      const auto& l = loops[i];
       const std::string n = std::to_string(i);
       const int counter = place("QN" + n, "WORD", static_cast<int>(i));
       const int copy = place("QV" + n, "WORD", static_cast<int>(i) + 1);
@@ -180,7 +196,7 @@ void Run_loops(const Device& device, std::size_t per_program) {
     LoopRun r = Compile_and_run(device, source, addresses);
     ASSERT_TRUE(r.ok) << source;
     for (std::size_t k = 0; k < which.size(); ++k) {
-      const auto& l = kLoops[which[k]];
+      const auto& l = loops[which[k]];
       const int passes = r.sim.ram[4 * k] | (r.sim.ram[4 * k + 1] << 8);
       const int final_value = r.sim.ram[4 * k + 2] | (r.sim.ram[4 * k + 3] << 8);
       EXPECT_EQ(passes, static_cast<int>(l.passes)) << l.loop;
@@ -191,10 +207,14 @@ void Run_loops(const Device& device, std::size_t per_program) {
 
 const Device k16F88{"16F88", "p16f88", {{0x40, 0x6F}, {0xA0, 0xEF}, {0x110, 0x16F}, {0x190, 0x1EF}}, 150};
 
-TEST(ForNextOnChip, Pic16F877A) { Run_loops(k16F877A, 10); }
-TEST(ForNextOnChip, Pic16F628A) { Run_loops(k16F628A, 10); }
-TEST(ForNextOnChip, Pic16F88) { Run_loops(k16F88, 10); }
-TEST(ForNextOnChip, Pic12F509) { Run_loops(k12F509, 3); }
+TEST(ForNextOnChip, Pic16F877A) { Run_loops(k16F877A, 10, kLoops); }
+TEST(ForNextOnChip, Pic16F628A) { Run_loops(k16F628A, 10, kLoops); }
+TEST(ForNextOnChip, Pic16F88) { Run_loops(k16F88, 10, kLoops); }
+TEST(ForNextOnChip, Pic12F509) { Run_loops(k12F509, 3, kLoops); }
+TEST(ForNextOnChip, LimitsAndStartsPastTheVariable) {
+  Run_loops(k16F877A, 10, kLoopsPastTheVariable);
+  Run_loops(k12F509, 3, kLoopsPastTheVariable);
+}
 
 // Loops inside loops and IF blocks inside loops, a statement after NEXT on its line.
 TEST(ForNextOnChip, Nesting) {
