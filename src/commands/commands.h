@@ -104,6 +104,10 @@ CommandValue Read_command_value(Compiler& c);
 // <outside>" where the statement words its own.
 bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, const std::string& what,
                        const std::string& outside = "");
+// The operand just resolved, sent or stored as one byte: a constant past 255 gives its low
+// byte, and the line is warned as the assignment warns B = 300. Its value is the number
+// meant with `sign` (' ', '-' or '~') read apart before it: -K with K declared -300 is 300.
+void Warn_byte_constant(Compiler& c, char sign = ' ');
 // A constant pin number: 0-7 the low port, 8-15 the high port (pins.cpp). False after the
 // report.
 bool Constant_pin_in_range(Compiler& c, const CommandValue& v);

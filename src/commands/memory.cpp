@@ -197,7 +197,10 @@ void Compile_poke(Compiler& c) {
       case stByte: Load_byte_to_w(c, value.name); break;
       case stLabel: Emit_movlw(c, "low " + value.name); break;
       case stBit: Load_bit_to_w(c, value.name, value.bit); break;
-      case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(value.name) & 255u)); break;
+      case stConstant:
+        Warn_byte_constant(c);
+        Load_constant_to_w(c, std::to_string(Decimal_text_value(value.name) & 255u));
+        break;
       default:
         Report_not_supported(c, "POKE of this type of value");
         return;

@@ -339,6 +339,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
   } else {
     if (!Read_single_value(c)) return 0;
     if (c.operand.operand_type == stConstant) {
+      Warn_byte_constant(c);
       constant_text = std::to_string(Decimal_text_value(c.operand.operand_text) & 255u);
     } else if (c.operand.operand_type == stByte || c.operand.operand_type == stWord) {
       variable = c.operand.operand_text;
@@ -365,7 +366,10 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     if (!Read_single_value(c)) return 0;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
-      case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
+      case stConstant:
+        Warn_byte_constant(c);
+        Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H");
+        break;
       case stByte: Copy_byte(c, v, "GEN4H"); break;
       case stWord: Copy_word_to_byte(c, v, "GEN4H"); break;
       case stBit: Copy_bit_to_byte(c, v, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF), "GEN4H"); break;
@@ -418,6 +422,7 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
     Load_byte_to_w(c, "PP2");
   } else {
     if (!Read_single_value(c)) return 0;
+    Warn_byte_constant(c, sign);
     if (!Load_operand_byte_to_w(c, Join_sign_to_constant(c, sign))) {
       Refuse_item_type(c);
       return 0;
@@ -688,6 +693,7 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
     return true;
   }
   if (!Read_single_value(c)) return false;
+  Warn_byte_constant(c, sign);
   sign = Join_sign_to_constant(c, sign);
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {

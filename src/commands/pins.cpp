@@ -276,7 +276,10 @@ void Compile_port_output(Compiler& c, const std::string& port) {
   const CommandValue v = Read_pin(c, false);
   if (!v.ok) return;
   switch (v.type) {
-    case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v.text) & 255u), port); break;
+    case stConstant:
+      Warn_byte_constant(c);
+      Load_constant_to_byte(c, std::to_string(Decimal_text_value(v.text) & 255u), port);
+      break;
     case stByte:
     case stWord: Copy_byte(c, v.text, port); break;
     case stBit: Copy_bit_to_byte(c, v.text, v.bit, port); break;

@@ -42,7 +42,10 @@ bool Single_character_form(Compiler& c) {
   if (!Read_single_value(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
-    case stConstant: Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u)); break;
+    case stConstant:
+      Warn_byte_constant(c);
+      Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
+      break;
     case stByte:
     case stWord: Load_byte_to_w(c, v); break;
     case stBit: Load_bit_to_w(c, v, Item_bit(c)); break;
@@ -163,6 +166,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     Receive(c, r);
     switch (type) {
       case stConstant: {
+        Warn_byte_constant(c);
         const std::string low = std::to_string(Decimal_text_value(v) & 255u);
         if (core12) {
           Emit_movlw(c, low);
@@ -218,7 +222,10 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
     if (!Read_single_value(c)) return false;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
-      case stConstant: Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H"); break;
+      case stConstant:
+        Warn_byte_constant(c);
+        Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H");
+        break;
       case stByte:
       case stWord: Copy_byte(c, v, "GEN4H"); break;
       case stBit: Copy_bit_to_byte(c, v, Item_bit(c), "GEN4H"); break;

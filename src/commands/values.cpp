@@ -4,9 +4,11 @@
 
 #include "commands/commands.h"
 #include "core/keywords.h"
+#include "core/operands.h"
 #include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
+#include "expressions/expressions.h"
 #include "expressions/reader.h"
 
 CommandValue Read_command_value(Compiler& c) {
@@ -27,6 +29,11 @@ bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, 
   const std::string rest = outside.empty() ? "out of range (0 to " + std::to_string(limit) + ")" : outside;
   Report_error(c, ecText, what + " " + v.shown() + " " + rest);
   return false;
+}
+
+void Warn_byte_constant(Compiler& c, char sign) {
+  if (c.operand.operand_type != stConstant) return;
+  Warn_constant_overflow(c, Signed_constant_value(sign, c.operand.constant_value), stByte);
 }
 
 bool Operand_follows(Compiler& c) {

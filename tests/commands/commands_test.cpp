@@ -3,6 +3,7 @@
 // they refuse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,6 +86,75 @@ TEST(Commands, ConstantExpressionsAtTheirLimitCompile) {
     std::string text;
     for (const auto& line : run.result) text += line + "\n";
     EXPECT_EQ(run.exit_status, 0) << statement << "\n" << text;
+  }
+}
+
+// A constant past 255 where a statement sends or stores one byte gives its low byte, with the
+// code of the statement with that byte written, and the line is warned as B = 300 is; a
+// negative one takes the sign rule without a word, as B = -300 does. A FOR start past its
+// variable is stored as the assignment stores it, with its warning; a limit past it is no
+// error and no warning.
+TEST(Commands, ByteOperandsPastAByteWarn) {
+  const std::string head = k628 + "\nSYMBOL K3 = 300\nSYMBOL KN = -300\nSYMBOL K7 = 70000";
+  const std::string head12 = "DEVICE 16F57\nDIM B AS BYTE\nSYMBOL K3 = 300";
+  struct Case {
+    const std::string* head;
+    const char* statement;
+    const char* same_as;   // a statement with the same code, or none
+    const char* warning;   // "BYTE", "WORD" or none
+  };
+  const Case cases[] = {
+      {&head, "POKE 40, 300", "POKE 40, 44", "BYTE"},
+      {&head, "POKE 40, K3", "POKE 40, 44", "BYTE"},
+      {&head, "POKE 40, -KN", "POKE 40, 44", "BYTE"},
+      {&head, "POKE 40, $12C", "POKE 40, 44", "BYTE"},
+      {&head, "POKE 40, -300", "POKE 40, 212", nullptr},
+      {&head, "POKE 40, KN", "POKE 40, 212", nullptr},
+      {&head, "POKE 40, 255", nullptr, nullptr},
+      {&head, "RSOUT 300", "RSOUT 44", "BYTE"},
+      {&head, "RSOUT \"A\", K3, B", "RSOUT \"A\", 44, B", "BYTE"},
+      {&head, "RSOUT -KN", "RSOUT 44", "BYTE"},
+      {&head, "RSOUT -300", "RSOUT 212", nullptr},
+      {&head, "RSOUT (300)", "RSOUT (44)", "BYTE"},
+      {&head, "LCDOUT 300", "LCDOUT 44", "BYTE"},
+      {&head, "PRINT B, K3", "PRINT B, 44", "BYTE"},
+      {&head, "SEROUT PORTB.0, 84, [300]", "SEROUT PORTB.0, 84, [44]", "BYTE"},
+      {&head, "RSOUT REP \"*\"\\300", "RSOUT REP \"*\"\\44", "BYTE"},
+      {&head, "RSOUT REP K3\\5", "RSOUT REP 44\\5", "BYTE"},
+      {&head, "RSOUT REP \"*\"\\255", nullptr, nullptr},
+      {&head, "OUTB 300", "OUTB 44", "BYTE"},
+      {&head, "OUTA (K3)", "OUTA (44)", "BYTE"},
+      {&head, "OUTB -300", "OUTB 212", nullptr},
+      {&head, "RSIN SKIP 300, B", "RSIN SKIP 44, B", "BYTE"},
+      {&head, "RSIN WAIT(300), B", "RSIN WAIT(44), B", "BYTE"},
+      {&head12, "RSOUT 300", "RSOUT 44", "BYTE"},
+      {&head12, "PRINT K3", "PRINT 44", "BYTE"},
+      {&head12, "RSOUT (300)", "RSOUT (44)", "BYTE"},
+      {&head, "FOR B = 300 TO 310 : NEXT", nullptr, "BYTE"},
+      {&head, "FOR B = K3 TO 310 : NEXT", nullptr, "BYTE"},
+      {&head, "FOR B = -300 TO 215 : NEXT", "FOR B = 212 TO 215 : NEXT", nullptr},
+      {&head, "FOR W1 = K7 TO 70010 : NEXT", nullptr, "WORD"},
+      {&head, "FOR B = 250 TO K3 : NEXT", nullptr, nullptr},
+      {&head, "FOR W1 = 65530 TO 70000 STEP 3 : NEXT", nullptr, nullptr},
+      {&head, "FOR B = 10 TO -300 STEP -1 : NEXT", nullptr, nullptr},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.statement);
+    const std::string program = *k.head + "\n" + k.statement + "\n";
+    const CompileRun run = Compile_text(program);
+    EXPECT_EQ(run.exit_status, 0) << Result_text(run);
+    Lines warnings;
+    for (const auto& line : run.result) {
+      if (line.rfind("Warning!", 0) == 0) warnings.push_back(line);
+    }
+    Lines expected;
+    if (k.warning != nullptr) {
+      const auto at = std::count(program.begin(), program.end(), '\n');
+      expected.push_back("Warning! Line [" + std::to_string(at) + "]\tIn file [prog.bas]\t\t*** Value will overflow a " +
+                         k.warning + " size variable! ***");
+    }
+    EXPECT_EQ(warnings, expected);
+    if (k.same_as != nullptr) EXPECT_EQ(Statement_lines(*k.head, k.statement), Statement_lines(*k.head, k.same_as));
   }
 }
 
