@@ -154,7 +154,9 @@ TEST(Commands, ByteOperandsPastAByteWarn) {
                          k.warning + " size variable! ***");
     }
     EXPECT_EQ(warnings, expected);
-    if (k.same_as != nullptr) EXPECT_EQ(Statement_lines(*k.head, k.statement), Statement_lines(*k.head, k.same_as));
+    if (k.same_as != nullptr) {
+      EXPECT_EQ(Statement_lines(*k.head, k.statement), Statement_lines(*k.head, k.same_as));
+    }
   }
 }
 
