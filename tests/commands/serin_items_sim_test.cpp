@@ -195,4 +195,34 @@ TEST(SerialSim, SerinNumbersWithABitOfIdleLine) {
   }
 }
 
+// The wait for the stop level counts the time-out: a line that stays at the start level after
+// a byte (its last data bit 0, no stop bit) ends SERIN at its time-out label after its
+// milliseconds, true and inverted, at the modes that wait for it.
+TEST(SerialSim, SerinTimesOutOnALineHeldAtTheStartLevel) {
+  for (int mode : {36, 60}) {
+    for (bool inverted : {false, true}) {
+      const std::string where = "mode " + std::to_string(mode) + (inverted ? ", inverted" : "");
+      const int word = mode + (inverted ? 16384 : 0);
+      const std::string source = "DEVICE 16F877A\nXTAL = 4\nDIM B AS BYTE\nDIM C AS BYTE\nDIM T AS BYTE\nT = 0\n"
+                                 "SERIN PORTB.1, " + std::to_string(word) + ", 3, TMO, [B, C]\nGOTO DONE\n"
+                                 "TMO:\nT = 1\nDONE:\nGOTO DONE\n";
+      SimProgram p = Build_program("p16f877a", source);
+      ASSERT_TRUE(p.ok) << where;
+      // 'A' (bit 7 clear) from cycle 3000, then the line at the start level for good.
+      const double bit = mode + 20;
+      const int active = inverted ? 1 : 0;
+      std::vector<Edge> edges = Serial_edges({'A'}, bit, inverted, 3000, 0);
+      edges.push_back({3000 + std::lround(9 * bit), active});
+      SimRequest r = p.Request_to("DONE", 40000);
+      r.commands = Pin_stimulus("rx", "portb1", edges, 1 - active);
+      for (const char* name : {"_B", "_T"}) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
+      const SimResult s = Simulate(r);
+      ASSERT_TRUE(s.ok) << where << ": " << s.error;
+      EXPECT_TRUE(s.stopped_at_address) << where << ": no time-out";
+      EXPECT_EQ(s.ram, (std::vector<int>{'A', 1})) << where;
+      EXPECT_GE(s.cycles, 3000 + 3 * 1000) << where;
+    }
+  }
+}
+
 }  // namespace
