@@ -599,6 +599,10 @@ void Compile_serin(Compiler& c) {
   // The waits without a time-out are written only for the statements that call them.
   if (!r.timeout) c.requests.*(has_flow ? &TLibraryRequests::need_srin_f : &TLibraryRequests::need_serin) = 1;
   if (!Serial_plain_wait_serves(c, mode, r.timeout != 0)) c.requests.need_srin_mid = 1;
+  if (!Serial_items_back_to_back_serve(c, mode, r.timeout != 0, r.parity != 0, has_flow)) {
+    c.requests.need_srin_next = 1;
+    c.requests.need_srin_mid = 1;
+  }
   if (Serial_even_bit_short(c, mode, r.timeout != 0)) c.requests.need_srin_even = 1;
   c.scan.separator_count = 0;
   bool routed = false;

@@ -159,6 +159,10 @@ struct TLibraryRequests {
   // srin@s's bit loop with a cycle more at an even mode than at an odd one (10 MHz): for a
   // mode in a variable, or an even mode that Serial_even_bit_short names.
   std::uint8_t need_srin_even = 0;
+  // SERIN's items back to back: srin@s returns after the last data bit, and the waits of
+  // need_srin_mid look for the stop level before the next start edge: for a mode in a
+  // variable, or a mode that Serial_items_back_to_back_serve refuses.
+  std::uint8_t need_srin_next = 0;
   // RSOUT and RSIN; the character channels (14-bit).
   std::uint8_t need_rsout = 0, need_rsin2 = 0, need_rsin = 0, need_rsin_st = 0, need_sr_dly = 0;
   std::uint8_t need_ch_snd = 0, need_ch_rcv = 0;

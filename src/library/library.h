@@ -24,3 +24,9 @@ bool Serial_plain_wait_serves(const Compiler& c, std::int32_t mode, bool timeout
 // -1: a mode in a variable), with or without a time-out, to keep the samples of a byte in
 // the middle of their bits.
 bool Serial_even_bit_short(const Compiler& c, std::int32_t mode, bool timeout);
+// Whether srin@s, which waits until the middle of the stop bit before it returns, leaves
+// the receiver time for the next item's work before the next start edge of frames sent back
+// to back at the constant SERIN mode `mode` (mode & 8191), from a sender within 2% of it,
+// with or without a time-out, a parity label and a flow pin; another mode and a mode in a
+// variable (-1) take need_srin_next.
+bool Serial_items_back_to_back_serve(const Compiler& c, std::int32_t mode, bool timeout, bool parity, bool flow);

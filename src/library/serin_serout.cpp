@@ -174,6 +174,35 @@ void Flow_receive(LibraryWriter& w, const std::string& label, const std::string&
   w.Request(need_receive);
 }
 
+// One 25-cycle pass of srin@t's wait that looks at the pin twice, 12 and 13 cycles apart,
+// and counts PP0:PP0H milliseconds down (a time-out leaves through i@nt, carry clear):
+// at a start bit it goes to `target`, or with `until_stop` at the stop level.
+void Timed_look_pass(LibraryWriter& w, bool until_stop, const std::string& target) {
+  const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
+  const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
+  const std::string seen = until_stop ? "skpz" : "skpnz";
+  w.Code(Pad(w));                          // 0
+  Look_for_start(w);                       // 1: the pin
+  w.Code(seen);
+  w.Code("goto " + target);
+  w.Code("movlw 255");                     // 6
+  w.Code("addwf " + pp1 + ",f");
+  w.Code("skpc");                          // 8
+  w.Code("addwf " + pp0 + ",f");
+  w.Code("skpc");                          // 10
+  w.Code("addwf " + pp0h + ",f");
+  w.Code("skpc");                          // 12
+  w.Code("goto i@nt");
+  Look_for_start(w);                       // 14: the pin
+  w.Code(seen);
+  w.Code("goto " + target);
+  w.Code("incf " + pp1 + ",w");            // 19
+  w.Code("movlw " + std::to_string(std::clamp<std::int32_t>(x * 10 - 1, 1, 255)));
+  w.Code("skpnz");                         // 21
+  w.Code("movwf " + pp1);
+  w.Code("goto $ - 23");                   // 23
+}
+
 }  // namespace
 
 // srin@f: signal ready on the flow pin, receive, signal stop.
@@ -186,10 +215,11 @@ void Write_srin_ft(LibraryWriter& w) { Flow_receive(w, "srin@ft", "srin@t", &R::
 // srin@s's first lines before it waits, so that a start edge goes straight to srin@sb: the
 // wait's passes take 25 cycles and look at the pin twice, 12 and 13 cycles apart, where the
 // 7-cycle pass of serin looks every 7; srin@sb's three cycles fewer keep the first sample
-// where serin's is. Without it, 32-cycle passes that call srin@b.
+// where serin's is. With need_srin_next, passes of the same kind first wait for the stop
+// level, counting the same milliseconds. Without need_srin_mid, 32-cycle passes that call
+// srin@b.
 void Write_srin_t(LibraryWriter& w) {
   const std::string pp0 = w.Reg("PP0"), pp0h = w.Reg("PP0H"), pp1 = w.Reg("PP1");
-  const std::int32_t x = w.c.xtal_mhz > 0 ? w.c.xtal_mhz : 1;
   w.Request(&R::need_srin_s);
   w.Code_at("srin@t", "movfw " + w.Reg("GEN3"));
   w.Code("movwf " + pp0);
@@ -203,32 +233,18 @@ void Write_srin_t(LibraryWriter& w) {
   Start_wait_setup(w);
   Srin_s_head(w, "");
   w.Code("clrf " + pp1);
-  w.Code(Pad(w));                          // 0
-  Look_for_start(w);                       // 1: the pin
-  w.Code("skpnz");
-  w.Code("goto srin@sb");
-  w.Code("movlw 255");                     // 6
-  w.Code("addwf " + pp1 + ",f");
-  w.Code("skpc");                          // 8
-  w.Code("addwf " + pp0 + ",f");
-  w.Code("skpc");                          // 10
-  w.Code("addwf " + pp0h + ",f");
-  w.Code("skpc");                          // 12
-  w.Code("goto i@nt");
-  Look_for_start(w);                       // 14: the pin
-  w.Code("skpnz");
-  w.Code("goto srin@sb");
-  w.Code("incf " + pp1 + ",w");            // 19
-  w.Code("movlw " + std::to_string(std::clamp<std::int32_t>(x * 10 - 1, 1, 255)));
-  w.Code("skpnz");                         // 21
-  w.Code("movwf " + pp1);
-  w.Code("goto $ - 23");                   // 23
+  if (w.r.need_srin_next) {
+    Timed_look_pass(w, true, "srin@tw");
+    w.Text("srin@tw");
+  }
+  Timed_look_pass(w, false, "srin@sb");
   w.Request(&R::need_i_nt);
 }
 
 // serin: waits for a start bit without limit, then srin@s: looking at the pin every 7
-// cycles, or in 19-cycle passes that call srin@b where every mode of the program is long
-// enough for them (need_srin_mid clear).
+// cycles (with need_srin_next once the line is at the stop level), or in 19-cycle passes
+// that call srin@b where every mode of the program is long enough for them (need_srin_mid
+// clear).
 void Write_serin(LibraryWriter& w) {
   w.Request(&R::need_srin_s);
   if (!w.r.need_srin_mid) {
@@ -240,6 +256,13 @@ void Write_serin(LibraryWriter& w) {
   }
   w.Text("serin");
   Start_wait_setup(w);
+  if (w.r.need_srin_next) {
+    // The stop level first.
+    w.Code(Pad(w));
+    Look_for_start(w);
+    w.Code("skpnz");
+    w.Code("goto $ - 5");
+  }
   w.Code(Pad(w));
   Look_for_start(w);
   w.Code("skpz");
@@ -250,7 +273,10 @@ void Write_serin(LibraryWriter& w) {
 // and a bit time without need_srin_mid), then the data bits a bit apart, each sampled in its
 // middle; PP4 counts the one bits in parity mode (bit 0 set: the parity failed). The last
 // bit received (the parity bit in parity mode) ends in PP1 bit 7; with nine bits the first
-// eight are rotated back into PP1.
+// eight are rotated back into PP1. It returns in the middle of the stop bit, or with
+// need_srin_next right after the last bit's sample: from there to the next start edge of
+// frames back to back, about a bit and a half less a fast sender's drift, is the time for
+// the return, the statement's store and tests and the next wait's setup.
 void Write_srin_s(LibraryWriter& w) {
   const std::string pp1 = w.Reg("PP1"), pp1h = w.Reg("PP1H"), pp4 = w.Reg("PP4"), pp5h = w.Reg("PP5H");
   const std::int32_t bits = Data_bits(w);
@@ -288,7 +314,8 @@ void Write_srin_s(LibraryWriter& w) {
   w.Code("btfsc " + pp5h + ",5");
   w.Code("bcf " + pp1 + ",7");
   if (bits == 9) w.Code("rlf " + pp1 + ",f");
-  w.Code("call srin@d");   // the stop bit
+  // The middle of the stop bit; with need_srin_next the next wait looks for the stop level.
+  if (!w.r.need_srin_next) w.Code("call srin@d");
   for (std::int32_t i = bits; i < 8; ++i) {
     w.Code("bcf " + w.Reg("STATUS") + ",0");
     w.Code("rrf " + pp1 + ",f");
@@ -521,4 +548,22 @@ bool Serial_even_bit_short(const Compiler& c, std::int32_t mode, bool timeout) {
   // bit, a cycle short, keeps the samples of a byte within 0.35-0.65 of the bit from mode 8
   // on with serin's 7-cycle pass, from mode 12 on with srin@t's 25-cycle pass.
   return c.xtal_mhz == 10 && (mode < 0 || (mode < (timeout ? 12 : 8) && mode % 2 == 0));
+}
+
+bool Serial_items_back_to_back_serve(const Compiler& c, std::int32_t mode, bool timeout, bool parity, bool flow) {
+  // Measured on the chip, 8 items a statement from a sender at the rate and 2% either way:
+  // srin@s's wait to the middle of the stop bit, the return, the store, the parity and
+  // time-out tests and the next call's setup (the flow pin's two changes with one) reach the
+  // next start edge in time from these modes on, with a few modes to spare. Indexed by
+  // flow * 4 + timeout * 2 + parity.
+  static constexpr std::int32_t k4[8] = {0, 44, 68, 78, 92, 100, 150, 162};
+  static constexpr std::int32_t k10[8] = {0, 9, 14, 16, 22, 24, 45, 50};
+  static constexpr std::int32_t k20[8] = {0, 0, 0, 0, 8, 12, 18, 22};
+  const int index = (flow ? 4 : 0) + (timeout ? 2 : 0) + (parity ? 1 : 0);
+  switch (c.xtal_mhz) {
+    case 4: return mode >= k4[index];
+    case 10: return mode >= k10[index];
+    case 20: return mode >= k20[index];
+    default: return mode >= 0;
+  }
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "commands/program_sim.h"
+#include "commands/serial_play.h"
 #include "support/port_log.h"
 
 namespace {
@@ -143,36 +144,6 @@ TEST(SerialSim, RsoutOn12Bit) {
 }  // namespace
 
 namespace {
-
-// Frames played on a pin, with a gap after each.
-struct Played {
-  std::vector<Edge> edges;
-  long end = 0;
-};
-
-// Frames of `data_bits` data bits, the low bits of each value.
-void Play(Played& p, const std::vector<int>& values, double bit, bool inverted, long start, long gap,
-          int data_bits = 8) {
-  const auto edges = Serial_edges(values, bit, inverted, start, gap, data_bits);
-  p.edges.insert(p.edges.end(), edges.begin(), edges.end());
-  p.end = start + static_cast<long>(values.size() * ((data_bits + 2) * bit + gap));
-}
-
-void Play(Played& p, const std::string& bytes, double bit, bool inverted, long start, long gap) {
-  std::vector<int> values(bytes.begin(), bytes.end());
-  for (int& v : values) v &= 255;
-  Play(p, values, bit, inverted, start, gap);
-}
-
-// A run to DONE with the played frames on `pin` (idle level `idle`), at most `after` cycles
-// past their end, that reads the variables `names` there.
-SimRequest Played_run(const SimProgram& p, const Played& played, const std::string& pin, int idle, long after,
-                      const std::vector<std::string>& names) {
-  SimRequest r = p.Request_to("DONE", played.end + after);
-  r.commands = Pin_stimulus("rx", pin, played.edges, idle);
-  for (const auto& name : names) r.ram.push_back(static_cast<int>(p.assembled.Symbol(name)));
-  return r;
-}
 
 // Runs the program to DONE with the frames played on PORTB.1 (true mode, idle high); the
 // named variables are read there.
@@ -562,43 +533,6 @@ std::vector<long> Frame_starts(const std::vector<Edge>& levels, int idle, long g
   return starts;
 }
 
-// The middle of a bit where every sample must fall, ends included.
-constexpr double kMiddleFrom = 0.35 - 1e-9, kMiddleTo = 0.65 + 1e-9;
-
-// Where each of a received byte's eight samples falls in its bit, as a share of the bit
-// played at `bit` cycles from the start edge at `start`: the first read of the pin from the
-// edge on is the wait that saw it, the next eight are the samples. Empty when fewer reads.
-std::vector<double> Sample_positions(const std::vector<PortRead>& reads, long start, double bit) {
-  std::vector<long> after;
-  for (const PortRead& read : reads) {
-    if (read.cycle >= start) after.push_back(read.cycle);
-    if (after.size() == 9) break;
-  }
-  std::vector<double> positions;
-  if (after.size() < 9) return positions;
-  for (int k = 0; k < 8; ++k) positions.push_back(static_cast<double>(after[k + 1] - start) / bit - (1 + k));
-  return positions;
-}
-
-// The eight samples of the byte whose start edge is at `start` each fall within the middle of
-// their bits, for a start edge at any moment that the look of the wait which saw this one would
-// have seen the same way: from the cycle after the read before that look (the look that missed
-// it) to the look itself. `lowest` and `highest` gather the extremes seen.
-void Expect_samples_in_the_middle(const std::vector<PortRead>& reads, long start, double bit, const std::string& which,
-                                  double& lowest, double& highest) {
-  const auto seen = std::find_if(reads.begin(), reads.end(), [&](const PortRead& r) { return r.cycle >= start; });
-  ASSERT_TRUE(seen != reads.begin() && seen != reads.end()) << which;
-  for (long edge : {std::prev(seen)->cycle + 1, seen->cycle}) {
-    const std::vector<double> positions = Sample_positions(reads, edge, bit);
-    ASSERT_EQ(positions.size(), 8u) << which;
-    const auto [low, high] = std::minmax_element(positions.begin(), positions.end());
-    EXPECT_GE(*low, kMiddleFrom) << which << ", start edge at " << edge;
-    EXPECT_LE(*high, kMiddleTo) << which << ", start edge at " << edge;
-    lowest = std::min(lowest, *low);
-    highest = std::max(highest, *high);
-  }
-}
-
 // Every SERIAL_BAUD from 110 to 115200 at every crystal of the serial routines, on both cores:
 // up to the crystal's fastest rate RSOUT "U" sends every bit within 2% of the rate's bit time
 // (edge to edge, in cycles), and RSIN takes a played byte whose eight samples (the reads of
@@ -781,14 +715,9 @@ TEST(SerialSim, SerinSamplesInTheMiddleAtEveryCrystal) {
       bytes.push_back({next, bit * rate});
       next += std::lround(12 * bit) + 100 + 3 * i;
     }
-    SimRequest r = Played_run(p, played, "portb1", 1, 2000, {"_E"});
-    std::vector<PortWrite> writes;
     std::vector<PortRead> reads;
-    const SimResult s = Simulate_logged(r, {"portb"}, writes, {"portb"}, reads);
-    ASSERT_TRUE(s.ok) << where << ": " << s.error;
-    EXPECT_TRUE(s.stopped_at_address) << where;
-    ASSERT_EQ(s.ram.size(), 1u) << where;
-    EXPECT_EQ(s.ram[0], 0) << where << ": bytes misread (100: a time-out)";
+    EXPECT_EQ(Run_counting_errors(p, played, 1, 2000, where, reads), 0)
+        << where << ": bytes misread (100: a time-out)";
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       if (bytes[i].bit != bit) continue;
       const int timed = static_cast<int>(i % forms);
