@@ -213,9 +213,10 @@ bool Tris_port_fits(Compiler& c, std::optional<std::int64_t> address, const std:
 
 // TRIS takes a port register, by its name or its address, however the address is written: a
 // number in any of the dialect's forms or the assembler's suffix forms, or a named constant,
-// goes to the assembler as its decimal value, a register's name as written. Any other address
-// (a sign before a number or a constant is the number's), a sign before a suffix number, a
-// variable or a label is refused; a name that the program does not declare is the assembler's.
+// goes to the assembler as its decimal value, a register's name (the device's, or one the
+// program gives it) as written. Any other address (a sign before a number or a constant is the
+// number's), a sign before a suffix number, a variable, a label, a port the device lacks and a
+// name that the program does not declare are refused.
 void Tris_form(Compiler& c, const MnemonicRow&) {
   Emit_line_marker(c);
   if (!Read_target(c) || Sign_stands_alone(c)) return;
@@ -244,14 +245,10 @@ void Tris_form(Compiler& c, const MnemonicRow&) {
     if (Tris_port_fits(c, value, shown(value))) Emit_tris(c, std::to_string(value));
     return;
   }
-  if (named || Find_label(c, 0, port) == 1) {
-    const bool byte_register = named && named->operand_type == stByte;
-    if (!Tris_port_fits(c, byte_register ? std::optional<std::int64_t>(named->operand_address) : std::nullopt,
-                        written)) {
-      return;
-    }
+  const bool byte_register = named && named->operand_type == stByte;
+  if (Tris_port_fits(c, byte_register ? std::optional<std::int64_t>(named->operand_address) : std::nullopt, written)) {
+    Emit_tris(c, named->operand_text);
   }
-  Emit_tris(c, port);
 }
 
 // BRA: a plain goto, no line marker, no bank reset, no page handling.

@@ -468,6 +468,8 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
         "MOVLW ($FF)", "RETLW (\"a\")", "MOVLW (10 % 3)", "MOVWF (100 % 3)", "MOVLW (%1010 % %11)", "MOVWF ($)",
         "MOVWF (101b)", "MOVWF (17o)", "MOVWF (.32)", "MOVWF (0b)", "MOVWF (LOW $1FF)", "TRIS $6", "TRIS %110",
         "TRIS 7", "TRIS PORTC", "SYMBOL M = 6 : TRIS M", "SYMBOL M = 5 : TRIS M", "POKE ~0, B", "TRIS 6h", "TRIS 06H",
+        "tris portb", "TRIS PortC", "SYMBOL P = PORTB : TRIS P", "SYMBOL PP = portc : TRIS pp", "DIM PB AS PORTB : TRIS PB",
+        "SYMBOL PP = PORTA : SYMBOL Q = PP : TRIS Q", "DIM X AS BYTE AT 6 : TRIS X",
         "SYMBOL KREG = 100 : MOVWF (KREG)", "SYMBOL KREG = 511 : INCF (KREG), F", "SYMBOL K = 6 : MOVLW (K)",
         "SYMBOL C = 6 : MOVLW (C)", "SYMBOL F = 3 : INCF (PORTB), F", "SYMBOL W = 3 : MOVF (PORTB), W",
         "SYMBOL C = 6 : BSF (STATUS), C", "SYMBOL M = -1 : MOVLW (M)", "MOVLW (C)", "MOVLW (Z)", "MOVLW (XTAL)",
@@ -490,6 +492,18 @@ TEST(Commands, RegisterAddressesPastTheRamAreRefused) {
     const std::string program = "DEVICE 16F877A\nDIM B AS BYTE\n" + statement + "\n";
     const CompileRun run = Compile_text(program);
     EXPECT_EQ(run.exit_status, 0) << statement << "\n" << Result_text(run);
+  }
+  // TRIS by each name of each port, on both cores: a GPIO device's port is PORTB too.
+  const std::pair<std::string, std::string> ports[] = {
+      {"12F509", "TRIS GPIO : TRIS PORTB : TRIS gpio : SYMBOL G = GPIO : TRIS G : TRIS 6"},
+      {"12F629", "TRIS GPIO : TRIS portb : SYMBOL G = PORTB : TRIS G : TRIS 5"},
+      {"16F505", "TRIS PORTB : TRIS portc : SYMBOL C2 = PORTC : TRIS C2 : TRIS 7"},
+      {"16F57", "TRIS PORTA : TRIS PORTB : TRIS PORTC : SYMBOL KP = 7 : TRIS KP"},
+      {"16F628A", "TRIS PORTA : TRIS portb : DIM PB AS PORTB : TRIS PB : TRIS 6"},
+  };
+  for (const auto& [device, statements] : ports) {
+    const CompileRun run = Compile_text("DEVICE " + device + "\n" + statements + "\n");
+    EXPECT_EQ(run.exit_status, 0) << device << ": " << statements << "\n" << Result_text(run);
   }
 }
 
@@ -527,6 +541,13 @@ TEST(Commands, MnemonicLiteralsBitsAndTrisPortsOutOfRangeAreRefused) {
       {"16F877A", "SYMBOL M = 6 : TRIS -M", port("16F877A", "5, 6 or 7", "-M")},
       {"16F877A", "SYMBOL M = 0 : TRIS -M", port("16F877A", "5, 6 or 7", "-M")},
       {"12F509", "TRIS 40h", port("12F509", "6", "40h = 64")},
+      // A port by a name the device does not have, or a name nothing declares.
+      {"16F628A", "TRIS PORTC", port("16F628A", "5 or 6", "PORTC")},
+      {"16F877A", "TRIS GPIO", port("16F877A", "5, 6 or 7", "GPIO")},
+      {"16F877A", "TRIS FOO", port("16F877A", "5, 6 or 7", "FOO")},
+      {"12F509", "TRIS PORTA", port("12F509", "6", "PORTA")},
+      {"16F505", "TRIS PORTA", port("16F505", "6 or 7", "PORTA")},
+      {"16F877A", "SYMBOL P = PORTD : TRIS P", port("16F877A", "5, 6 or 7", "P")},
       {"16F57", "TRIS 8", port("16F57", "5, 6 or 7", "8")},
   };
   for (const auto& k : cases) {

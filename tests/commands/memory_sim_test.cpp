@@ -146,20 +146,24 @@ TEST(MemorySim, MnemonicOperandsInParenthesesTakeNamedConstants) {
 }
 
 // A mnemonic's literal takes -128 to 255 (-1 loads 255), and TRIS sets the direction register of
-// the port it is given by name, by address or by a named constant: read back on the 14-bit core,
-// run on the 12-bit one, whose direction registers cannot be read.
+// the port it is given by name, by another name the program gives it (one letter, as a bit name
+// of the device's include file is too), by address or by a named constant: read back on the
+// 14-bit core, run on the 12-bit one, whose direction registers cannot be read.
 TEST(MemorySim, MnemonicLiteralsAndTrisOfAPort) {
   const std::string literals =
       "SYMBOL KP = 6\nDIM V1 AS BYTE AT KREG\nDIM V2 AS BYTE AT KREG + 1\n"
       "MOVLW -1 : MOVWF V1\nMOVLW 255 : XORLW -128 : MOVWF V2\n";
-  const std::string tris = "MOVLW $F0 : TRIS PORTB\nMOVLW $0F : TRIS KP\nMOVLW $FD : TRIS 6\n";
+  const std::string tris = "MOVLW $F0 : TRIS PORTB\nMOVLW $0F : TRIS KP\nMOVLW $FD : TRIS 6\n"
+                           "SYMBOL P = GPIO\nMOVLW $FB : TRIS P\n";
   const std::string done = "Done:\n@ goto Done\n";
   SimProgram p14 = Build_program(
-      "p16f877a", "DEVICE 16F877A\nSYMBOL KREG = $40\nDIM V3 AS BYTE AT $42\nDIM V4 AS BYTE AT $43\n" + literals +
-                      "MOVLW $F0 : TRIS PORTB : V3 = TRISB\nMOVLW $0F : TRIS KP : V4 = TRISB\nMOVLW $FD : TRIS 6\n" +
+      "p16f877a", "DEVICE 16F877A\nSYMBOL KREG = $40\nDIM V3 AS BYTE AT $42\nDIM V4 AS BYTE AT $43\n"
+                      "DIM V5 AS BYTE AT $44\nSYMBOL P = PORTB\n" + literals +
+                      "MOVLW $F0 : TRIS PORTB : V3 = TRISB\nMOVLW $0F : TRIS KP : V4 = TRISB\n"
+                      "MOVLW $3C : TRIS P : V5 = TRISB\nMOVLW $FD : TRIS 6\n" +
                       done);
   ASSERT_TRUE(p14.ok);
-  Check(p14, {{0x40, 255}, {0x41, 0x7F}, {0x42, 0xF0}, {0x43, 0x0F}, {0x86, 0xFD}});   // TRISB at $86
+  Check(p14, {{0x40, 255}, {0x41, 0x7F}, {0x42, 0xF0}, {0x43, 0x0F}, {0x44, 0x3C}, {0x86, 0xFD}});   // TRISB at $86
   SimProgram p12 = Build_program("p12f509", "DEVICE 12F509\nSYMBOL KREG = $10\n" + literals + tris + done);
   ASSERT_TRUE(p12.ok);
   Check(p12, {{0x10, 255}, {0x11, 0x7F}}, {"status = 0x1c"});

@@ -37,7 +37,6 @@ struct SimProgram {
     r.hex_path = assembled.hex_path;
     r.stop_address = Address(label);
     r.max_cycles = max_cycles;
-    r.timeout_ms = 60000;
     return r;
   }
 

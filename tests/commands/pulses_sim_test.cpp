@@ -41,7 +41,6 @@ Logged Run_logged(const std::string& processor, const std::string& source, const
     q.ram.push_back(static_cast<int>(address));
   }
   q.commands = commands;
-  q.timeout_ms = 60000;
   std::vector<std::string> registers;
   for (const auto& name : logged) {
     if (!name.empty()) registers.push_back(name);

@@ -9,20 +9,18 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "core/assembler.h"
 #include "platform/file_names.h"
 #include "platform/ui.h"
 #include "support/compile.h"
 #include "support/paths.h"
+#include "support/process.h"
 
 namespace {
 
@@ -151,15 +149,6 @@ TEST(AssemblerFiles, FoldersNamedLikeItsOutputsAreKept) {
   }
 }
 
-// Ended, or a zombie that its new parent has not reaped.
-bool Is_running(pid_t pid) {
-  if (kill(pid, 0) != 0) return false;
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string number, name, state;
-  stat >> number >> name >> state;
-  return !state.empty() && state != "Z";
-}
-
 // Starts the compiler on `source` with `path_variable` as its PATH, its output dropped.
 pid_t Start_compiler(const std::string& source, const std::string& path_variable) {
   std::vector<std::string> environment = {"PATH=" + path_variable};
@@ -182,14 +171,10 @@ pid_t Start_compiler(const std::string& source, const std::string& path_variable
   return pid;
 }
 
-// Waits up to 20 s for the compiler to end: its wait status, or -1 (then it is killed).
+// Waits for the compiler to end: its wait status, or -1 when it hangs (then it is killed).
 int Wait_for_end(pid_t compiler) {
-  using namespace std::chrono_literals;
   int status = 0;
-  for (int i = 0; i < 400; ++i) {
-    if (waitpid(compiler, &status, WNOHANG) == compiler) return status;
-    std::this_thread::sleep_for(50ms);
-  }
+  if (Wait_until([&] { return waitpid(compiler, &status, WNOHANG) == compiler; })) return status;
   kill(compiler, SIGKILL);
   waitpid(compiler, &status, 0);
   return -1;
@@ -252,51 +237,38 @@ TEST(AssemblerFiles, StoppingTheCompilerWhileItWritesLeavesNoFileCutShort) {
 // Stopping the compiler (Ctrl-C, an editor's Cancel, a time-out) while the assembler runs
 // ends the assembler's process group, and leaves no HEX file and no result that says success.
 TEST(AssemblerFiles, StoppingTheCompilerEndsTheAssembler) {
-  using namespace std::chrono_literals;
   for (const int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(strsignal(signal_number));
     const std::string folder = Make_temp_dir("stopped");
-    // A slow assembler: it writes part of a HEX file, starts a helper and waits for it.
+    // A slow assembler: it writes part of a HEX file, starts a helper that outlasts any wait
+    // of this test, and waits for it.
     const std::string fake = folder + "/gpasm";
-    Write_file(fake,
-               "#!/bin/sh\nfor a; do last=$a; done\nprintf ':0400000000000000FC\\r\\n' > \"${last%.*}.hex\"\n"
-               ": > \"${last%.*}.lst\"\nsleep 60 &\necho $$ $! > gpasm.pids\nwait\n");
+    Write_file(fake, "#!/bin/sh\nfor a; do last=$a; done\nprintf ':0400000000000000FC\\r\\n' > \"${last%.*}.hex\"\n"
+                     ": > \"${last%.*}.lst\"\nsleep " + std::to_string(3 * kHangGuardMs / 1000) +
+                     " &\necho $$ $! > gpasm.pids\nwait\n");
     ASSERT_EQ(chmod(fake.c_str(), 0755), 0);
     const std::string path = folder + "/prog.bas";
     Write_file(path, "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\n");
     const char* old = std::getenv("PATH");
     const pid_t compiler = Start_compiler(path, folder + ":" + (old ? old : "/usr/bin:/bin"));   // the fake first
     ASSERT_GT(compiler, 0);
-    for (int i = 0; i < 400 && Read_file(folder + "/gpasm.pids").find('\n') == std::string::npos; ++i) {
-      std::this_thread::sleep_for(50ms);
-    }
+    Wait_until([&] { return Read_file(folder + "/gpasm.pids").find('\n') != std::string::npos; });
     std::istringstream pids(Read_file(folder + "/gpasm.pids"));
     pid_t assembler = 0, helper = 0;
     const bool assembling = static_cast<bool>(pids >> assembler >> helper);
     EXPECT_TRUE(assembling) << "the assembler did not start";
     kill(compiler, signal_number);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 200 && ended == 0; ++i) {
-      ended = waitpid(compiler, &status, WNOHANG);
-      if (ended == 0) std::this_thread::sleep_for(50ms);
-    }
-    if (ended == 0) {
+    const int status = Wait_for_end(compiler);
+    if (status == -1) {
       ADD_FAILURE() << "the compiler still runs";
-      kill(compiler, SIGKILL);
-      waitpid(compiler, &status, 0);
     } else if (signal_number == SIGINT) {
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;   // a Cancel
     } else {
       EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
     }
     if (assembling) {
-      bool running = Is_running(assembler) || Is_running(helper);
-      for (int i = 0; running && i < 40; ++i) {
-        std::this_thread::sleep_for(50ms);
-        running = Is_running(assembler) || Is_running(helper);
-      }
-      EXPECT_FALSE(running) << "the assembler outlived the compiler";
+      EXPECT_TRUE(Wait_until([&] { return !Is_running(assembler) && !Is_running(helper); }))
+          << "the assembler outlived the compiler";
       kill(-assembler, SIGKILL);   // its group, should it have been left
     }
     EXPECT_FALSE(std::filesystem::exists(folder + "/prog.hex"));

@@ -1,9 +1,8 @@
-// Bad input, as a new user or a hostile file would write it: every compile ends quickly,
-// with exit status 1 and an error that names the line and the cause, never with a hang, a
+// Bad input, as a new user or a hostile file would write it: every compile ends, with exit
+// status 1 and an error that names the line and the cause, never with a hang, a
 // silently shortened program or an error that first shows up in the assembler.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -18,25 +17,20 @@ namespace {
 using Files = std::vector<std::pair<std::string, std::string>>;
 using Lines = std::vector<std::string>;
 
-constexpr int kCompileLimitMs = 5000;
-
 struct Outcome {
   ProcessResult process;
   std::string result;   // the .KWE file
-  double seconds = 0;
   Lines changed;        // the files given that the compile changed or deleted
 };
 
 // Writes the files (the first is the program) into a fresh folder and runs the compiler on
-// the program as a user would, in its own process under a time limit.
+// the program as a user would, in its own process under a guard against a hang.
 Outcome Compile_files(const Files& files) {
   const std::string dir = Make_temp_dir("bad");
   for (const auto& [name, text] : files) Write_file(dir + "/" + name, text);
   const std::string source = dir + "/" + files.front().first;
-  const auto start = std::chrono::steady_clock::now();
   Outcome out;
-  out.process = Run_process({Dorvex_binary(), source}, dir, "", kCompileLimitMs);
-  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.process = Run_process({Dorvex_binary(), source}, dir, "", kHangGuardMs);
   const std::string kwe = source.substr(0, source.rfind('.')) + ".KWE";
   out.result = Read_file(kwe);
   for (const auto& [name, text] : files) {
@@ -61,7 +55,7 @@ void Run_cases(const std::vector<Case>& cases) {
     SCOPED_TRACE(k.what);
     const Outcome out = Compile_files(k.files);
     ASSERT_TRUE(out.process.started);
-    ASSERT_FALSE(out.process.timed_out) << "no result within " << kCompileLimitMs << " ms";
+    ASSERT_FALSE(out.process.timed_out) << "no result within " << kHangGuardMs << " ms";
     EXPECT_EQ(out.process.exit_status, k.status) << out.result;
     EXPECT_EQ(out.changed, Lines{}) << "a file the compile was given";
     for (const auto& fragment : k.expected) EXPECT_NE(out.result.find(fragment), std::string::npos) << out.result;
@@ -475,7 +469,7 @@ TEST(BadInput, IncludeFilesMustBeText) {
   const std::string dir = Make_temp_dir("bad");
   Write_file(dir + "/prog.bas", "INCLUDE \"ZERO.BAS\"\r\n");
   std::filesystem::create_symlink("/dev/zero", dir + "/ZERO.BAS");
-  const ProcessResult device = Run_process({Dorvex_binary(), dir + "/prog.bas"}, dir, "", kCompileLimitMs);
+  const ProcessResult device = Run_process({Dorvex_binary(), dir + "/prog.bas"}, dir, "", kHangGuardMs);
   EXPECT_FALSE(device.timed_out);
   EXPECT_EQ(device.exit_status, 1);
   EXPECT_NE(Read_file(dir + "/prog.KWE").find("\tInclude file ZERO.BAS "), std::string::npos);
@@ -511,29 +505,40 @@ TEST(BadInput, IncludedOutputsAreRefusedAndKept) {
   }
 }
 
-// Merging an include file costs as much as reading its lines: a long include before a long
-// program loads in about the time of the same lines in one file (within the line limit).
-TEST(BadInput, IncludeMergingIsLinear) {
+// A long include before a long program merges into the lines of the same program in one file
+// (within the line limit). That merging costs no more than reading the lines is measured by
+// tools/bench, whose programs that fit include half their lines ahead of the other half.
+TEST(BadInput, LongIncludesMergeWhole) {
   constexpr int kHalf = 49000;
   const std::string dir = Make_temp_dir("merge");
-  const std::string body = Repeated("X = 1 ' a line of the program\r\n", kHalf);
-  Write_file(dir + "/lib.bas", body);
-  Write_file(dir + "/split.bas", "INCLUDE \"LIB.BAS\"\r\n" + body);
-  Write_file(dir + "/whole.bas", body + body);
-  auto load_seconds = [&](const std::string& name, std::size_t& lines) {
+  auto numbered = [](const std::string& name) {
+    std::string text;
+    for (int i = 0; i < kHalf; ++i) text += name + " = " + std::to_string(i) + " ' a line of the program\r\n";
+    return text;
+  };
+  const std::string first = numbered("X"), second = numbered("Y");
+  Write_file(dir + "/lib.bas", first);
+  Write_file(dir + "/split.bas", "INCLUDE \"LIB.BAS\"\r\n" + second);
+  Write_file(dir + "/whole.bas", first + second);
+  auto load = [&](const std::string& name) {
     Compiler c;
     c.paths.source_file_path = dir + "/" + name;
-    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(Load_and_merge_source(c)) << c.source.load_error_text;
-    lines = c.lists.workfile.Count();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return c.lists.workfile.Take_lines();
   };
-  std::size_t whole_lines = 0, split_lines = 0;
-  const double whole = load_seconds("whole.bas", whole_lines);
-  const double split = load_seconds("split.bas", split_lines);
+  const Lines whole = load("whole.bas");
+  const Lines split = load("split.bas");
   std::filesystem::remove_all(dir);
-  EXPECT_EQ(split_lines, whole_lines + 3);   // the INCLUDE line and the include file's two markers
-  EXPECT_LT(split, 3 * whole + 1.0) << "whole " << whole << " s, split " << split << " s";
+  // The INCLUDE line and the include file's two markers more, and the program's lines in their
+  // order, the included ones first.
+  ASSERT_EQ(split.size(), whole.size() + 3);
+  const auto text = [](const std::string& line) { return line.substr(line.rfind(']') + 1); };
+  for (std::size_t i = 1; i + 1 < whole.size(); ++i) {
+    const std::size_t at = i <= kHalf ? i + 2 : i + 3;
+    if (text(split[at]) == text(whole[i])) continue;
+    ADD_FAILURE() << "line " << i << ": " << whole[i] << " merged as " << split[at];
+    break;
+  }
 }
 
 // An output of the compile reached under another spelling or through a link is refused as
@@ -570,7 +575,7 @@ TEST(BadInput, OutputsReachedByAnotherNameAreKept) {
         fs::create_symlink(k.target, dir + "/" + k.link);
       }
     }
-    const ProcessResult out = Run_process({Dorvex_binary(), dir + "/prog.bas"}, dir, "", kCompileLimitMs);
+    const ProcessResult out = Run_process({Dorvex_binary(), dir + "/prog.bas"}, dir, "", kHangGuardMs);
     EXPECT_EQ(out.exit_status, 1);
     EXPECT_EQ(Read_file(dir + "/" + k.target), "REM kept\r\n");
     if (*k.link != '\0') {
@@ -587,7 +592,7 @@ TEST(BadInput, OutputsReachedByAnotherNameAreKept) {
 // A huge source is refused at the line limit without holding more than that many lines,
 // whichever file the lines are in, and a huge line costs no more than the part of it that is
 // kept. Checked under a limit of the address space where the build allows one (the address
-// sanitizer reserves far more than any limit).
+// sanitizer reserves far more than any limit); how fast is measured by tools/bench.
 TEST(BadInput, HugeSourcesAreReadOnlyAsFarAsTheyCount) {
   const std::string dir = Make_temp_dir("huge");
   std::string twenty_million_empty_lines(40000000, '\n');
@@ -617,12 +622,9 @@ TEST(BadInput, HugeSourcesAreReadOnlyAsFarAsTheyCount) {
 #if !defined(__SANITIZE_ADDRESS__)
     command.insert(command.begin(), {"prlimit", "--as=" + std::to_string(256u << 20)});
 #endif
-    const auto start = std::chrono::steady_clock::now();
-    const ProcessResult out = Run_process(command, dir, "", 20000);
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const ProcessResult out = Run_process(command, dir, "", kHangGuardMs);
     ASSERT_TRUE(out.started);
     EXPECT_FALSE(out.timed_out);
-    EXPECT_LT(seconds, 5.0);
     EXPECT_EQ(out.exit_status, k.status) << out.output;
     const std::string name = std::string(k.source).substr(0, std::string(k.source).rfind('.'));
     const std::string result = Read_file(dir + "/" + name + ".KWE");

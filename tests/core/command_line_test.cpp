@@ -85,7 +85,7 @@ TEST(CommandLine, SourceNamedLikeAnOption) {
 
 // With no source the state line names the program, and the exit status is 1.
 TEST(CommandLine, NoSourceNamesTheProgram) {
-  const ProcessResult out = Run_process({Dorvex_binary()}, "/", "", 10000);
+  const ProcessResult out = Run_process({Dorvex_binary()}, "/", "", kHangGuardMs);
   EXPECT_EQ(out.exit_status, 1);
   EXPECT_EQ(out.output, "dorvex: NO BASIC FILE LOADED\n");
   for (const std::vector<std::string>& args : {std::vector<std::string>{"dorvex"}, {"/usr/local/bin/dorvex", "-q", "-m"},
@@ -104,7 +104,7 @@ TEST(CommandLine, RunScriptWithoutSourcePrintsUsage) {
   for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"-q"}, {"-q", "-m", "--"}, {"--"}}) {
     std::vector<std::string> argv = {Source_dir() + "/run.sh"};
     argv.insert(argv.end(), options.begin(), options.end());
-    const ProcessResult out = Run_process(argv, "/", "", 10000);
+    const ProcessResult out = Run_process(argv, "/", "", kHangGuardMs);
     EXPECT_EQ(out.exit_status, 2) << options.size();
     EXPECT_EQ(out.output, "usage: ./run.sh [-q] [-m] [--] FILE.bas\n") << options.size();
   }
@@ -195,7 +195,7 @@ TEST(CommandLine, EarlierOutputsThatStayAreNamed) {
     as_other_user = {setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"};
     std::vector<std::string> probe = as_other_user;
     probe.push_back(Dorvex_binary());
-    if (Run_process(probe, "/", "", 10000).output.find("NO BASIC FILE LOADED") == std::string::npos) {
+    if (Run_process(probe, "/", "", kHangGuardMs).output.find("NO BASIC FILE LOADED") == std::string::npos) {
       GTEST_SKIP() << "the user nobody cannot run " << Dorvex_binary();
     }
   }
@@ -220,11 +220,11 @@ TEST(CommandLine, EarlierOutputsThatStayAreNamed) {
       const std::string test_program = Find_program_on_path("test");
       std::vector<std::string> probe = as_other_user;
       probe.insert(probe.end(), {test_program, "-r", folder + "/prog.bas"});
-      if (test_program.empty() || Run_process(probe, "/", "", 10000).exit_status != 0) {
+      if (test_program.empty() || Run_process(probe, "/", "", kHangGuardMs).exit_status != 0) {
         GTEST_SKIP() << "the user nobody cannot reach " << folder << ": set TMPDIR to a folder that user can reach";
       }
     }
-    ASSERT_EQ(Run_process({Dorvex_binary(), folder + "/prog.bas"}, folder, "", 20000).exit_status, 0);
+    ASSERT_EQ(Run_process({Dorvex_binary(), folder + "/prog.bas"}, folder, "", kHangGuardMs).exit_status, 0);
     ASSERT_TRUE(File_exists(folder + "/prog.hex"));
     // The earlier files stay the user's to write; the folder is not.
     for (const auto& entry : fs::directory_iterator(folder)) fs::permissions(entry.path(), fs::perms(0666));
@@ -232,7 +232,7 @@ TEST(CommandLine, EarlierOutputsThatStayAreNamed) {
     fs::permissions(folder, fs::perms(as_other_user.empty() ? 0555 : 0755));
     std::vector<std::string> command = as_other_user;
     command.insert(command.end(), {Dorvex_binary(), folder + "/prog.bas"});
-    const ProcessResult out = Run_process(command, folder, "", 20000);
+    const ProcessResult out = Run_process(command, folder, "", kHangGuardMs);
     fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(out.exit_status, 1) << out.output;
     const std::string result = Read_file(folder + "/prog.KWE");

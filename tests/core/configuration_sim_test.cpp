@@ -98,7 +98,6 @@ BlinkRun Run_blink(const char* processor, const std::string& source) {
   const int c = static_cast<int>(p.assembled.Symbol("PERIODS"));
   EXPECT_GE(c, 0) << "no address for PERIODS";
   r.ram = {c, c + 1, 3};
-  r.timeout_ms = 60000;
   SimResult s = Simulate(r);
   EXPECT_TRUE(s.ok) << s.error << "\n" << s.output;
   if (!s.ok || s.ram.size() != 3) return b;

@@ -95,6 +95,8 @@ TEST(MnemonicStatements, LinesOfEachOperandForm) {
       {"TRIS 6q", {"\tTris 6"}},
       {"TRIS 5d", {"\tTris 5"}},
       {"TRIS PORTC", {"\tTris PORTC"}},
+      {"tris portc", {"\tTris PORTC"}},
+      {"Tris PortA", {"\tTris PORTA"}},
       // Without operand.
       {"CLRW", {"\tClrw"}},
       {"CLRWDT", {"\tClrwdt"}},
@@ -224,6 +226,12 @@ TEST(MnemonicStatements, RefusalsAndWarnings) {
       {"16F877A", "TRIS TRISB", {"TRIS takes a port register of the 16F877A (5, 6 or 7), not TRISB"}, {}},
       {"16F877A", "TRIS CNT", {"TRIS takes a port register of the 16F877A (5, 6 or 7), not CNT"}, {}},
       {"16F877A", "TRIS LOOP", {"TRIS takes a port register of the 16F877A (5, 6 or 7), not LOOP"}, {}},
+      // A name the program does not declare, a port of another device among them.
+      {"16F877A", "tris foo", {"TRIS takes a port register of the 16F877A (5, 6 or 7), not foo"}, {}},
+      {"16F877A", "TRIS PORTB.1", {"TRIS takes a port register of the 16F877A (5, 6 or 7), not PORTB.1"}, {}},
+      {"16F628A", "TRIS portc", {"TRIS takes a port register of the 16F628A (5 or 6), not portc"}, {}},
+      {"12F629", "TRIS PORTC", {"TRIS takes a port register of the 12F629 (5), not PORTC"}, {}},
+      {"18F452", "TRIS FOO", {"TRIS is not an instruction of the 18F452"}, {}},
       {"16F84", "TRIS 7", {"TRIS takes a port register of the 16F84 (5 or 6), not 7"}, {}},
       {"12F629", "TRIS 6", {"TRIS takes a port register of the 12F629 (5), not 6"}, {}},
       {"12F509", "TRIS 5", {"TRIS takes a port register of the 12F509 (6), not 5"}, {}},

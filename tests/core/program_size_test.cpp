@@ -2,7 +2,6 @@
 // assembling, on both cores; and what a failed compile leaves beside the source.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -152,17 +151,14 @@ TEST(ProgramSize, TwelveBitCodeRunningIntoTheTopOfMemory) {
 }
 
 // Far over (64K words and more): refused before the assembler runs, with the size message
-// alone, at once.
+// alone.
 TEST(ProgramSize, FarOverIsRefusedBeforeAssembling) {
-  const auto start = std::chrono::steady_clock::now();
   CompileRun run = Compile_text(Straight_program("16F877A", 33000, 0));
-  const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(run.exit_status, 1);
   EXPECT_EQ(run.result, (Lines{"ERROR", kDoesNotFit,
                                "\tThe program needs at least 66000 words: at least 57810 words over the 8190 "
                                "words available on the 16F877A."}));
   EXPECT_FALSE(File_exists(Change_file_ext(run.source_path, ".err")));   // gpasm never ran
-  EXPECT_LT(seconds, 60.0);
 }
 
 // Code the assembler may leave out counts nothing before assembling: these programs fit.

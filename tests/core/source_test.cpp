@@ -1,10 +1,12 @@
 #include "core/source.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -274,8 +276,56 @@ TEST(Source, IncludeNamesWithFoldersAreFoundPartByPart) {
   fs::remove_all(dir);
 }
 
+// Counts how often each folder under a root is opened (to be listed) from now on, under any
+// name it is reached by, links included.
+class FolderOpens {
+ public:
+  explicit FolderOpens(const std::string& root) : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    namespace fs = std::filesystem;
+    // Found first and watched after, so that finding them counts no open.
+    std::vector<std::string> folders = {root};
+    for (const auto& entry : fs::recursive_directory_iterator(root)) {
+      if (!entry.is_symlink() && entry.is_directory()) folders.push_back(entry.path().string());
+    }
+    for (const std::string& folder : folders) Watch(folder);
+  }
+  ~FolderOpens() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Watching() const { return fd_ >= 0 && !failed_; }
+
+  // The most opens of any one folder so far (a lost count, when more came than were kept,
+  // is taken for very many).
+  int Most() {
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t got; (got = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (ssize_t at = 0; at < got;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+        if (event->mask & IN_Q_OVERFLOW) overflowed_ = true;
+        // The folder's own open, not that of a file or folder in it.
+        if ((event->mask & IN_OPEN) && event->len == 0) ++opens_[event->wd];
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    int most = overflowed_ ? 1 << 30 : 0;
+    for (const auto& [folder, count] : opens_) most = std::max(most, count);
+    return most;
+  }
+
+ private:
+  void Watch(const std::string& folder) {
+    if (fd_ < 0 || inotify_add_watch(fd_, folder.c_str(), IN_OPEN | IN_ONLYDIR) < 0) failed_ = true;
+  }
+
+  int fd_;
+  bool failed_ = false;
+  bool overflowed_ = false;
+  std::map<int, int> opens_;
+};
+
 // Folders reached under many spellings (a link A beside a, links in every letter case) are
-// each searched once: a file that is nowhere is reported at once, however deep the name.
+// each searched once: a file that is nowhere is reported after a search of each folder, however
+// deep the name and however many spellings lead there.
 TEST(Source, IncludeSearchReadsEachFolderOnce) {
   namespace fs = std::filesystem;
   struct Case {
@@ -317,11 +367,11 @@ TEST(Source, IncludeSearchReadsEachFolderOnce) {
     Folder f({});
     const std::string name = k.make(f.dir);
     Write_file(f.dir + "/main.bas", "INCLUDE \"" + name + "\"\r\n");
-    const auto start = std::chrono::steady_clock::now();
+    FolderOpens opens(f.dir);
+    ASSERT_TRUE(opens.Watching()) << "no inotify watch";
     EXPECT_FALSE(Load_and_merge_source(f.c));
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(f.c.source.load_error_text, "\tInclude file " + Upper_case(name) + " Cannot be found!");
-    EXPECT_LT(seconds, 2.0);
+    EXPECT_LE(opens.Most(), 1);
     // The same folders still lead to a file that is there (its folders spelt on disk in
     // small letters).
     const std::string found = name.substr(0, name.size() - 8) + "lib.inc";

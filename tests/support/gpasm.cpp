@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kAssemblerTimeoutMs = 30000;
-
 std::string Lower(std::string text) {
   for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   return text;
@@ -82,7 +80,7 @@ AssembleResult Assemble_file(const std::string& asm_path) {
 
   // Never -q: with -k it leaves the error file empty.
   ProcessResult run = Run_process({"gpasm", "-k", "-i", "-w", "2", "-e", "OFF", path.filename().string()},
-                                  path.parent_path().string(), "", kAssemblerTimeoutMs);
+                                  path.parent_path().string(), "", kHangGuardMs);
   result.output = run.output;
   if (!run.started) result.output += "\n(gpasm could not be started)";
   if (run.timed_out) result.output += "\n(gpasm timed out)";

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "support/process.h"
+
 struct SimRequest {
   std::string processor;           // gpsim model, e.g. "p16f877a", "p16f505"
   std::string hex_path;            // made absolute before use
@@ -14,7 +16,7 @@ struct SimRequest {
   bool read_w = false;
   bool dump_eeprom = false;
   std::vector<std::string> commands;   // extra commands before "run" (logs, stimuli); no '@'
-  int timeout_ms = 20000;
+  int timeout_ms = kHangGuardMs;   // a hang guard: the cycle limit ends every run
 };
 
 struct SimResult {

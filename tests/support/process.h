@@ -2,8 +2,19 @@
 // process group, a time limit and a cap on the output kept.
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
+
+// How long a test waits for what should end at once (a compile, an assembler or simulator
+// run, a process to go) before it takes the wait for a hang. Only a guard: generous enough for
+// a machine busy with other work, and longer under the sanitizers, which slow what they build
+// several times. What a test wants of speed is measured by tools/bench or by work counted.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kHangGuardMs = 600000;
+#else
+constexpr int kHangGuardMs = 180000;
+#endif
 
 struct ProcessResult {
   bool started = false;     // the program could be executed
@@ -17,3 +28,9 @@ struct ProcessResult {
 ProcessResult Run_process(const std::vector<std::string>& argv, const std::string& working_dir,
                           const std::string& stdin_text, int timeout_ms,
                           std::size_t output_cap = 4u << 20);
+
+// Checks `done` every 50 ms until it holds or `limit_ms` have passed; whether it held.
+bool Wait_until(const std::function<bool()>& done, int limit_ms = kHangGuardMs);
+// Whether the process is still running: false once it has ended, a zombie that its parent
+// has not reaped included.
+bool Is_running(int pid);

@@ -72,7 +72,7 @@ TEST(TempDirs, RemovedWhenTheirTestEnds) {
     {
       const ScopedVariable temp_variable("TMPDIR", temp);
       const ScopedVariable child_variable(kChildVariable, mode);
-      out = Run_process({self, "--gtest_filter=TempDirsChild.*"}, temp, "", 60000);
+      out = Run_process({self, "--gtest_filter=TempDirsChild.*"}, temp, "", kHangGuardMs);
     }
     EXPECT_EQ(out.exit_status, mode == "pass" ? 0 : 1) << out.output;
     EXPECT_NE(out.output.find(mode == "pass" ? "[  PASSED  ] 1 test" : "[  FAILED  ] 1 test"), std::string::npos)
