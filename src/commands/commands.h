@@ -99,6 +99,8 @@ struct CommandValue {
   std::string shown() const { return negative ? written : text; }
 };
 CommandValue Read_command_value(Compiler& c);
+// The operand just resolved (c.operand) as a command's value.
+CommandValue Command_value_of_operand(Compiler& c);
 // True when the constant `v` lies from 0 to `limit`; else false after an error at the line
 // that names it as shown: "<what> <shown> out of range (0 to <limit>)", or "<what> <shown>
 // <outside>" where the statement words its own.

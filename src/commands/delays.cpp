@@ -83,9 +83,9 @@ bool Constant_out_of_range(Compiler& c, const DelayOperand& d, std::uint32_t las
 // constant outside 0 to `last`, which the routine would take modulo its width, or cannot be
 // evaluated.
 bool Expression_out_of_range(Compiler& c, std::uint32_t last) {
-  std::optional<std::uint32_t> value;
+  std::optional<std::int64_t> value;
   if (!Peek_constant_expression(c, value)) return true;
-  if (!value || *value <= last) return false;
+  if (!value || (*value >= 0 && *value <= last)) return false;
   Report_out_of_range(c, last);
   return true;
 }

@@ -39,6 +39,16 @@ std::vector<std::uint32_t> Constant_bytes(std::uint32_t value) {
   return bytes;
 }
 
+// The bytes of a constant as the number written: a negative one takes the width of its
+// magnitude, as the sign rule writes it (-40 the byte 216, -300 two bytes, 65236).
+std::vector<std::uint32_t> Constant_value_bytes(std::int64_t value) {
+  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
+  const std::size_t count = magnitude < 256 ? 1 : magnitude < 65536 ? 2 : 4;
+  std::vector<std::uint32_t> bytes;
+  for (std::size_t i = 0; i < count; ++i) bytes.push_back((static_cast<std::uint64_t>(value) >> (8 * i)) & 255u);
+  return bytes;
+}
+
 // The four bytes of a floating-point constant, in the encoder's order.
 std::vector<std::uint32_t> Float_bytes(Compiler& c, const std::string& text) {
   Encode_float_constant(c, text);
@@ -179,10 +189,10 @@ bool Constant_item_bytes(Compiler& c, bool names_allowed, std::vector<std::uint3
       Report_error(c, ecText, refusal);
       return false;
     }
-    const std::uint32_t value = Evaluate_constant_expression(c);
+    const std::int64_t value = Evaluate_constant_expression(c);
     if (c.expr.expression_failed) return false;
     c.scan.line_pos -= 1;   // back onto the character after the expression
-    bytes = Constant_bytes(value);
+    bytes = Constant_value_bytes(value);
     return true;
   }
   if (!Read_operand_token(c)) return false;
@@ -190,7 +200,7 @@ bool Constant_item_bytes(Compiler& c, bool names_allowed, std::vector<std::uint3
   if (!Runs_without_report(c, [&] { Resolve_operand(c, names_allowed ? 1 : 0, token); })) return false;
   const auto& o = c.operand;
   if (o.operand_type == stConstant) {
-    bytes = Constant_bytes(Decimal_text_value(o.operand_text));
+    bytes = Constant_value_bytes(o.constant_value);
     return true;
   }
   if (o.operand_type == stFloatConstant) {

@@ -24,6 +24,14 @@
 
 namespace {
 
+// A constant expression with no sign before it ("(-40)", "100 - 140") read as one constant, the
+// number it gives (Read_constant_expression_value). A sign before an expression applies to
+// the whole of it, as before.
+bool Unsigned_constant_expression(Compiler& c) {
+  const char first = Peek_nonblank_char(c);
+  return first != '-' && first != '~' && Read_constant_expression_value(c);
+}
+
 using R = TLibraryRequests;
 
 // One output family: its word, word entry, request flags and largest digit count.
@@ -84,7 +92,8 @@ std::int32_t Read_modifier_count(Compiler& c, std::size_t letters) {
   }
   c.scan.line_pos = pos;
   if (digits == 0 || Is_name_char(Char_at(line, pos))) return -1;
-  return count;
+  // A count written 255 is a count past every family's limit, as 254 is, not "all digits".
+  return count == kAllDigits ? kAllDigits + 1 : count;
 }
 
 // GEN4H := the digit count (cleared for all digits).
@@ -202,8 +211,10 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
     Timeout_branch(c, timeout_flag, timeout_label);
     return 1;
   }
-  const char sign = Skip_sign_prefix(c);
-  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+  const bool constant = Unsigned_constant_expression(c);
+  if (constant && c.expr.expression_failed) return 0;
+  const char sign = constant ? ' ' : Skip_sign_prefix(c);
+  if (!constant && (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(')) {
     Load_count(c, count);
     const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stWord, "PP2", 0);
@@ -213,7 +224,7 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
     Timeout_branch(c, timeout_flag, timeout_label);
     return 1;
   }
-  if (!Read_single_value(c)) return 0;
+  if (!constant && !Read_single_value(c)) return 0;
   const char joined = Join_sign_to_constant(c, sign);
   const std::int32_t type = c.operand.operand_type;
   const std::string v = c.operand.operand_text;
@@ -629,14 +640,16 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
     }
     call(true);
   };
-  char sign = Skip_sign_prefix(c);
-  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+  const bool constant = Unsigned_constant_expression(c);
+  if (constant && c.expr.expression_failed) return false;
+  char sign = constant ? ' ' : Skip_sign_prefix(c);
+  if (!constant && (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(')) {
     Compile_expression_to(c, stWord, "PP2", 0);
     Word_sign(c, sign, "PP2");
     word_call();
     return true;
   }
-  if (!Read_single_value(c)) return false;
+  if (!constant && !Read_single_value(c)) return false;
   sign = Join_sign_to_constant(c, sign);
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
@@ -684,15 +697,17 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
     Emit_call(c, r.char_from_register);
     return true;
   }
-  char sign = Skip_sign_prefix(c);
-  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+  const bool constant = Unsigned_constant_expression(c);
+  if (constant && c.expr.expression_failed) return false;
+  char sign = constant ? ' ' : Skip_sign_prefix(c);
+  if (!constant && (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(')) {
     Compile_expression_to(c, stByte, r.char_register, 0);
     if (sign == '-') Integer_negate_BT_to_BT(c, r.char_register, r.char_register);
     if (sign == '~') Integer_complement_BT_to_BT(c, r.char_register, r.char_register);
     Emit_call(c, r.char_from_register);
     return true;
   }
-  if (!Read_single_value(c)) return false;
+  if (!constant && !Read_single_value(c)) return false;
   Warn_byte_constant(c, sign);
   sign = Join_sign_to_constant(c, sign);
   const std::string v = c.operand.operand_text;

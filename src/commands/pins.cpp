@@ -141,14 +141,17 @@ void Compile_level(Compiler& c, bool high) {
   const char* routine = high ? "high@n" : "low@n";
   auto request = [&] { (high ? c.requests.need_high_n : c.requests.need_low_n) = 1; };
   if (Operand_missing(c)) return;
-  if (Count_expression_terms(c) > 1) {
+  // A constant expression is the pin it gives, as that number written (Read_pin).
+  if (Count_expression_terms(c) > 1 && c.expr.constant_expression != 1) {
     request();
     Compile_expression_to(c, stWreg, "WREG", 0);
     Call_pin_routine(c, routine);
     Check_end_of_command(c);
     return;
   }
-  const CommandValue p = Read_pin(c, true);
+  const bool constant = Read_constant_expression_value(c);
+  if (constant && c.expr.expression_failed) return;
+  const CommandValue p = constant ? Command_value_of_operand(c) : Read_pin(c, true);
   if (!p.ok) return;
   auto port_bit = [&](const std::string& port, std::uint8_t bit) {
     Load_constant_to_bit(c, level, port, bit);

@@ -142,9 +142,9 @@ bool Value_in_range(Compiler& c, const Value& v, std::uint32_t limit) {
 // constant above `limit`, which the parameter would take modulo its width, or cannot be
 // evaluated.
 bool Expression_out_of_range(Compiler& c, std::uint32_t limit) {
-  std::optional<std::uint32_t> value;
+  std::optional<std::int64_t> value;
   if (!Peek_constant_expression(c, value)) return true;
-  if (!value || *value <= limit) return false;
+  if (!value || (*value >= 0 && *value <= limit)) return false;
   Report_out_of_range(c, std::to_string(*value), limit);
   return true;
 }

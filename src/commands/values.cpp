@@ -12,8 +12,12 @@
 #include "expressions/reader.h"
 
 CommandValue Read_command_value(Compiler& c) {
+  if (!Read_single_value(c)) return CommandValue{};
+  return Command_value_of_operand(c);
+}
+
+CommandValue Command_value_of_operand(Compiler& c) {
   CommandValue v;
-  if (!Read_single_value(c)) return v;
   v.text = c.operand.operand_text;
   v.type = c.operand.operand_type;
   v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);

@@ -2,6 +2,9 @@
 // port's direction. Each declaration goes to one of the declarers of the symbol table.
 #include "core/declarations.h"
 
+#include "commands/commands.h"
+#include "core/register_space.h"
+
 #include "core/device.h"
 #include "core/emitter.h"
 #include "core/keywords.h"
@@ -35,17 +38,13 @@ bool Resolve_reported(Compiler& c, const std::string& text) {
   return Runs_without_report(c, [&] { Resolve_operand(c, 1, text); });
 }
 
-// The constant expression at the scan position becomes the constant `name`.
-// One declared negative (-40, 100 - 140, an alias of one) keeps its sign: wherever it is read
-// it is the number written.
+// The constant expression at the scan position becomes the constant `name`, its exact value:
+// one declared negative (-40, 100 - 140, an alias of one) keeps its sign, one of 2^31 or more
+// (an alias of 4294967295 too) its size.
 void Declare_constant_expression(Compiler& c, std::string& name) {
-  const std::int32_t start = c.scan.line_pos;
-  std::uint32_t value = Evaluate_constant_expression(c);
+  const std::int64_t value = Evaluate_constant_expression(c);
   if (c.expr.expression_failed) return;
-  const std::string written = Written_span(c, start, c.scan.line_pos - 1);
-  const std::string text = Negative_constant(value, written) ? std::to_string(static_cast<std::int32_t>(value))
-                                                              : std::to_string(value);
-  Declare_constant(c, name, text);   // steps back over the look-ahead itself
+  Declare_constant(c, name, std::to_string(value));   // steps back over the look-ahead itself
 }
 
 void Consume_char(Compiler& c) { c.scan.line_pos += 1; }
@@ -478,6 +477,15 @@ void Compile_define(Compiler& c) {
   const std::int32_t type = c.operand.operand_type;
   const std::int32_t bit = c.operand.operand_bit;
   const std::string text = c.operand.operand_text;
+  if (type == stConstant) {
+    // A pin number, checked as HIGH checks it: -241 is no pin.
+    CommandValue pin;
+    pin.text = text;
+    pin.type = type;
+    pin.negative = Operand_written_negative(c);
+    pin.written = pin.negative ? Constant_shown(c) : Written_operand_text(c);
+    if (!Constant_pin_in_range(c, pin)) return;
+  }
   if (Peek_nonblank_char(c) == '=') Consume_char(c);
   if (!Read_define_operand(c)) return;
   if (c.operand.operand_type != stConstant) {
@@ -505,11 +513,7 @@ void Compile_define(Compiler& c) {
       break;
     case stConstant: {
       // Pins 0 to 7 are the bits of PORTLO's port, 8 to 15 those of PORTHI's.
-      const std::uint32_t pin = Decimal_text_value(text);
-      if (pin > 15) {
-        Report_error(c, ecText, "Pin number out of range. Only 0 to 15 allowed");
-        return;
-      }
+      const std::uint32_t pin = Decimal_text_value(text);   // 0 to 15, checked above
       const std::string& port = pin >= 8 ? c.device.porthi_name : c.device.portlo_name;
       Set_direction_bit(c, value, port, static_cast<std::int32_t>(pin & 7));
       break;

@@ -114,10 +114,12 @@ void Compile_config(Compiler& c) {
 // data EEPROM image, where DE lines may go).
 void Compile_org(Compiler& c) {
   const std::int32_t start = c.scan.line_pos;
-  const std::uint32_t address = Evaluate_constant_expression(c);
+  const std::int64_t value = Evaluate_constant_expression(c);
   if (c.scan.line_pos > 0) c.scan.line_pos -= 1;   // the evaluator reads one character ahead
   const std::string written = Written_span(c, start, c.scan.line_pos);
   if (c.expr.expression_failed || Check_end_of_command(c)) return;
+  // A negative address is refused as one past the memory (its 32-bit pattern is).
+  const auto address = static_cast<std::uint32_t>(value);
   const auto& dev = c.device;
   const std::uint32_t words = static_cast<std::uint32_t>(std::max(dev.program_memory_words, 0));
   const std::uint32_t limit = dev.core_type == 18 ? 2 * words : words;   // 16-bit cores count bytes
@@ -128,8 +130,7 @@ void Compile_org(Compiler& c) {
            within(static_cast<std::uint32_t>(dev.eeprom_data_origin), static_cast<std::uint32_t>(std::max(dev.eeprom_size, 0)));
   }
   if (!fits) {
-    const std::string shown = Constant_shown(address, written);
-    Report_error(c, ecText, "ORG address " + shown + " lies outside the program memory of the " +
+    Report_error(c, ecText, "ORG address " + Constant_shown(value, written) + " lies outside the program memory of the " +
                                 dev.device_name + " (0 to " + std::to_string(static_cast<std::int64_t>(limit) - 1) + ")");
     return;
   }

@@ -164,10 +164,6 @@ std::string Shown_with_value(const std::string& written, std::int64_t value) {
   return written == number || written == "(" + number + ")" ? written : written + " = " + number;
 }
 
-// A 32-bit value as the signed number it is: a constant declared negative, or an expression
-// that gives one, holds its value in 32 bits.
-std::int64_t Signed_32(std::uint32_t value) { return static_cast<std::int32_t>(value); }
-
 // False, after an error at the line, when the literal does not fit the instruction's byte: the
 // assembler would keep its low bits without a word.
 bool Literal_fits(Compiler& c, const std::string& written, std::int64_t value) {
@@ -196,8 +192,7 @@ bool Immediate_literal_fits(Compiler& c, const ImmediateOperand& operand) {
     return !value || Literal_fits(c, operand.written, *value);
   }
   if (!operand.prefix.empty()) return true;
-  const std::int64_t value = Signed_32(operand.value);
-  return Literal_fits(c, operand.written, operand.sign == '-' ? -value : value);
+  return Literal_fits(c, operand.written, operand.sign == '-' ? -operand.value : operand.value);
 }
 
 // The text after the first ',' outside parentheses, or "" when there is none.
@@ -260,27 +255,26 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
   if (operand.prefix.empty()) {
     // The number the sign and the value stand for: a constant declared -1 is -1, and so is
     // -K with K = 1; -0 is 0.
-    const std::int64_t value = Signed_32(operand.value);
-    s.token = std::to_string(operand.sign == '-' ? -value : value);
+    s.token = std::to_string(operand.sign == '-' ? -operand.value : operand.value);
   } else {
-    s.token = (operand.sign != 0 ? std::string(1, operand.sign) : "") + operand.prefix + std::to_string(operand.value);
+    // HIGH and LOW take a byte of the value's 32 bits.
+    s.token = (operand.sign != 0 ? std::string(1, operand.sign) : "") + operand.prefix +
+              std::to_string(static_cast<std::uint32_t>(operand.value));
   }
   return operand;
 }
 
 bool Immediate_register_fits(Compiler& c, const ImmediateOperand& operand) {
   if (operand.verbatim) return operand.readable && Assembler_register_fits(c, c.scan.token);
-  // A value in 32 bits is the signed number it stands for (a constant declared as -1).
-  std::int64_t address = operand.prefix.empty() ? Signed_32(operand.value) : std::int64_t{operand.value};
+  std::int64_t address = operand.value;
   if (operand.prefix == "HIGH ") address = (address >> 8) & 255;
   if (operand.prefix == "LOW ") address &= 255;
   if (operand.sign == '-') address = -address;
-  // Shown with its sign and HIGH or LOW ("+600", "-32" for -B, "LOW 200"); a value declared
-  // negative as written, or as the negative number it is.
+  // Shown with its sign and HIGH or LOW ("+600", "-32" for -B, "LOW 200"), the value as the
+  // number it is (4294967295, -1 for a constant declared -1); one negative with a '-' before it
+  // as written.
   std::string shown = (operand.sign != 0 ? std::string(1, operand.sign) : "") + operand.prefix + std::to_string(operand.value);
-  if (operand.prefix.empty() && operand.value > 0x7FFFFFFFu) {
-    shown = operand.sign == '-' ? operand.written : std::to_string(Signed_32(operand.value));
-  }
+  if (operand.prefix.empty() && operand.value < 0 && operand.sign == '-') shown = operand.written;
   return Register_address_fits(c, address, shown);
 }
 

@@ -19,7 +19,7 @@ struct ImmediateOperand {
   bool readable = true;   // false after a report on a number in a verbatim operand
   char sign = 0;       // '-', '+' or none
   std::string prefix;  // "HIGH " or "LOW "
-  std::uint32_t value = 0;
+  std::int64_t value = 0;   // the expression's exact value
   std::string written;   // as written, from its sign to the statement's end
 };
 

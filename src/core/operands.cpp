@@ -19,9 +19,7 @@ namespace {
 
 constexpr std::uint64_t kMax32 = 0xFFFFFFFFull;
 
-void Too_large(Compiler& c, const std::string& text) {
-  Report_error(c, ecText, "Number '" + text + "' too large. Only 32-bit values allowed");
-}
+void Too_large(Compiler& c, const std::string& text) { Report_number_too_large(c, text); }
 
 bool Is_hex_digit(char ch) {
   return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f');
@@ -143,16 +141,6 @@ void Apply_bit_number(Compiler& c, const std::string& bit_text) {
   op.operand_bit = static_cast<std::int32_t>(n);
 }
 
-// '~' before a value: a negative one gives its 32-bit complement (~-40 is 39); a positive one
-// the complement in the width it is written in: a byte below 256, a word below 65536, else the
-// 32-bit one as a signed value.
-std::int64_t Complement_value(std::int64_t k) {
-  if (k < 0) return -k - 1;
-  if (k < 256) return 255 - k;
-  if (k < 65536) return 65535 - k;
-  return static_cast<std::int32_t>(~static_cast<std::uint32_t>(k));
-}
-
 void Set_constant(Compiler& c, std::int64_t value) {
   c.operand.constant_value = value;
   c.operand.operand_text = Constant_value_text(value);
@@ -160,9 +148,15 @@ void Set_constant(Compiler& c, std::int64_t value) {
 
 }  // namespace
 
+void Report_number_too_large(Compiler& c, const std::string& written) {
+  Report_error(c, ecText, "Number '" + written + "' too large. Only 32-bit values allowed");
+}
+
+bool Constant_fits_32(std::int64_t value) { return value >= -(std::int64_t{1} << 31) && value <= 0xFFFFFFFFll; }
+
 std::int64_t Signed_constant_value(char sign, std::int64_t value) {
   if (sign == '-') return -value;
-  if (sign == '~') return Complement_value(value);
+  if (sign == '~') return -value - 1;
   return value;
 }
 
@@ -182,12 +176,9 @@ std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits) {
 }
 
 SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value) {
-  if (value == 0 && sign == '-') return {' ', 0};   // minus zero is zero
-  if (value >= 0) return {sign, static_cast<std::uint64_t>(value)};
-  const auto magnitude = static_cast<std::uint64_t>(-value);
-  if (sign == '-') return {' ', magnitude};
-  if (sign == '~') return {' ', magnitude - 1};
-  return {'-', magnitude};
+  const std::int64_t v = Signed_constant_value(sign, value);
+  if (v >= 0) return {' ', static_cast<std::uint64_t>(v)};
+  return {'-', static_cast<std::uint64_t>(-v)};
 }
 
 char Join_sign_to_constant(Compiler& c, char sign) {
@@ -224,14 +215,17 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     if (report == 1) Report_not_supported(c, std::string("a '") + sign + "' with no number or name after it");
     return;
   }
-  // A second sign ("--40", "~-KP"): the inner value takes the outer sign as a number would.
-  // A '-' before a complement is the value plus one ("-~40" is 41), as in 32 bits.
+  // A second sign ("--40", "~-KP", "-~40"): the inner value takes the outer sign as a number
+  // would, so "-~40" is 41.
   if (sign != 0 && (copy[0] == '-' || copy[0] == '~')) {
-    const bool minus_complement = sign == '-' && copy[0] == '~' && copy.size() > 1;
-    Resolve_operand(c, report, minus_complement ? copy.substr(1) : copy);
+    Resolve_operand(c, report, copy);
     op.operand_written = text;
     if (op.operand_type == stConstant) {
-      Set_constant(c, minus_complement ? op.constant_value + 1 : Signed_constant_value(sign, op.constant_value));
+      Set_constant(c, Signed_constant_value(sign, op.constant_value));
+      if (!Constant_fits_32(op.constant_value)) {
+        Too_large(c, text);
+        Set_constant(c, 0);
+      }
     }
     return;
   }
@@ -282,6 +276,10 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     if (sign == '-' && !Check_negative_literal(c, v, base)) v = 0;
     op.operand_type = stConstant;
     Set_constant(c, Signed_constant_value(sign, v));
+    if (!Constant_fits_32(op.constant_value)) {   // ~4294967295 is -4294967296
+      Too_large(c, text);
+      Set_constant(c, 0);
+    }
   } else if (Is_name_start_char(first)) {
     std::string name = base;
     if (Find_variable(c, report, name) == 0) return;
@@ -289,6 +287,10 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     // '-', and takes a sign as that number would.
     if (op.operand_type == stConstant && dot == std::string::npos) {
       Set_constant(c, Signed_constant_value(sign, Named_constant_value(op.operand_text)));
+      if (!Constant_fits_32(op.constant_value)) {   // ~K with K = 4294967295
+        Too_large(c, text);
+        Set_constant(c, 0);
+      }
     }
   } else {
     // Neither a number nor a name ("#5"): where a statement reads its operand (report 1) the

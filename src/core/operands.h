@@ -17,9 +17,12 @@ void Load_label_address_to_word(Compiler& c, const std::string& label, const std
 void Load_label_address_to_dword(Compiler& c, const std::string& label, const std::string& name);
 void Load_label_address_to_bit(Compiler& c, const std::string& label, const std::string& name, std::uint8_t bit);
 char Skip_sign_prefix(Compiler& c);
-// A constant's value with a sign written before it: '-' negates it; '~' gives the complement,
-// of a positive value in the width it is written in (~40 is 215, ~300 is 65235), of a negative
-// one in 32 bits (~-40 is 39).
+// A number, written or computed, past 32 bits: an error at the line naming it as written.
+void Report_number_too_large(Compiler& c, const std::string& written);
+// A constant takes 32 bits: -2147483648 to 4294967295.
+bool Constant_fits_32(std::int64_t value);
+// A constant's value with a sign written before it: '-' negates it; '~' is minus the value less
+// one (~40 is -41, ~-40 is 39, so -~40 is 41).
 std::int64_t Signed_constant_value(char sign, std::int64_t value);
 // A constant's value as the sign rule writes it: a negative one as its two's complement in the
 // width of its magnitude (-40 is "216", -300 "65236"), past 16 bits as a signed number.
@@ -30,8 +33,8 @@ std::string Constant_value_text(std::int64_t value);
 // in 32 bits.
 std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits);
 // A constant of the given value with a sign (' ', '-' or '~') written before it, as the sign
-// and the magnitude of the number that stands for it: a constant declared -40 is '-' 40, and
-// with a '-' before it ' ' 40, with a '~' ' ' 39; a positive one keeps the sign written.
+// (' ' or '-') and the magnitude of the number it stands for: a constant declared -40 is '-' 40,
+// with a '-' before it ' ' 40, with a '~' ' ' 39; 5 with a '~' before it is '-' 6.
 struct SignedMagnitude {
   char sign = ' ';
   std::uint64_t magnitude = 0;
@@ -39,7 +42,7 @@ struct SignedMagnitude {
 SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value);
 // A sign read apart from the operand just resolved (RSOUT -K, B = -K, IF B = -K), joined with
 // it when it is a constant: operand_text becomes the magnitude of the number they stand for
-// and that number's sign (' ', '-' or '~') is returned. Any other operand keeps the sign.
+// and that number's sign (' ' or '-') is returned. Any other operand keeps the sign.
 char Join_sign_to_constant(Compiler& c, char sign);
 // The value of a named constant's text: one declared negative (SYMBOL KN = -40) is the number
 // written (-40); any other is unsigned, 32 bits.

@@ -8,6 +8,7 @@
 #include "core/operands.h"
 #include "core/reports.h"
 #include "core/scanner.h"
+#include "expressions/expressions.h"
 #include "expressions/reader.h"
 
 namespace {
@@ -278,6 +279,31 @@ bool Read_operand_token(Compiler& c) {
     return false;
   }
   return !Sign_stands_alone(c);
+}
+
+bool Read_constant_expression_value(Compiler& c) {
+  // An operand begins with a name, a number or '(', after one sign at most: "--40" and "-+40"
+  // are left to the operand reader, which names them.
+  std::int32_t start = c.scan.line_pos;
+  while (Is_blank_char(Char_at(c.scan.line_text, start))) ++start;
+  const std::string& line = c.scan.line_text;
+  const bool sign = Char_at(line, start) == '-' || Char_at(line, start) == '~';
+  const char ch = Char_at(line, sign ? start + 1 : start);
+  const bool parenthesised = !sign && ch == '(';   // "-(K)" is refused as written
+  if (!Is_name_start_char(ch) && !Is_number_start_char(ch) && !parenthesised) return false;
+  const std::int32_t terms = Count_expression_terms(c);
+  if ((terms <= 1 && !parenthesised) || c.expr.constant_expression != 1) return false;
+  const std::int64_t value = Evaluate_constant_expression(c);
+  if (c.scan.line_pos > 0) c.scan.line_pos -= 1;   // the evaluator reads one character ahead
+  auto& op = c.operand;
+  op.operand_type = c.expr.expression_failed ? -1 : stConstant;
+  op.operand_bit = 0;
+  op.constant_value = value;
+  op.operand_text = Constant_value_text(value);
+  // Named as the number it is: "100 - 140" is -40.
+  op.operand_written = std::to_string(value);
+  c.scan.token = Written_span(c, start, c.scan.line_pos);
+  return true;
 }
 
 bool Read_single_value(Compiler& c) {

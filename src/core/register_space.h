@@ -48,6 +48,11 @@ bool Sign_stands_alone(Compiler& c);
 // Reads the operand at the scan position into the scanner's token: false after a report when
 // there is none (a syntax error) or it is a sign alone (Sign_stands_alone).
 bool Read_operand_token(Compiler& c);
+// A constant expression at the scan position ("40 + 0", "(-40)") read as one constant operand:
+// c.operand holds its exact value, as a number written would. False, with the scan position
+// unmoved, when no constant expression of two terms or more stands there; true, the scan
+// position past it, else (c.expr.expression_failed after a report).
+bool Read_constant_expression_value(Compiler& c);
 // Reads the operand at the scan position and resolves it as a statement's single value: an
 // empty one is a syntax error, an unknown one is reported, and a name takes no sign
 // (Value_name_unsigned). False after a report; c.operand holds it, as written in

@@ -155,11 +155,15 @@ char Peek_nonblank_char(Compiler& c) {
 
 bool Read_char_literal(Compiler& c) {
   auto& s = c.scan;
-  if (Char_at(s.line_text, s.line_pos) != '"') return false;
-  auto code = static_cast<signed char>(Char_at(s.line_original, s.line_pos + 1));
-  s.token = std::to_string(static_cast<int>(code));
+  // A sign before the literal ('-"("') stays with its code, as before a number.
+  const char first = Char_at(s.line_text, s.line_pos);
+  const bool signed_literal = (first == '-' || first == '~') && Char_at(s.line_text, s.line_pos + 1) == '"';
+  if (first != '"' && !signed_literal) return false;
+  const std::int32_t quote = signed_literal ? s.line_pos + 1 : s.line_pos;
+  auto code = static_cast<signed char>(Char_at(s.line_original, quote + 1));
+  s.token = (signed_literal ? std::string(1, first) : std::string()) + std::to_string(static_cast<int>(code));
   // Quote, character, closing quote; a constant cut off by the line end stops there.
-  s.line_pos = std::min(s.line_pos + 3, std::max(s.line_length, s.line_pos));
+  s.line_pos = std::min(quote + 3, std::max(s.line_length, s.line_pos));
   Peek_nonblank_char(c);
   return true;
 }

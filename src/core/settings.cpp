@@ -35,7 +35,7 @@ bool Is_port_name(const std::string& name) {
 
 // A constant expression; the scan position ends on the character after it. `written`, when
 // given, receives the expression as the source wrote it.
-bool Read_constant(Compiler& c, std::uint32_t& value, std::string* written = nullptr) {
+bool Read_constant(Compiler& c, std::int64_t& value, std::string* written = nullptr) {
   const std::int32_t start = c.scan.line_pos;
   value = Evaluate_constant_expression(c);
   if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
@@ -43,16 +43,26 @@ bool Read_constant(Compiler& c, std::uint32_t& value, std::string* written = nul
   return c.expr.expression_failed == 0;
 }
 
+// As above, a value of 32 bits: a negative one is its two's complement.
+bool Read_constant(Compiler& c, std::uint32_t& value, std::string* written = nullptr) {
+  std::int64_t exact = 0;
+  const bool read = Read_constant(c, exact, written);
+  value = static_cast<std::uint32_t>(exact);
+  return read;
+}
+
 // A constant for a setting that the generated code divides by, or counts with: any value
 // the source can write but 0 and a negative one, which is named as written.
 bool Read_positive(Compiler& c, const std::string& key, std::uint32_t& value) {
+  std::int64_t exact = 0;
   std::string written;
-  if (!Read_constant(c, value, &written)) return false;
-  if (value == 0 || Negative_constant(value, written)) {
-    const std::string shown = value == 0 ? "" : ", not " + Constant_shown(value, written);
+  if (!Read_constant(c, exact, &written)) return false;
+  if (exact <= 0) {
+    const std::string shown = exact == 0 ? "" : ", not " + Constant_shown(exact, written);
     Report_error(c, ecText, key + " must be greater than 0" + shown);
     return false;
   }
+  value = static_cast<std::uint32_t>(exact);
   return true;
 }
 
@@ -102,13 +112,14 @@ void Apply_xtal(Compiler& c, const std::string&) {
     Report_error(c, ecText, "XTAL takes a whole number of MHz, not " + fraction);
     return;
   }
-  std::uint32_t xtal = 0;
+  std::int64_t exact = 0;
   std::string written;
-  if (!Read_constant(c, xtal, &written)) return;
-  if (Negative_constant(xtal, written)) {
-    Report_error(c, ecText, "XTAL must be greater than 0, not " + Constant_shown(xtal, written));
+  if (!Read_constant(c, exact, &written)) return;
+  if (exact < 0) {
+    Report_error(c, ecText, "XTAL must be greater than 0, not " + Constant_shown(exact, written));
     return;
   }
+  const auto xtal = static_cast<std::uint32_t>(exact);
   const std::string refusal = Crystal_refusal(c, xtal);
   if (!refusal.empty()) {
     Report_error(c, ecText, refusal);

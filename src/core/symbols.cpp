@@ -222,15 +222,13 @@ void Declare_ram_variable(Compiler& c, std::string& name, std::int32_t type) {
   op.operand_text = name;
   if (at_address) {
     const std::int32_t start = c.scan.line_pos;
-    const std::uint32_t address = Evaluate_constant_expression(c);
+    const std::int64_t address = Evaluate_constant_expression(c);
     if (c.scan.line_pos > 0) c.scan.line_pos -= 1;
     if (c.expr.expression_failed) return;
-    // A negative address (AT -1) is named as written.
-    const std::string written = Written_span(c, start, c.scan.line_pos);
-    const bool negative = Negative_constant(address, written);
-    const std::string shown = Constant_shown(address, written);
-    const std::int64_t last = static_cast<std::int64_t>(address) + (type == stWord ? 1 : 0);
-    if (negative || last > Last_ram_address(c)) {
+    // AT -K as written, AT KC with KC = 4294967295 as that number.
+    const std::string shown = Constant_shown(address, Written_span(c, start, c.scan.line_pos));
+    const std::int64_t last = address + (type == stWord ? 1 : 0);
+    if (address < 0 || last > Last_ram_address(c)) {
       const std::string what = type == stWord ? "AT address " + shown + " (a WORD, two bytes)" : "AT address " + shown;
       Report_error(c, ecText, what + " is outside the RAM of the " + c.device.device_name + " (0 to " +
                                   std::to_string(Last_ram_address(c)) + ")");

@@ -56,6 +56,35 @@ void Sign_destination_in_place(Compiler& c, char sign, const Destination& d) {
 
 void Unsupported(Compiler& c) { Report_error(c, ecText, "Unrecognised, or Unsupported Expression type"); }
 
+}  // namespace
+
+void Assign_constant(Compiler& c, std::int64_t value, std::int32_t type, const std::string& d, std::uint8_t bit) {
+  const SignedMagnitude k = Sign_and_magnitude(' ', value);
+  const std::string m = std::to_string(k.magnitude);
+  const bool negative = k.sign == '-';
+  switch (type) {
+    case stByte:
+      if (negative) return Integer_negate_NM_to_BT(c, m, d);
+      Warn_constant_overflow(c, value, stByte);
+      return Load_constant_to_byte(c, m, d);
+    case stWord:
+      if (negative) return Integer_negate_NM_to_WD(c, m, d);
+      Warn_constant_overflow(c, value, stWord);
+      return Load_constant_to_word(c, m, d);
+    case stDword:
+      return negative ? Integer_negate_NM_to_DW(c, m, d) : Load_constant_to_dword(c, m, d);
+    case stBit:
+      // The truth of the byte the value gives: -2 sets the bit as 254 does.
+      return Load_constant_to_bit(c, std::to_string(static_cast<std::uint32_t>(value)), d, bit);
+    case stWreg:
+      return Load_constant_to_w(c, std::to_string(static_cast<std::uint32_t>(value) & 255u));
+    default:
+      return Unsupported(c);
+  }
+}
+
+namespace {
+
 // d := s, -s or ~s for a BYTE destination.
 void Assign_to_byte(Compiler& c, char sign, const Source& s, const Destination& d) {
   const bool neg = sign == '-', com = sign == '~';
@@ -76,11 +105,6 @@ void Assign_to_byte(Compiler& c, char sign, const Source& s, const Destination& 
       neg ? Integer_negate_BI_to_BT(c, s.text, s.bit, d.name)
           : com ? Integer_complement_BI_to_BT(c, s.text, s.bit, d.name) : Copy_bit_to_byte(c, s.text, s.bit, d.name);
       return;
-    case stConstant:
-      if (neg) return Integer_negate_NM_to_BT(c, s.text, d.name);
-      if (com) return Integer_complement_NM_to_BT(c, s.text, d.name);
-      Warn_constant_overflow(c, Parse_number_literal(c, s.text), stByte);
-      return Load_constant_to_byte(c, s.text, d.name);
     default:
       return Unsupported(c);
   }
@@ -105,11 +129,6 @@ void Assign_to_word(Compiler& c, char sign, const Source& s, const Destination& 
       neg ? Integer_negate_BI_to_WD(c, s.text, s.bit, d.name)
           : com ? Integer_complement_BI_to_WD(c, s.text, s.bit, d.name) : Copy_bit_to_word(c, s.text, s.bit, d.name);
       return;
-    case stConstant:
-      if (neg) return Integer_negate_NM_to_WD(c, s.text, d.name);
-      if (com) return Integer_complement_NM_to_WD(c, s.text, d.name);
-      Warn_constant_overflow(c, Parse_number_literal(c, s.text), stWord);
-      return Load_constant_to_word(c, s.text, d.name);
     default:
       return Unsupported(c);
   }
@@ -133,10 +152,6 @@ void Assign_to_dword(Compiler& c, char sign, const Source& s, const Destination&
     case stBit:
       neg ? Integer_negate_BI_to_DW(c, s.text, s.bit, d.name)
           : com ? Integer_complement_BI_to_DW(c, s.text, s.bit, d.name) : Copy_bit_to_dword(c, s.text, s.bit, d.name);
-      return;
-    case stConstant:
-      neg ? Integer_negate_NM_to_DW(c, s.text, d.name)
-          : com ? Integer_complement_NM_to_DW(c, s.text, d.name) : Load_constant_to_dword(c, s.text, d.name);
       return;
     default:
       return Unsupported(c);
@@ -162,10 +177,6 @@ void Assign_to_bit(Compiler& c, char sign, const Source& s, const Destination& d
       neg ? Integer_negate_BI_to_BI(c, s.text, s.bit, d.name, d.bit)
           : com ? Integer_complement_BI_to_BI(c, s.text, s.bit, d.name, d.bit)
                 : Copy_bit_to_bit(c, s.text, s.bit, d.name, d.bit);
-      return;
-    case stConstant:
-      neg ? Integer_negate_NM_to_BI(c, s.text, d.name, d.bit)
-          : com ? Integer_complement_NM_to_BI(c, s.text, d.name, d.bit) : Load_constant_to_bit(c, s.text, d.name, d.bit);
       return;
     default:
       return Unsupported(c);
@@ -197,6 +208,12 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
   sign = Join_sign_to_constant(c, sign);
   const Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
   if (s.type == stConstant && sign == '-' && !Check_negative_literal(c, Decimal_text_value(s.text), token)) return;
+  if (s.type == stConstant && d.type != stFloat) {
+    const std::int64_t magnitude = Decimal_text_value(s.text);
+    Assign_constant(c, sign == '-' ? -magnitude : magnitude, d.type, d.name, d.bit);
+    Peek_nonblank_char(c);
+    return;
+  }
   if (s.type == stByteArray || s.type == stWordArray) {
     Report_not_supported(c, "An ARRAY element as the value of an assignment");
     return;

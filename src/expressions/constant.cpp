@@ -1,10 +1,13 @@
 // The constant-expression evaluator: the value, at compile time, of an expression whose
-// operands are numbers, constant symbols and the addresses of variables. Values are
-// unsigned 32 bits and every operation wraps modulo 2^32.
+// operands are numbers, constant symbols and the addresses of variables. Every value is an
+// exact integer, with the arithmetic of a constant operand (Signed_constant_value: ~x is
+// -x - 1); one that needs more than 32 bits (-2147483648 to 4294967295) is an error, as a
+// number written past 32 bits is.
 #include <vector>
 
 #include "core/reports.h"
 #include "core/operands.h"
+#include "core/scanner.h"
 #include "core/symbols.h"
 #include "expressions/expressions.h"
 #include "expressions/grammar.h"
@@ -14,17 +17,19 @@ namespace {
 class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
  public:
   explicit Constant_evaluator(Compiler& c) : Expression_grammar(c) {}
-  std::uint32_t value = 0;
+  std::int64_t value = 0;
+  // An operation's value needed more than 32 bits.
+  bool too_large = false;
 
   void Before_operator() { pending_.push_back(value); }
 
   void After_operator(TOperator op) {
-    std::uint32_t left = pending_.back();
+    const std::int64_t left = pending_.back();
     pending_.pop_back();
-    value = Fold(op, left, value);
+    value = Checked(Fold(op, left, value));
   }
 
-  void On_parenthesised(char sign) { value = Signed(sign, value); }
+  void On_parenthesised(char sign) { value = Checked(Signed_constant_value(sign, value)); }
 
   void On_number(char sign) {
     if (c_.expr.expression_failed) return;
@@ -32,16 +37,16 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
       value = Refuse("Value Expected");
       return;
     }
-    value = Signed(sign, Decimal_text_value(c_.operand.number_text));
+    value = Checked(Signed_constant_value(sign, c_.operand.constant_value));
   }
 
   void On_name(char sign) {
     const std::string name = c_.scan.token;
-    std::uint32_t v = 0;
+    std::int64_t v = 0;
     bool clean = Runs_without_report(c_, [&] {
       Resolve_operand(c_, 1, name);
       if (c_.operand.operand_type == stConstant) {
-        v = static_cast<std::uint32_t>(c_.operand.constant_value);
+        v = c_.operand.constant_value;
       } else if (c_.operand.operand_type == stLabel) {
         // A label's address is the assembler's to know, not the compiler's.
         Report_error(c_, ecText, "Label '" + name + "' cannot be used in a constant expression");
@@ -55,28 +60,39 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
       Abandon_expression(c_);
       v = 0;
     }
-    value = Signed(sign, v);
+    value = Checked(Signed_constant_value(sign, v));
   }
 
  private:
-  std::vector<std::uint32_t> pending_;
+  std::vector<std::int64_t> pending_;
 
-  static std::uint32_t Signed(char sign, std::uint32_t v) {
-    if (sign == '-') return 0u - v;
-    if (sign == '~') return ~v;
-    return v;
+  std::int64_t Checked(std::int64_t v) {
+    if (Constant_fits_32(v)) return v;
+    too_large = true;
+    return 0;
   }
 
-  std::uint32_t Refuse(const std::string& message) {
+  std::int64_t Refuse(const std::string& message) {
     Report_error(c_, ecText, message);
     Abandon_expression(c_);
     return 0;
   }
 
-  std::uint32_t Fold(TOperator op, std::uint32_t a, std::uint32_t b) {
+  std::int64_t Product(std::int64_t a, std::int64_t b) {
+    std::int64_t p = 0;
+    if (__builtin_mul_overflow(a, b, &p)) {
+      too_large = true;
+      return 0;
+    }
+    return p;
+  }
+
+  std::int64_t Fold(TOperator op, std::int64_t a, std::int64_t b) {
+    // A shift counts modulo 32; >> halves towards minus infinity, as on the number written.
+    const int count = static_cast<int>(static_cast<std::uint64_t>(b) & 31u);
     switch (op) {
-      case opShiftLeft: return a << (b % 32);
-      case opShiftRight: return a >> (b % 32);
+      case opShiftLeft: return Product(a, std::int64_t{1} << count);
+      case opShiftRight: return a >> count;
       case opAdd: return a + b;
       case opSubtract: return a - b;
       case opXor: return a ^ b;
@@ -86,9 +102,9 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
       case opDig: return Refuse("Unnecessary DIG expression of two constant values");
       case opRev: return Refuse("Unnecessary REV expression of two constant values");
       case opAnd: return a & b;
-      case opMultiply: return a * b;
-      case opMultiplyMiddle: return (a * b) >> 8;
-      case opMultiplyHigh: return (a * b) >> 16;
+      case opMultiply: return Product(a, b);
+      case opMultiplyMiddle: return Product(a, b) >> 8;
+      case opMultiplyHigh: return Product(a, b) >> 16;
       case opDivide: return b == 0 ? Refuse("Division by Zero error") : a / b;
       case opModulus: return b == 0 ? Refuse("Division by Zero error") : a % b;
     }
@@ -98,36 +114,34 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
 
 }  // namespace
 
-std::uint32_t Evaluate_constant_expression(Compiler& c) {
+std::int64_t Evaluate_constant_expression(Compiler& c) {
   Current_operand_keeper keeper(c);
   Constant_evaluator evaluator(c);
   c.expr.expression_failed = 0;
+  const std::int32_t start = c.scan.line_pos;
   Next_char(c);
   Skip_blanks(c);
   evaluator.Walk_expression();
+  if (evaluator.too_large && c.expr.expression_failed == 0) {
+    Report_number_too_large(c, Written_span(c, start, c.scan.line_pos - 1));
+    Abandon_expression(c);
+    return 0;
+  }
   return evaluator.value;
 }
 
-namespace {
-
-bool Written_with_sign(const std::string& written) { return written.find_first_of("-~") != std::string::npos; }
-
-}  // namespace
-
-bool Negative_constant(std::uint32_t value, const std::string& written) {
-  return value >= 0x80000000u && (Written_with_sign(written) || Is_name_start_char(Char_at(written, 0)));
+std::string Constant_shown(std::int64_t value, const std::string& written) {
+  // "-K", "~$10": a sign and one name or number, shown as written.
+  const bool signed_operand = written.size() > 1 && (written[0] == '-' || written[0] == '~') &&
+                              written.find_first_of(" \t+-*/&|^<>()~", 1) == std::string::npos;
+  return value < 0 && signed_operand ? written : std::to_string(value);
 }
 
-std::string Constant_shown(std::uint32_t value, const std::string& written) {
-  if (!Negative_constant(value, written)) return std::to_string(value);
-  return Written_with_sign(written) ? written : std::to_string(static_cast<std::int32_t>(value));
-}
-
-bool Peek_constant_expression(Compiler& c, std::optional<std::uint32_t>& value) {
+bool Peek_constant_expression(Compiler& c, std::optional<std::int64_t>& value) {
   value.reset();
   if (c.expr.constant_expression != 1) return true;
   const std::int32_t start = c.scan.line_pos;
-  const std::uint32_t folded = Evaluate_constant_expression(c);
+  const std::int64_t folded = Evaluate_constant_expression(c);
   if (c.expr.expression_failed) return false;
   c.scan.line_pos = start;
   value = folded;

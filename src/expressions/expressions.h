@@ -13,23 +13,20 @@ void Compile_let(Compiler& c);
 // meant; a negative one takes the sign rule and is not warned, as B = -300 is not.
 void Warn_constant_overflow(Compiler& c, std::int64_t value, std::int32_t type);
 
-// Evaluates the constant expression at the scan position (blanks first). Reads one
-// character ahead: on return the first character after the expression (and its blanks) is
-// in c.expr.look_ahead_char and the scan position is one past it, so a caller that reads
-// on steps back by one. Errors (an unknown name, a division by zero ...) are reported; the
-// value is then of no use.
-std::uint32_t Evaluate_constant_expression(Compiler& c);
-// A constant expression whose 32-bit value has its top bit set is a negative one when it is
-// written with a sign (-1 leaves 4294967295) or is a named constant (declared as -1).
-bool Negative_constant(std::uint32_t value, const std::string& written);
-// The constant expression as a message names it: a negative one as written, a named constant
-// declared negative as its negative value, any other as its value.
-std::string Constant_shown(std::uint32_t value, const std::string& written);
+// Evaluates the constant expression at the scan position (blanks first) to its exact value.
+// Reads one character ahead: on return the first character after the expression (and its
+// blanks) is in c.expr.look_ahead_char and the scan position is one past it, so a caller that
+// reads on steps back by one. Errors (an unknown name, a division by zero, a value past 32
+// bits ...) are reported; the value is then of no use.
+std::int64_t Evaluate_constant_expression(Compiler& c);
+// A constant expression's value as a message names it: a negative one written as a sign and
+// one name or number ("-K") as written, any other as the number it is ("100 - 140" is -40).
+std::string Constant_shown(std::int64_t value, const std::string& written);
 // After Count_expression_terms: the value of the expression at the scan position when it is
 // constant (else `value` stays empty), so that a statement can check it against its range
 // before it compiles the expression. The scan position does not move. False after a report:
 // the constant expression cannot be evaluated.
-bool Peek_constant_expression(Compiler& c, std::optional<std::uint32_t>& value);
+bool Peek_constant_expression(Compiler& c, std::optional<std::int64_t>& value);
 // The number of terms (operators + 1) of the expression at the scan position, which does
 // not move. Sets c.expr: constant_expression (every operand a constant), expression_end (the
 // position of the first character after the expression and its blanks), expression_next
@@ -41,6 +38,10 @@ std::int32_t Count_expression_terms(Compiler& c);
 // another one (REP counts, function arguments): the scan position is left one past the
 // character that follows it, and the outer expression's operand records are kept.
 std::int32_t Count_nested_terms(Compiler& c);
+// destination := the constant `value` (BYTE, WORD, DWORD, BIT or W), compiled as the same
+// number written in decimal with its sign: a negative one through the sign rule, one past the
+// destination with the overflow warning, a BIT the truth of the value's byte.
+void Assign_constant(Compiler& c, std::int64_t value, std::int32_t type, const std::string& name, std::uint8_t bit);
 // Compiles the expression at the scan position into the destination.
 void Compile_expression_to(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit);
 

@@ -363,17 +363,16 @@ void Store_current_operand(Compiler& c) {
 
 // An expression of constants: its value loaded into the destination.
 void Load_constant_expression(Compiler& c, std::int32_t type, const std::string& name, std::int32_t bit) {
-  const std::uint32_t v = Evaluate_constant_expression(c);
-  const std::string low = std::to_string(v & 255u);
-  const std::string whole = std::to_string(static_cast<std::int32_t>(v));
+  const std::int64_t v = Evaluate_constant_expression(c);
+  if (c.expr.expression_failed) return;
   const auto b = static_cast<std::uint8_t>(bit & 0xFF);
   switch (type) {
-    case stByte: Load_constant_to_byte(c, low, name); break;
-    case stWord: Load_constant_to_word(c, whole, name); break;
-    case stDword: Load_constant_to_dword(c, whole, name); break;
-    case stBit: Load_constant_to_bit(c, low, name, b); break;
-    case stWreg: Load_constant_to_w(c, low); break;
-    case stFloat: Load_constant_to_float(c, whole, name); break;
+    case stByte:
+    case stWord:
+    case stBit:
+    case stWreg: Assign_constant(c, v, type, name, b); break;
+    case stDword: Load_constant_to_dword(c, std::to_string(static_cast<std::int32_t>(v)), name); break;
+    case stFloat: Load_constant_to_float(c, std::to_string(static_cast<std::int32_t>(v)), name); break;
     case stByteArray:
     case stWordArray: Report_not_supported(c, "An expression into an ARRAY element"); break;
     default: Report_error(c, ecText, "Unknown or Illegal Assignment variable type");

@@ -17,6 +17,7 @@
 #include "core/labels.h"
 #include "core/not_supported.h"
 #include "core/operands.h"
+#include "core/register_space.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/variables.h"
@@ -100,6 +101,14 @@ bool Is_and_word(const std::string& w) { return w == "AND" || w == "NAND"; }
 // WORD temporary first. Nothing when an error was reported.
 std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
   c.scan.line_pos = Skip_blanks(c, c.scan.line_pos);
+  // A constant expression is the number it gives, compared as that number written.
+  if (Read_constant_expression_value(c)) {
+    if (c.expr.expression_failed) return std::nullopt;
+    CompareOperand k{"NM", "", 0, false};
+    k.negative = Join_sign_to_constant(c, ' ') == '-';
+    k.text = c.operand.operand_text;
+    return k;
+  }
   if (Count_expression_terms(c) > 1) {
     const std::string t = Push_temp_variable(c, stWord);
     c.expr.expression_failed = 0;
@@ -301,8 +310,10 @@ void Compile_comparison(Compiler& c, std::int32_t mode, const std::string& reque
         return;
       }
       Report_warning(c, wkAtLine, kSignWarning);
-      const std::uint32_t width = other->kind == "WD" ? 65536u : 256u;
-      op->text = std::to_string(v < width ? width - v : 0u);
+      // Its two's complement in the partner's width; one past that width (-300 for a byte) keeps
+      // a pattern past it, which the partner never equals.
+      const std::uint64_t width = other->kind == "WD" || v >= 256 ? 65536u : 256u;
+      op->text = std::to_string(v < width ? width - v : (std::uint64_t{1} << 32) - v);
     }
     op->negative = false;
   }

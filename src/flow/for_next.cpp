@@ -101,6 +101,8 @@ bool Read_loop_variable(Compiler& c, Loop& loop) {
 // at once, before the limit and the step are taken; a plain operand is only read here and
 // stored by Store_for_start after them. False after a reported error.
 bool Compile_for_start(Compiler& c, const Loop& loop, CompareOperand& start) {
+  // A constant expression is the number it gives, taken as that number written.
+  if (Read_constant_expression_value(c)) return c.expr.expression_failed == 0 && Loop_constant(c, loop, "start", start);
   if (Count_expression_terms(c) > 1) {
     c.expr.expression_failed = 0;
     Compile_expression_to(c, loop.variable.kind == "WD" ? stWord : stByte, loop.variable.text, 0);
@@ -189,6 +191,7 @@ void Note_body_calls(Compiler& c, const Loop& loop) {
 }
 
 bool Compile_for_limit(Compiler& c, Loop& loop) {
+  if (Read_constant_expression_value(c)) return c.expr.expression_failed == 0 && Loop_constant(c, loop, "limit", loop.limit);
   if (Count_expression_terms(c) > 1) {
     const std::string t = Loop_value_variable(c, loop, "LIM", stWord);
     c.expr.expression_failed = 0;
@@ -213,11 +216,18 @@ bool Read_step(Compiler& c, Loop& loop) {
     c.scan.line_pos = before;
     return true;
   }
-  if (Peek_nonblank_char(c) == '-') {
+  const bool constant_step = Read_constant_expression_value(c);
+  if (constant_step && c.expr.expression_failed) return false;
+  if (!constant_step && Peek_nonblank_char(c) == '-') {
     loop.up = false;
     c.scan.line_pos += 1;
   }
-  if (Count_expression_terms(c) > 1) {
+  if (constant_step) {
+    // A constant expression is the number it gives ("-10 + 20" counts up by 10).
+    const SignedMagnitude k = Sign_and_magnitude(' ', c.operand.constant_value);
+    loop.up = k.sign != '-';
+    loop.step = {"NM", std::to_string(k.magnitude), 0, false};
+  } else if (Count_expression_terms(c) > 1) {
     // An expression or a function keyword: its value, taken once and kept like a computed
     // limit, as a WORD also for a BYTE loop variable, whose loop a step of 256 or more ends.
     const std::string t = Loop_value_variable(c, loop, "STP", stWord);
@@ -226,7 +236,7 @@ bool Read_step(Compiler& c, Loop& loop) {
     loop.step = {"WD", t, 0, false};
     return c.expr.expression_failed == 0;
   }
-  switch (Read_resolved_operand(c)) {
+  if (!constant_step) switch (Read_resolved_operand(c)) {
     case -1: return false;
     case stConstant: {
       // The number the step stands for: a constant declared negative counts down.

@@ -62,8 +62,8 @@ const DelayProgram kPrograms[] = {
       {"PAUSEUS (B)", 100, 100},  {"DELAYUS B + 1", 101, 115},  {"DELAYMS 0", 0, 30},
       {"DELAYMS 1", 1000, 1030},  {"DELAYMS 5", 5000, 5030},    {"PAUSE (B)", 100000, 100030},
       {"DELAYMS W", 300000, 300030}, {"DELAYMS 1000", 1000000, 1000030}, {"DELAYMS F", 1000, 1030},
-      // A '~' before a named constant complements it as it does the number: ~155 is 100.
-      {"SYMBOL KU = 155 : DELAYUS ~KU", 100, 100}, {"SYMBOL KM = 250 : DELAYMS ~KM", 5000, 5030},
+      // A '~' before a named constant is minus it less one, as before the number: ~-101 is 100.
+      {"SYMBOL KU = -101 : DELAYUS ~KU", 100, 100}, {"SYMBOL KM = -6 : DELAYMS ~KM", 5000, 5030},
       // A '-' before a constant declared negative makes it positive: -(-2) is 2.
       {"SYMBOL KN = -2 : DELAYMS -KN", 2000, 2030}}},
     {"16F628A", "p16f628a", 20,

@@ -175,7 +175,7 @@ TEST(MemorySim, MnemonicLiteralsAndTrisOfAPort) {
 TEST(MemorySim, ASignBeforeANamedConstantIsTheNumbersSign) {
   const std::string source =
       "DEVICE 16F877A\n"
-      "SYMBOL KP = 40\nSYMBOL KW = 300\nSYMBOL KR = 189\nSYMBOL KN = -1\n"
+      "SYMBOL KP = 40\nSYMBOL KW = 300\nSYMBOL KR = -67\nSYMBOL KN = -1\n"
       "DIM R1 AS BYTE AT $50\nDIM R2 AS BYTE AT $51\nDIM R3 AS BYTE AT $52\nDIM W1 AS WORD AT $53\n"
       "DIM R4 AS BYTE AT $55\nDIM R5 AS BYTE AT $56\nDIM R6 AS BYTE AT $57\nDIM R7 AS BYTE AT $58\n"
       "DIM R8 AS BYTE AT $59\nDIM B AS BYTE AT $5A\nDIM R9 AS BYTE AT $5B\n"
@@ -189,7 +189,7 @@ TEST(MemorySim, ASignBeforeANamedConstantIsTheNumbersSign) {
       "Done:\n@ goto Done\n";
   SimProgram p = Build_program("p16f877a", source);
   ASSERT_TRUE(p.ok);
-  // ~189 is 66 ($42).
+  // ~KR with KR = -67 is 66 ($42).
   Check(p, {{0x40, 216}, {0x41, 215}, {0x42, 9}, {0x50, 5}, {0x51, 216}, {0x52, 215}, {0x53, 0xD4}, {0x54, 0xFE},
             {0x55, 216}, {0x57, 1}, {0x58, 1}, {0x59, 40}, {0x5B, 1}});
   // IF B = -KP takes the branch IF B = -40 takes.
@@ -251,6 +251,64 @@ TEST(MemorySim, AConstantDeclaredNegativeIsTheNumberWritten) {
       EXPECT_EQ(eeprom[0], 216);
       EXPECT_EQ(eeprom[1], 7);
       EXPECT_EQ(eeprom[3], 7);
+    }
+  }
+}
+
+// Every spelling of a constant is the one integer it denotes: '~x' is -x - 1 (so '-~x' is
+// x + 1), an expression of constants its exact value, an alias of a number of 2^31 or more that
+// number, a sign before a character its code's; a BIT takes the truth of the byte the integer
+// gives (-2 sets it as 254 does), and EDATA gives an expression the bytes of its number.
+TEST(MemorySim, EverySpellingOfAConstantIsOneInteger) {
+  struct Result {
+    const char* name;
+    int expected;
+  };
+  for (const auto& [device, processor] : {std::pair("16F877A", "p16f877a"), std::pair("12F509", "p12f509")}) {
+    SCOPED_TRACE(device);
+    const bool core14 = std::string(device) == "16F877A";
+    std::string source = std::string("DEVICE ") + device + "\n" +
+        "SYMBOL K = -128\nSYMBOL H = 2147483648\nSYMBOL HA = H\nSYMBOL K1 = 4294967295\nSYMBOL K2 = K1\n"
+        "SYMBOL KD = 100 - 140\n"
+        "DIM B AS BYTE\nDIM C AS BYTE\nDIM W0 AS WORD\nDIM W1 AS WORD\nDIM W2 AS WORD\nDIM FL AS BYTE\n"
+        "DIM BT AS FL.0\nDIM BU AS FL.1\nDIM BV AS FL.2\nDIM R1 AS BYTE\nDIM R2 AS BYTE\nDIM R3 AS BYTE\n"
+        "DIM R4 AS BYTE\nDIM R5 AS BYTE\nDIM R6 AS BYTE\nDIM R7 AS BYTE\nDIM R8 AS BYTE\n"
+        "W1 = ~5 : R1 = 2 : IF W1 = ~5 THEN R1 = 1\n"
+        "W2 = -~39\n"
+        "R2 = 0 : FOR B = 0 TO 10 STEP -~1 : R2 = R2 + 1 : NEXT\n"
+        "FL = 0 : BT = -2 : BU = -~127 : BV = -256\n"
+        "B = 3 * 100\n"
+        "R3 = 0 : FOR C = K + 0 TO K + 0 : R3 = R3 + 1 : NEXT\n"
+        "C = 128 : R4 = 2 : IF C = K + 0 THEN R4 = 1\n"
+        "C = 0 : R5 = 2 : IF C = -300 THEN R5 = 1\n"
+        "W0 = 0 : R6 = 2 : IF W0 = HA THEN R6 = 1\n"
+        "C = 255 : R7 = 2 : IF C = K2 THEN R7 = 1\n"
+        "R8 = 0 : LOOKUP 0, [-\"(\", 2], R8\n";
+    if (core14) source += "EDATA KD, 7, 100 - 140, 9\n";
+    source += "Done:\n@ goto Done\n";
+    SimProgram p = Build_program(processor, source);
+    ASSERT_TRUE(p.ok);
+    const Result results[] = {
+        {"R1", 1}, {"W1", 250}, {"W1H", 255}, {"W2", 40}, {"W2H", 0}, {"R2", 6}, {"FL", 3}, {"_B", 44},
+        {"R3", 1}, {"R4", 1},   {"R5", 2},    {"R6", 2},  {"R7", 2},  {"R8", 216},
+    };
+    std::vector<int> ram;
+    for (const auto& r : results) ram.push_back(static_cast<int>(p.Address(r.name)));
+    SimRequest q = p.Request_to("Done", 2000000);
+    q.ram = ram;
+    q.dump_eeprom = core14;
+    const SimResult s = Simulate(q);
+    ASSERT_TRUE(s.ok) << s.error << s.output;
+    ASSERT_TRUE(s.stopped_at_address);
+    for (std::size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(s.ram[i], results[i].expected) << results[i].name;
+    if (core14) {
+      // -40 and 100 - 140 take one byte each, as -40 written: 9 lands at 3.
+      const std::vector<int>& eeprom = s.eeprom;
+      ASSERT_GE(eeprom.size(), 4u) << s.output;
+      EXPECT_EQ(eeprom[0], 216);
+      EXPECT_EQ(eeprom[1], 7);
+      EXPECT_EQ(eeprom[2], 216);
+      EXPECT_EQ(eeprom[3], 9);
     }
   }
 }

@@ -204,7 +204,7 @@ TEST(MnemonicStatements, RefusalsAndWarnings) {
       {"16F877A", "BSF STATUS, 8", {"BSF bit number 8 is outside 0 to 7"}, {}},
       {"16F877A", "BCF CNT, $0A", {"BCF bit number $0A = 10 is outside 0 to 7"}, {}},
       {"16F877A", "BTFSC CNT, -1", {"BTFSC bit number -1 is outside 0 to 7"}, {}},
-      {"16F877A", "BTFSS CNT, ~0", {"BTFSS bit number ~0 = 255 is outside 0 to 7"}, {}},
+      {"16F877A", "BTFSS CNT, ~0", {"BTFSS bit number ~0 = -1 is outside 0 to 7"}, {}},
       {"16F877A", "BSF CNT, -K", {"BSF bit number -K = -3 is outside 0 to 7"}, {}},
       {"16F877A", "BSF (CNT), (9)", {"BSF bit number (9) is outside 0 to 7"}, {}},
       {"16F877A", "BSF (CNT), K * 3", {"BSF bit number K * 3 = 9 is outside 0 to 7"}, {}},

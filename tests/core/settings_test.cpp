@@ -194,7 +194,7 @@ TEST(Declare, CrystalAndBaudRate) {
       {{"DECLARE XTAL -4"}, "XTAL must be greater than 0, not -4", "", [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
       {{"DIM B AS BYTE", "DECLARE XTAL -B"}, "XTAL must be greater than 0, not -B", "",
        [](Compiler& c) { EXPECT_EQ(c.xtal_mhz, 4); }},
-      {{"SYMBOL K = 4", "XTAL = 0 - K"}, "XTAL must be greater than 0, not 0 - K", "", nullptr},
+      {{"SYMBOL K = 4", "XTAL = 0 - K"}, "XTAL must be greater than 0, not -4", "", nullptr},
       {{"DECLARE SERIAL_BAUD 0"}, "SERIAL_BAUD must be greater than 0", "",
        [](Compiler& c) { EXPECT_EQ(c.settings.serial_baud, 9600); }},
       {{"DECLARE SERIAL_BAUD -9600"}, "SERIAL_BAUD must be greater than 0, not -9600", "",

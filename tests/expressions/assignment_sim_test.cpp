@@ -58,7 +58,10 @@ std::uint64_t Contribution(const Term& t, const Term&) {
 std::uint32_t Expected(const Case& k) {
   if (k.op != '+') {
     const auto x = static_cast<std::uint32_t>(Contribution(k.a, k.a));
-    return (k.op == '-' ? 0u - x : ~x) & Mask(k.dest);
+    const std::uint32_t v = k.op == '-' ? 0u - x : ~x;
+    // A constant into a BIT: the truth of the byte the number gives (-2 sets it as 254 does).
+    if (k.a.kind == Kind::kConst && k.dest == Kind::kBit) return (v & 255u) != 0 ? 1 : 0;
+    return v & Mask(k.dest);
   }
   return static_cast<std::uint32_t>((Contribution(k.a, k.b) + Contribution(k.b, k.a)) & Mask(k.dest));
 }

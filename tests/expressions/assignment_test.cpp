@@ -3,6 +3,7 @@
 // that leaves the outer one's records as it found them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -214,11 +215,17 @@ TEST(Assignment, Errors) {
   }
 }
 
-// A multiplication between constants is folded, so it needs no multiply code.
+// A multiplication between constants is folded, so it needs no multiply code; the value is
+// then compiled as the number written (301 into a byte with its warning).
 TEST(Assignment, ConstantExpressionIsFolded) {
-  CompileRun run = Compile_ok("DEVICE 16F877A\r\nDIM XB AS BYTE\r\nXB = 2 + 3 * 4\r\nXB = 300 + 1\r\n");
+  CompileRun run = Compile_ok("DEVICE 16F877A\r\nDIM XB AS BYTE\r\nXB = 2 + 3 * 4\r\nXB = 100 - 140\r\nXB = -40\r\n");
   EXPECT_EQ(Joined(Statement_lines(run, "XB = 2 + 3 * 4")), Joined({"\tMovlw 14", "\tMovwf XB"}));
-  EXPECT_EQ(Joined(Statement_lines(run, "XB = 300 + 1")), Joined({"\tMovlw 45", "\tMovwf XB"}));
+  EXPECT_EQ(Joined(Statement_lines(run, "XB = 100 - 140")), Joined(Statement_lines(run, "XB = -40")));
+  const CompileRun wide = Compile_text("DEVICE 16F877A\r\nDIM XB AS BYTE\r\nXB = 300 + 1\r\nXB = 301\r\n");
+  EXPECT_EQ(Joined(Statement_lines(wide, "XB = 300 + 1")), Joined(Statement_lines(wide, "XB = 301")));
+  EXPECT_EQ(std::count_if(wide.result.begin(), wide.result.end(),
+                          [](const std::string& l) { return l.find("Value will overflow a BYTE size variable") != std::string::npos; }),
+            2);
 }
 
 TEST(Assignment, DeclarationsAreHandedOn) {

@@ -46,7 +46,7 @@ TEST(ConstantExpression, Values) {
   ExpressionContext x;
   struct Case {
     const char* text;
-    std::uint32_t value;
+    std::int64_t value;
   };
   const Case cases[] = {
       // Precedence and parentheses.
@@ -57,26 +57,31 @@ TEST(ConstantExpression, Values) {
       {"6 & 3 + 1", 3},     // & binds tighter than +
       {"2 | 4 ^ 6", 0},
       {"((7))", 7},
-      // Unary signs, wrapping modulo 2^32.
-      {"-5 + 3", 4294967294u},
-      {"~0", 4294967295u},
-      {"-(2 + 3)", 4294967291u},
-      {"~(1 << 4)", 4294967279u},
-      {"65536 * 65536", 0},
+      // Unary signs: every value is the exact integer, ~x is -x - 1.
+      {"-5 + 3", -2},
+      {"~0", -1},
+      {"-(2 + 3)", -5},
+      {"~(1 << 4)", -17},
+      {"-(~39)", 40},
+      {"~5 + 6", 0},
+      {"$FFFFFFFF & ~$FF", 4294967040},
       // The multiply forms, division and remainder.
       {"100 */ 512", 200},
       {"300 ** 65536", 300},
       {"1000 ** 0", 0},
       {"7 // 3", 1},
       {"7 / 3", 2},
-      // MAX and MIN compare unsigned.
+      // MAX and MIN compare the numbers.
       {"10 MAX 20", 20},
       {"10 MIN 20", 10},
-      {"5 MAX -1", 4294967295u},
-      // Shift counts modulo 32, logical right shift.
+      {"5 MAX -1", 5},
+      // Shift counts modulo 32; a right shift halves.
       {"1 << 33", 2},
       {"256 >> 4", 16},
-      {"-1 >> 28", 15},
+      {"-32 >> 4", -2},
+      {"100 - 140", -40},
+      {"0 - 2147483648", -2147483648ll},
+      {"4294967295 + 0", 4294967295ll},
       // Every literal form.
       {"$1F", 31},
       {"0X1F", 31},
@@ -85,13 +90,13 @@ TEST(ConstantExpression, Values) {
       {"\"A\"", 65},
       {"\"a\" + 1", 98},   // the character keeps its case
       {"$FFFFFFFF", 4294967295u},
-      {"-2147483648", 2147483648u},
+      {"-2147483648", -2147483648ll},
       // Named constants by their value.
       {"K", 100},
       {"K * 2 + 1", 201},
       {"BIG", 70000},
       {"BIGH", 17},
-      {"-K", 4294967196u},
+      {"-K", -100},
   };
   for (const auto& k : cases) {
     x.Source(k.text);
@@ -150,6 +155,12 @@ TEST(ConstantExpression, Errors) {
       {"-2147483649", "Number '-2147483649' too large. Only 32-bit values allowed"},
       {"\"", "A character constant is one character between double quotes"},
       {"\"AB\"", "A character constant is one character between double quotes"},
+      // A value that needs more than 32 bits, as a number written past them.
+      {"65536 * 65536", "Number '65536 * 65536' too large. Only 32-bit values allowed"},
+      {"4294967295 + 1", "Number '4294967295 + 1' too large. Only 32-bit values allowed"},
+      {"0 - 2147483649", "Number '0 - 2147483649' too large. Only 32-bit values allowed"},
+      {"~$FFFFFFFF", "Number '~$FFFFFFFF' too large. Only 32-bit values allowed"},
+      {"1 << 31 << 1", "Number '1 << 31 << 1' too large. Only 32-bit values allowed"},
   };
   for (const auto& k : cases) {
     x.Source(k.text);
