@@ -102,7 +102,11 @@ bool Read_loop_variable(Compiler& c, Loop& loop) {
 // stored by Store_for_start after them. False after a reported error.
 bool Compile_for_start(Compiler& c, const Loop& loop, CompareOperand& start) {
   // A constant expression is the number it gives, taken as that number written.
-  if (Read_constant_expression_value(c)) return c.expr.expression_failed == 0 && Loop_constant(c, loop, "start", start);
+  if (Read_constant_expression_value(c)) {
+    if (c.expr.expression_failed != 0) return false;
+    Loop_constant(c, loop, true, start);
+    return true;
+  }
   if (Count_expression_terms(c) > 1) {
     c.expr.expression_failed = 0;
     Compile_expression_to(c, loop.variable.kind == "WD" ? stWord : stByte, loop.variable.text, 0);
@@ -191,7 +195,11 @@ void Note_body_calls(Compiler& c, const Loop& loop) {
 }
 
 bool Compile_for_limit(Compiler& c, Loop& loop) {
-  if (Read_constant_expression_value(c)) return c.expr.expression_failed == 0 && Loop_constant(c, loop, "limit", loop.limit);
+  if (Read_constant_expression_value(c)) {
+    if (c.expr.expression_failed != 0) return false;
+    Loop_constant(c, loop, false, loop.limit);
+    return true;
+  }
   if (Count_expression_terms(c) > 1) {
     const std::string t = Loop_value_variable(c, loop, "LIM", stWord);
     c.expr.expression_failed = 0;
