@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <system_error>
+#include <utility>
 
 #include "core/driver.h"
 #include "core/scanner.h"
@@ -80,7 +82,8 @@ std::string Delete_assembler_files(const Compiler& c, std::string* why = nullptr
 // too), written through after it was removed; "" when there is none.
 std::string Linked_assembler_file(const Compiler& c) {
   for (const std::string& path : Assembler_file_paths(c)) {
-    if (Name_exists(path) && !std::filesystem::is_directory(std::filesystem::symlink_status(path)) &&
+    std::error_code ec;
+    if (Name_exists(path) && !std::filesystem::is_directory(std::filesystem::symlink_status(path, ec)) &&
         !Is_lone_regular_file(path)) {
       return path;
     }
@@ -194,8 +197,11 @@ std::string Hex_file_fault(const std::string& path) {
 std::string Listing_fault(const std::string& path) {
   bool used = false;
   bool words_free = false;
-  const bool read = Read_text_lines(path, [&](std::string_view text, bool) {
-    const std::string upper = Upper_case(std::string(text));
+  std::string line;
+  const bool read = Read_text_lines(path, [&](std::string_view text, bool ends) {
+    line += text;
+    if (!ends) return true;
+    const std::string upper = Upper_case(std::exchange(line, {}));
     if (upper.find("MEMORY WORDS USED") != std::string::npos) used = true;
     if (used && upper.find("MEMORY WORDS FREE") != std::string::npos) words_free = true;
     return true;

@@ -480,8 +480,10 @@ bool Lock_outputs(Compiler& c) {
   };
   std::string why;
   const OutputLock::Outcome outcome = lock->Take(Output_lock_path(c), kOutputLockWaitSeconds, stop, &why);
-  if (outcome == OutputLock::Outcome::held) {
-    c.output_lock = std::move(lock);
+  if (outcome == OutputLock::Outcome::held || outcome == OutputLock::Outcome::no_folder) {
+    // With no folder, nothing is locked and nothing can be written: the compile goes on to
+    // say why.
+    if (outcome == OutputLock::Outcome::held) c.output_lock = std::move(lock);
     if (waiting && c.ui) c.ui->Set_state("", false);
     return true;
   }

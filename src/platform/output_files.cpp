@@ -113,10 +113,11 @@ OutputLock::Outcome OutputLock::Take(const std::string& lock_path, int wait_seco
   for (;;) {
     bool folder_lock = false;
     int fd = open(lock_path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS || errno == ENOENT || errno == ENOTDIR)) {
       // Nothing can be made in the folder: the folder itself stands for its files.
       const std::string folder = Extract_file_folder(lock_path);
       fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      if (fd < 0 && (errno == ENOENT || errno == ENOTDIR)) return Outcome::no_folder;
       folder_lock = true;
     }
     if (fd < 0) {

@@ -49,10 +49,11 @@ bool Is_lone_regular_file(const std::string& path);
 // An exclusive lock held from Take to Release (or the lock's end): a lock file of the given
 // name, locked with flock, and removed before the lock is let go, so that no file is left.
 // Where the lock file cannot be made (a folder the user may not write) the folder itself is
-// locked.
+// locked; where there is no such folder, nothing can be written there and nothing is locked
+// (no_folder).
 class OutputLock {
  public:
-  enum class Outcome { held, busy, stopped, failed };
+  enum class Outcome { held, busy, stopped, failed, no_folder };
   OutputLock() = default;
   ~OutputLock() { Release(); }
   OutputLock(const OutputLock&) = delete;

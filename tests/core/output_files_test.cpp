@@ -63,6 +63,10 @@ TEST(OutputFiles, HexFilesAndListingsMustBeWhole) {
   }
   Write_file(dir.path() + "/prog.lst", "...\nProgram Memory Words Used:    17\nProgram Memory Words Free:  1007\n");
   EXPECT_EQ(Listing_fault(dir.path() + "/prog.lst"), "");
+  // Read in blocks: a summary line that a block ends inside is found all the same.
+  Write_file(dir.path() + "/prog.lst", std::string(65526, 'x') +
+                                           "\nProgram Memory Words Used:    17\nProgram Memory Words Free:  1007\n");
+  EXPECT_EQ(Listing_fault(dir.path() + "/prog.lst"), "");
   Write_file(dir.path() + "/prog.lst", "...\nProgram Memory Words Used:    1");
   EXPECT_EQ(Listing_fault(dir.path() + "/prog.lst"), "the listing prog.lst ends before its memory summary");
 }
