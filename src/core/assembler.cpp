@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <set>
+#include <system_error>
+#include <utility>
 
 #include "core/driver.h"
 #include "core/scanner.h"
 #include "platform/assembler_process.h"
 #include "platform/file_names.h"
 #include "platform/line_list.h"
+#include "platform/output_files.h"
 #include "platform/ui.h"
 
 namespace {
@@ -60,12 +64,66 @@ std::string Signal_name(int signal_number) {
   return name ? name : "unknown signal";
 }
 
-// The files the assembler writes, of this run or an earlier one; never a folder of their names.
-void Delete_assembler_files(const Compiler& c) {
-  for (const std::string& path : {Error_file_path(c), Listing_file_path(c), Assembler_hex_file_path(c),
-                                  Assembler_cod_file_path(c)}) {
-    Delete_file(path);
+std::vector<std::string> Assembler_file_paths(const Compiler& c) {
+  return {Error_file_path(c), Listing_file_path(c), Assembler_hex_file_path(c), Assembler_cod_file_path(c)};
+}
+
+// The files the assembler writes, of this run or an earlier one; never a folder of their
+// names. The first that could not be removed, and why; "" when none is left.
+std::string Delete_assembler_files(const Compiler& c, std::string* why = nullptr) {
+  std::string kept;
+  for (const std::string& path : Assembler_file_paths(c)) {
+    if (!Remove_unless_folder(path, why) && kept.empty()) kept = path;
   }
+  return kept;
+}
+
+// The assembler's file that is not a file of its own (a link, or a file with another name
+// too), written through after it was removed; "" when there is none.
+std::string Linked_assembler_file(const Compiler& c) {
+  for (const std::string& path : Assembler_file_paths(c)) {
+    std::error_code ec;
+    if (Name_exists(path) && !std::filesystem::is_directory(std::filesystem::symlink_status(path, ec)) &&
+        !Is_lone_regular_file(path)) {
+      return path;
+    }
+  }
+  return "";
+}
+
+// Why what the assembler wrote is cut short: it ends a run that reported success only
+// when a write of it failed (no room on the disk, a file-size limit).
+std::string Incomplete_assembler_output(const Compiler& c) {
+  std::string fault = Hex_file_fault(Assembler_hex_file_path(c));
+  if (fault.empty()) fault = Listing_fault(Listing_file_path(c));
+  return fault;
+}
+
+// Two hexadecimal digits at `pos` as a byte; -1 when they are not.
+int Hex_byte_at(const std::string& text, std::size_t pos) {
+  if (pos + 1 >= text.size()) return -1;
+  const int high = Hex_digit(text[pos]);
+  const int low = Hex_digit(text[pos + 1]);
+  return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+// The type of a whole HEX record (0 data, 1 end ...); -1 when the line is not one.
+int Hex_record_type(const std::string& line) {
+  constexpr std::size_t kFrameBytes = 5;   // count, address (2), type, checksum
+  constexpr int kLastType = 5;
+  if (line.empty() || line[0] != ':' || line.size() % 2 != 1) return -1;
+  const std::size_t bytes = (line.size() - 1) / 2;
+  const int count = Hex_byte_at(line, 1);
+  if (bytes < kFrameBytes || count < 0 || static_cast<std::size_t>(count) + kFrameBytes != bytes) return -1;
+  unsigned sum = 0;
+  for (std::size_t i = 0; i < bytes; ++i) {
+    const int byte = Hex_byte_at(line, 1 + 2 * i);
+    if (byte < 0) return -1;
+    sum += static_cast<unsigned>(byte);
+  }
+  const int type = Hex_byte_at(line, 7);
+  if ((sum & 0xFF) != 0 || type > kLastType || (type == 1 && count != 0)) return -1;
+  return type;
 }
 
 // The assembler's own lines (what it wrote on its output) into the result, each behind its
@@ -111,11 +169,59 @@ std::vector<std::string> Compile_output_paths(const Compiler& c) {
   return paths;
 }
 
+std::string Output_lock_path(const Compiler& c) {
+  return c.paths.result_file_path.empty() ? std::string() : c.paths.result_file_path + ".lock";
+}
+
+std::vector<std::string> Compile_written_paths(const Compiler& c) {
+  std::vector<std::string> paths = Compile_output_paths(c);
+  if (!c.paths.result_file_path.empty()) paths.push_back(Output_lock_path(c));
+  return paths;
+}
+
+std::string Hex_file_fault(const std::string& path) {
+  const std::string name = Extract_file_name(path);
+  LineList hex;
+  if (!hex.Load_from_file(path)) return name + " cannot be read";
+  bool ended = false;
+  for (std::size_t i = 0; i < hex.Count(); ++i) {
+    const std::string& line = hex.Line(i);
+    if (ended && line.empty()) continue;
+    const int type = ended ? -1 : Hex_record_type(line);
+    if (type < 0) return name + " line " + std::to_string(i + 1) + " is not a whole HEX record";
+    ended = type == 1;
+  }
+  return ended ? "" : name + " ends without its end record";
+}
+
+std::string Listing_fault(const std::string& path) {
+  bool used = false;
+  bool words_free = false;
+  std::string line;
+  const bool read = Read_text_lines(path, [&](std::string_view text, bool ends) {
+    line += text;
+    if (!ends) return true;
+    const std::string upper = Upper_case(std::exchange(line, {}));
+    if (upper.find("MEMORY WORDS USED") != std::string::npos) used = true;
+    if (used && upper.find("MEMORY WORDS FREE") != std::string::npos) words_free = true;
+    return true;
+  });
+  if (read && used && words_free) return "";
+  return "the listing " + Extract_file_name(path) + " ends before its memory summary";
+}
+
 std::string Assembler_source_argument(const Compiler& c) { return "./" + Extract_file_name(c.paths.asm_file_path); }
 
 std::int32_t Run_assembler(Compiler& c) {
-  // Whatever happens next, no file of an earlier run is read as this run's.
-  Delete_assembler_files(c);
+  // Whatever happens next, no file of an earlier run is read as this run's, and none is
+  // written through.
+  std::string why;
+  const std::string stale = Delete_assembler_files(c, &why);
+  if (!stale.empty()) {
+    const std::string text = "The file " + stale + " cannot be removed (" + why + "); the assembler was not run";
+    Show_message(c, text, text + ".");
+    return 0;
+  }
   const std::string program = Find_program_on_path(kAssemblerProgram);
   if (program.empty()) {
     Show_message(c,
@@ -162,6 +268,20 @@ std::int32_t Run_assembler(Compiler& c) {
     // No error line says why (an output it could not write): its own words do.
     if (Count_assembler_errors(c) != 2) Show_assembler_output(c, outcome.output);
     c.lists.loadfile.Clear();
+    return 0;
+  }
+  const std::string linked = Linked_assembler_file(c);
+  if (!linked.empty()) {
+    const std::string text = "The assembler's file " + linked +
+                             " is a link or has another name, not a file of this compile's own; it is not used";
+    Show_message(c, text, text + ".");
+    return 0;
+  }
+  const std::string incomplete = Incomplete_assembler_output(c);
+  if (!incomplete.empty()) {
+    const std::string text = "The assembler's output is incomplete (" + incomplete +
+                             "): the disk may be full, or a file-size limit reached. No HEX file was kept";
+    Show_message(c, text, text + ".");
     return 0;
   }
   return 1;

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -11,14 +12,8 @@
 #include "core/name_index.h"
 #include "platform/line_list.h"
 
+class OutputLock;
 class Ui;
-
-// A file of an earlier compile that could not be removed, as it was found.
-struct KeptOutput {
-  std::string path;
-  std::int64_t write_time = -1;   // File_write_time then: a file this compile rewrites is its own
-  std::string reason;
-};
 
 // The compile driver's state: passes, line loop, error counting and the per-line flags
 // that the reports read.
@@ -47,8 +42,6 @@ struct DriverState {
   std::int32_t system_ram_overflow = 0;
   std::int32_t gauge_maximum = 0;
   std::uint8_t result_unwritable = 0;   // the result file could not be saved
-  std::vector<KeptOutput> kept_outputs;          // earlier outputs that could not be removed
-  std::vector<std::string> kept_output_lines;    // the warnings for those still there at the end
   // Statements being compiled one inside another (a block's lines are compiled while the
   // statement that opened it still is); past the limit the compile stops at that line.
   std::int32_t statement_depth = 0;
@@ -556,6 +549,10 @@ struct Compiler {
   std::int32_t current_ram_bank = 0;
   Emitter emitter;
   Ui* ui = nullptr;   // not owned; may be null (no windows)
+  // The lock on the compile's outputs, taken when the compile starts and held as long as
+  // the compile lives (the report written after it included); none while another compile
+  // of the same outputs keeps it, and then nothing is written.
+  std::shared_ptr<OutputLock> output_lock;
 };
 
 // The character of `text` at `pos`, or NUL outside it.

@@ -16,12 +16,16 @@
 #include "core/variables.h"
 #include "library/library.h"
 #include "platform/file_names.h"
+#include "platform/output_files.h"
 #include "platform/ui.h"
 
 namespace {
 
 constexpr std::int32_t kPassLineLimit = kWorkLineLimit;
 constexpr std::int32_t kFatalLineLimit = 10;
+// How long a compile waits for another compile of the same outputs to end: longer than the
+// assembler may take.
+constexpr int kOutputLockWaitSeconds = 2 * kAssemblerTimeLimitSeconds;
 // The most statements one inside another: FOR, IF and ELSE blocks, one-line IFs and loops.
 // Far beyond any real program, and well within the stack also of a sanitizer build.
 constexpr std::int32_t kMaxNesting = 256;
@@ -287,8 +291,9 @@ void Report_does_not_fit(Compiler& c, const SizeVerdict& v) {
 void Run_library_and_assembler(Compiler& c, bool& assembler_ran) {
   auto& d = c.driver;
   Show_device(c, c.device.device_name);
-  if (!c.lists.asmlist.Save_to_file(c.paths.asm_file_path)) {
-    c.lists.ErrorMemo.Append("\tThe assembly file " + c.paths.asm_file_path + " cannot be written!");
+  std::string why;
+  if (!Replace_with_new_file(c.paths.asm_file_path, c.lists.asmlist.Lines(), &why)) {
+    c.lists.ErrorMemo.Append("\tThe assembly file " + c.paths.asm_file_path + " cannot be written (" + why + ")!");
     d.error_count += 1;
     c.lists.asmlist.Clear();
     return;
@@ -397,13 +402,19 @@ bool Is_refused_include(const Compiler& c, const std::string& path) {
   return Names_the_same_file(path, c.source.refused_output_include);
 }
 
+// Deletes a file (or a link) the compiler writes, never a folder of that name nor a file
+// the program includes. False, and why, only when such a file is there and could not be
+// deleted.
+bool Remove_output(const Compiler& c, const std::string& path, std::string* why = nullptr) {
+  return !Name_exists(path) || Is_refused_include(c, path) || Remove_unless_folder(path, why);
+}
+
 // The result file. When it cannot be written, or the program includes a file of its name,
 // the user still sees every line it would have held, and the compile fails.
 void Save_result(Compiler& c) {
   const std::string& path = c.paths.result_file_path;
   const bool included = Is_refused_include(c, path);
-  if (included || !c.lists.ErrorMemo.Save_to_file(path)) {
-    c.driver.result_unwritable = 1;
+  if (!Save_result_file(c, c.lists.ErrorMemo.Lines())) {
     if (c.ui) {
       for (const auto& line : c.lists.ErrorMemo.Lines()) c.ui->Report_line(line);
       const char* why = included ? " is not written: the program includes it." : " cannot be written.";
@@ -413,41 +424,21 @@ void Save_result(Compiler& c) {
   c.lists.ErrorMemo.Clear();
 }
 
-// Deletes a file the compiler writes, never a folder of that name nor a file the program
-// includes. False, and why, only when such a file is there and could not be deleted.
-bool Remove_output(const Compiler& c, const std::string& path, std::string* why = nullptr) {
-  return !File_exists(path) || Is_refused_include(c, path) || Delete_file(path, why);
-}
-
-// The files of an earlier compile: none of them may be taken for this compile's. Those
-// that cannot be removed are noted for Report_kept_outputs.
-void Remove_earlier_outputs(Compiler& c) {
-  auto& d = c.driver;
-  d.kept_outputs.clear();
-  d.kept_output_lines.clear();
+// The files of an earlier compile: none of them may be taken for this compile's, and none
+// is written through. The lines of those that cannot be removed, each an error.
+std::vector<std::string> Remove_earlier_outputs(Compiler& c) {
+  std::vector<std::string> kept;
   for (const std::string& path : Compile_output_paths(c)) {
     std::string why;
-    if (!Remove_output(c, path, &why)) d.kept_outputs.push_back({path, File_write_time(path), why});
+    if (!Remove_output(c, path, &why)) {
+      kept.push_back("\tThe file " + path + " of an earlier compile cannot be removed (" + why +
+                     "); nothing is written through it. Remove it, or compile in a folder you may write.");
+    }
   }
+  return kept;
 }
 
-// The earlier outputs that are still there as they were found (this compile did not write
-// them): a warning names each, in the result and in the report. The result file is not
-// among them: it is written next, or the report says it cannot be.
-void Report_kept_outputs(Compiler& c) {
-  auto& d = c.driver;
-  for (const KeptOutput& kept : d.kept_outputs) {
-    if (kept.path == c.paths.result_file_path || !File_exists(kept.path) ||
-        File_write_time(kept.path) != kept.write_time) {
-      continue;
-    }
-    d.kept_output_lines.push_back("\tWarning! " + kept.path +
-                                  " is left from an earlier compile: it could not be removed (" + kept.reason + ").");
-  }
-  d.kept_outputs.clear();
-  for (const std::string& line : d.kept_output_lines) c.lists.ErrorMemo.Append(line);
-  if (!d.kept_output_lines.empty()) d.warnings_issued = 1;
-}
+bool Holds_outputs(const Compiler& c) { return c.output_lock && c.output_lock->Held(); }
 
 // After a failed compile nothing the assembler made may pass for a program to load.
 void Remove_failed_outputs(Compiler& c) {
@@ -463,18 +454,73 @@ void Write_cancelled_result(Compiler& c) {
   d.compile_failed = 0;
   d.assembler_failed = 0;
   if (c.ui) c.ui->Set_state("COMPILATION CANCELLED", true);
+  if (!Holds_outputs(c)) return;   // stopped while another compile had the outputs: none is touched
   c.lists.ErrorMemo.Clear();
   c.lists.ErrorMemo.Append("ERROR");
   c.lists.ErrorMemo.Append("\tCompilation Cancelled!");
   for (const std::string& path : Compile_output_paths(c)) {
     if (path != c.paths.result_file_path) Remove_output(c, path);
   }
-  Report_kept_outputs(c);
   d.result_unwritable = 0;
   Save_result(c);
 }
 
+// The outputs are this compile's alone from here to its end: a second compile of the same
+// outputs waits until the first has ended. False when they stay another's (after the wait,
+// or a Cancel while waiting) or cannot be locked: then nothing is written, and the screen
+// says why.
+bool Lock_outputs(Compiler& c) {
+  auto lock = std::make_shared<OutputLock>();
+  bool waiting = false;
+  const auto stop = [&c, &waiting] {
+    if (!waiting && c.ui) c.ui->Set_state("WAITING FOR ANOTHER COMPILE", false);
+    waiting = true;
+    Process_pending_messages(c);
+    return c.driver.cancel_requested != 0;
+  };
+  std::string why;
+  const OutputLock::Outcome outcome = lock->Take(Output_lock_path(c), kOutputLockWaitSeconds, stop, &why);
+  if (outcome == OutputLock::Outcome::held || outcome == OutputLock::Outcome::no_folder) {
+    // With no folder, nothing is locked and nothing can be written: the compile goes on to
+    // say why.
+    if (outcome == OutputLock::Outcome::held) c.output_lock = std::move(lock);
+    if (waiting && c.ui) c.ui->Set_state("", false);
+    return true;
+  }
+  if (outcome == OutputLock::Outcome::stopped) {
+    Write_cancelled_result(c);
+    return false;
+  }
+  c.driver.compile_failed = 1;
+  c.driver.result_unwritable = 1;   // not this compile's to write: every line is shown
+  if (c.ui) {
+    c.ui->Set_state("THERE ARE ERRORS", true);
+    c.ui->Report_line(outcome == OutputLock::Outcome::busy
+                          ? "Another compile of " + c.paths.result_file_path + " has not ended within " +
+                                std::to_string(kOutputLockWaitSeconds) +
+                                " seconds: this compile stopped and wrote nothing. Compile again once it has ended."
+                          : "The lock file " + Output_lock_path(c) + " cannot be made (" + why +
+                                "): this compile stopped and wrote nothing.");
+  }
+  return false;
+}
+
 }  // namespace
+
+bool Save_result_file(Compiler& c, const std::vector<std::string>& lines) {
+  const std::string& path = c.paths.result_file_path;
+  if (Holds_outputs(c) && !Is_refused_include(c, path) && Replace_with_new_file(path, lines, nullptr)) return true;
+  c.driver.result_unwritable = 1;
+  // Nothing is left that no result speaks for. The assembler's error lines are still to be
+  // shown: Fill_report_after_failure removes their file once it has read them.
+  if (Holds_outputs(c)) {
+    for (const std::string& output : Compile_output_paths(c)) {
+      if (output == path || (c.driver.assembler_failed && output == Error_file_path(c))) continue;
+      Remove_output(c, output);
+    }
+  }
+  return false;
+}
 
 bool Cancel_if_stopped(Compiler& c) {
   if (c.driver.cancel_requested) return false;
@@ -639,14 +685,19 @@ std::int32_t Compile_program(Compiler& c) {
   d.result_unwritable = 0;
   d.statement_depth = 0;
   d.nesting_too_deep = 0;
+  if (!Lock_outputs(c)) return 0;
 
   // The source is merged first: an INCLUDE naming one of the outputs is refused before
   // any of them is deleted.
   bool fatal = false;
   const bool loaded = Load_and_merge_source(c);
-  Remove_earlier_outputs(c);
+  const std::vector<std::string> kept = Remove_earlier_outputs(c);
   if (!loaded) {
     Fail_fatally(c, c.source.load_error_text);
+    fatal = true;
+  }
+  for (const std::string& line : kept) {
+    Fail_fatally(c, line);
     fatal = true;
   }
   if (!fatal && c.lists.workfile.Count() - 2 > static_cast<std::size_t>(kPassLineLimit)) {
@@ -737,10 +788,7 @@ std::int32_t Compile_program(Compiler& c) {
       bool assembler_ran = false;
       if (d.error_count == 0 && d.device_ready == 1 && d.cancel_requested == 0) Run_library_and_assembler(c, assembler_ran);
       Check_code_size(c, assembler_ran);
-      if (d.error_count == 0 && d.cancel_requested == 0) {
-        Report_kept_outputs(c);
-        Write_summary(c);
-      }
+      if (d.error_count == 0 && d.cancel_requested == 0) Write_summary(c);
     }
   }
   if (d.cancel_requested) {
@@ -765,7 +813,6 @@ std::int32_t Compile_program(Compiler& c) {
     c.lists.ErrorMemo.Insert(0, "ERROR");
   }
   Remove_failed_outputs(c);
-  Report_kept_outputs(c);
   Set_gauge(c, d.line_limit, d.gauge_maximum > 0 ? d.gauge_maximum : d.line_limit);
   Save_result(c);
   return 0;

@@ -2,6 +2,8 @@
 // assembler steps, and the result file.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/compiler.h"
 
@@ -20,6 +22,10 @@ void Report_control_character_apart(Compiler& c);
 void Process_pending_messages(Compiler& c);
 // What the Cancel button does.
 void Cancel_compile(Compiler& c);
+// Writes the result file anew, while the compile holds its outputs. When it cannot be
+// written (or the program includes it), the compile's other outputs are removed, nothing is
+// written, result_unwritable is set and the result is false.
+bool Save_result_file(Compiler& c, const std::vector<std::string>& lines);
 // A Cancel that comes after the compile's own last check (while its result file or the
 // report is written): the compile is cancelled all the same, its files removed and the
 // cancelled result written. True when it was cancelled now.

@@ -9,6 +9,7 @@
 #include "core/driver.h"
 #include "platform/file_names.h"
 #include "platform/ini_file.h"
+#include "platform/output_files.h"
 #include "platform/ui.h"
 
 namespace {
@@ -121,7 +122,7 @@ std::string Refuse_source(const Compiler& c) {
     return "The source " + source + " is not a regular file (a device or a pipe), not a BASIC file.";
   }
   // Under another name (a symbolic or hard link), the source may be a file the compile writes.
-  for (const std::string& output : Compile_output_paths(c)) {
+  for (const std::string& output : Compile_written_paths(c)) {
     if (Same_file(source, output)) {
       return "The source " + Printable(source) + " is the file " + Printable(Extract_file_name(output)) +
              " that the compiler writes (through a link); give the program a file of its own.";
@@ -153,22 +154,18 @@ std::int32_t Fill_report_after_failure(Compiler& c) {
       if (lines.size() > listed) {
         report.Append("\t*** " + std::to_string(lines.size() - listed) + " more assembler lines not listed ***");
       }
-      // The driver's warnings of earlier outputs still there (shown already with the
-      // result's lines when it could not be written).
-      if (!already_shown) {
-        for (const auto& line : c.driver.kept_output_lines) report.Append(line);
-      }
     }
     c.lists.loadfile.Clear();
     if (already_shown) {
+      Remove_unless_folder(Error_file_path(c));   // no result speaks for it
       if (c.ui) {
         for (std::size_t i = 1; i < report.Count(); ++i) c.ui->Report_line(report.Line(i));
         c.ui->Show_report(true);
       }
       return 0;
     }
-    const bool saved = report.Save_to_file(c.paths.result_file_path);
-    if (!saved) c.driver.result_unwritable = 1;
+    const bool saved = Save_result_file(c, report.Lines());
+    if (!saved) Remove_unless_folder(Error_file_path(c));   // no result speaks for it
     if (c.ui) {
       for (const auto& line : report.Lines()) c.ui->Report_line(line);
       if (!saved) c.ui->Report_line("The result file " + c.paths.result_file_path + " cannot be written.");

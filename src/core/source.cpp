@@ -352,7 +352,7 @@ bool Merge_include_files(Compiler& c) {
                                  std::to_string(SourceState::kMaxIncludePath) + " characters!";
       return false;
     }
-    for (const std::string& output : Compile_output_paths(c)) {
+    for (const std::string& output : Compile_written_paths(c)) {
       // The same file under any spelling, or through a link, is refused as well.
       if (!Names_the_same_file(path, output)) continue;
       // Refused before the compile deletes its old outputs or writes new ones over it.

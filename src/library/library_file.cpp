@@ -3,7 +3,6 @@
 // and the word count that the driver checks.
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "core/reports.h"
 #include "core/symbols.h"
@@ -11,6 +10,7 @@
 #include "library/library.h"
 #include "library/writer.h"
 #include "platform/file_names.h"
+#include "platform/output_files.h"
 #include "platform/ui.h"
 
 namespace {
@@ -320,10 +320,12 @@ void Report_writer_errors(LibraryWriter& w) {
   }
 }
 
-bool Save_library_file(LibraryWriter& w, std::ofstream& out) {
-  for (const auto& line : w.lines) out << line << "\r\n";
-  out.flush();
-  return static_cast<bool>(out);
+bool Save_library_file(LibraryWriter& w, NewFile& out) {
+  for (const auto& line : w.lines) {
+    out.Write(line);
+    out.Write("\r\n");
+  }
+  return out.Finish();
 }
 
 std::int32_t Cannot_create(Compiler& c) {
@@ -333,7 +335,7 @@ std::int32_t Cannot_create(Compiler& c) {
   return 0;
 }
 
-std::int32_t Run_writer_12(LibraryWriter& w, std::ofstream* out) {
+std::int32_t Run_writer_12(LibraryWriter& w, NewFile* out) {
   Write_file_list(w);
   Write_variable_listing(w);
   Write_banner(w);
@@ -350,7 +352,7 @@ std::int32_t Run_writer_12(LibraryWriter& w, std::ofstream* out) {
   return result;
 }
 
-std::int32_t Run_writer_14(LibraryWriter& w, std::ofstream* out) {
+std::int32_t Run_writer_14(LibraryWriter& w, NewFile* out) {
   Compiler& c = w.c;
   Write_file_list(w);
   Write_variable_listing(w);
@@ -392,8 +394,10 @@ std::int32_t Run_writer_14(LibraryWriter& w, std::ofstream* out) {
 }
 
 std::int32_t Write_library(Compiler& c, bool core12) {
-  std::ofstream out(c.paths.library_file_path, std::ios::binary | std::ios::trunc);
-  if (!out) return Cannot_create(c);
+  // Made anew, never written through a link or over a file of an earlier compile.
+  if (!Remove_unless_folder(c.paths.library_file_path)) return Cannot_create(c);
+  NewFile out(c.paths.library_file_path);
+  if (!out.Created()) return Cannot_create(c);
   LibraryWriter w(c, false);
   std::int32_t result = core12 ? Run_writer_12(w, &out) : Run_writer_14(w, &out);
   Report_writer_errors(w);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <filesystem>
 #include <set>
 #include <system_error>
@@ -40,24 +39,6 @@ std::string Change_file_ext(const std::string& path, const std::string& ext) {
 bool File_exists(const std::string& path) {
   std::error_code ec;
   return !path.empty() && fs::is_regular_file(path, ec);
-}
-
-bool Delete_file(const std::string& path, std::string* why) {
-  std::error_code ec;
-  if (fs::is_directory(fs::symlink_status(path, ec))) {
-    if (why) *why = "it is a folder";
-    return false;
-  }
-  if (fs::remove(path, ec)) return true;
-  if (why) *why = ec ? ec.message() : "it does not exist";
-  return false;
-}
-
-std::int64_t File_write_time(const std::string& path) {
-  std::error_code ec;
-  const auto time = fs::last_write_time(path, ec);
-  if (ec) return -1;
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(time.time_since_epoch()).count();
 }
 
 std::string Join_path(const std::string& folder, const std::string& name) {

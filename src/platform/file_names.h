@@ -1,6 +1,5 @@
 // File-name helpers in place of the original platform's: folder, name, extension, existence.
 #pragma once
-#include <cstdint>
 #include <string>
 
 // Folder part including its trailing separator ("" when there is none).
@@ -12,10 +11,6 @@ std::string Extract_file_ext(const std::string& path);
 // The path with the extension of its name part replaced (ext includes the dot).
 std::string Change_file_ext(const std::string& path, const std::string& ext);
 bool File_exists(const std::string& path);
-// Deletes a file or a link, never a folder; false (and why, when asked) when nothing was deleted.
-bool Delete_file(const std::string& path, std::string* why = nullptr);
-// When the file was last written, in nanoseconds of the file system's clock; -1 when there is none.
-std::int64_t File_write_time(const std::string& path);
 // Joins a folder and a name with one separator.
 std::string Join_path(const std::string& folder, const std::string& name);
 // Finds the file `name` in `folder`; a name with folders in it ("sub/lib.inc", "sub\lib.inc",

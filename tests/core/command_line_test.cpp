@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -184,10 +185,12 @@ TEST(CommandLine, DeepSourceWithIncludesInFolders) {
   EXPECT_EQ(Run_in(folder, {"dorvex", "prog.bas"}, ui), 0);
 }
 
-// In a folder the user may not write, an earlier compile's files cannot be removed: a compile
-// that now fails names each one that is still there, in the result and on the terminal. When
-// the tests run as root (who may remove anything), the compile runs as the user nobody.
-TEST(CommandLine, EarlierOutputsThatStayAreNamed) {
+// An earlier output that cannot be removed (a folder the user may not write, another user's
+// link in a shared sticky folder) stops the compile: the terminal names it, and nothing is
+// written through it or any other file. When the tests run as root (who may remove
+// anything), the compile runs as the user nobody; the sticky folder needs two users, so it
+// is checked only then.
+TEST(CommandLine, EarlierOutputsThatCannotBeRemovedStopTheCompile) {
   std::vector<std::string> as_other_user;
   if (geteuid() == 0) {
     const std::string setpriv = Find_program_on_path("setpriv");
@@ -199,53 +202,66 @@ TEST(CommandLine, EarlierOutputsThatStayAreNamed) {
       GTEST_SKIP() << "the user nobody cannot run " << Dorvex_binary();
     }
   }
+  enum class Kind { earlier_files, link_outside, sticky_link };
   struct Case {
     const char* what;
-    const char* program;
-    std::vector<std::string> left;   // the earlier files still there afterwards
+    Kind kind;
+    std::vector<std::string> named;   // the files the terminal must name
   };
   const Case cases[] = {
-      {"an error in the program", "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = Q\r\n",
-       {"prog.ASM", "prog.KWX", "prog.hex", "prog.lst", "prog.err", "prog.cod"}},
-      {"an assembler error (the assembler rewrote its other files)",
-       "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 1\r\nASM\r\n nopx\r\nENDASM\r\n", {"prog.hex"}},
+      {"the files of an earlier compile", Kind::earlier_files,
+       {"prog.KWE", "prog.ASM", "prog.KWX", "prog.hex", "prog.lst", "prog.err", "prog.cod"}},
+      {"a link to a file outside", Kind::link_outside, {"prog.KWX"}},
+      {"another user's link in a sticky folder", Kind::sticky_link, {"prog.hex"}},
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.what);
+    if (k.kind == Kind::sticky_link && as_other_user.empty()) continue;
     const std::string folder = Make_temp_dir("kept");
+    const std::string outside = Make_temp_dir("outside") + "/notes.txt";
     Write_file(folder + "/prog.bas", kProgram);
+    Write_file(outside, "KEEP\n");
+    fs::permissions(outside, fs::perms(0666));
+    fs::permissions(Extract_file_folder(outside), fs::perms(0755));
     if (!as_other_user.empty()) {
-      // The folder is in TMPDIR, which that user must be able to reach.
+      // The folders are in TMPDIR, which that user must be able to reach.
       fs::permissions(folder, fs::perms(0755));
       const std::string test_program = Find_program_on_path("test");
       std::vector<std::string> probe = as_other_user;
-      probe.insert(probe.end(), {test_program, "-r", folder + "/prog.bas"});
+      probe.insert(probe.end(), {test_program, "-w", outside});
       if (test_program.empty() || Run_process(probe, "/", "", kHangGuardMs).exit_status != 0) {
         GTEST_SKIP() << "the user nobody cannot reach " << folder << ": set TMPDIR to a folder that user can reach";
       }
     }
-    ASSERT_EQ(Run_process({Dorvex_binary(), folder + "/prog.bas"}, folder, "", kHangGuardMs).exit_status, 0);
-    ASSERT_TRUE(File_exists(folder + "/prog.hex"));
-    // The earlier files stay the user's to write; the folder is not.
-    for (const auto& entry : fs::directory_iterator(folder)) fs::permissions(entry.path(), fs::perms(0666));
-    Write_file(folder + "/prog.bas", k.program);
-    fs::permissions(folder, fs::perms(as_other_user.empty() ? 0555 : 0755));
+    if (k.kind == Kind::earlier_files) {
+      ASSERT_EQ(Run_process({Dorvex_binary(), folder + "/prog.bas"}, folder, "", kHangGuardMs).exit_status, 0);
+      ASSERT_TRUE(File_exists(folder + "/prog.hex"));
+      // The earlier files stay the user's to write; the folder is not.
+      for (const auto& entry : fs::directory_iterator(folder)) fs::permissions(entry.path(), fs::perms(0666));
+      Write_file(folder + "/prog.bas", "DEVICE 16F84\r\nDIM X AS BYTE\r\nX = 2\r\n");
+    } else {
+      fs::create_symlink(outside, folder + "/" + k.named[0]);
+    }
+    std::map<std::string, std::string> before;
+    for (const auto& entry : fs::directory_iterator(folder)) before[entry.path().string()] = Read_file(entry.path());
+    const bool sticky = k.kind == Kind::sticky_link;
+    fs::permissions(folder, fs::perms(sticky ? 01777 : as_other_user.empty() ? 0555 : 0755));
     std::vector<std::string> command = as_other_user;
     command.insert(command.end(), {Dorvex_binary(), folder + "/prog.bas"});
     const ProcessResult out = Run_process(command, folder, "", kHangGuardMs);
     fs::permissions(folder, fs::perms(0755));
     EXPECT_EQ(out.exit_status, 1) << out.output;
-    const std::string result = Read_file(folder + "/prog.KWE");
-    const std::string said = " is left from an earlier compile: it could not be removed (";
-    for (const auto& name : k.left) {
-      const std::string line = "\tWarning! " + folder + "/" + name + said;
-      EXPECT_NE(result.find(line), std::string::npos) << result;
+    EXPECT_EQ(out.output.find("COMPILE SUCCESSFUL"), std::string::npos) << out.output;
+    for (const auto& name : k.named) {
+      const std::string line = "\tThe file " + folder + "/" + name + " of an earlier compile cannot be removed (";
       EXPECT_NE(out.output.find(line), std::string::npos) << out.output;
     }
-    std::size_t count = 0;
-    for (std::size_t at = result.find(said); at != std::string::npos; at = result.find(said, at + 1)) ++count;
-    EXPECT_EQ(count, k.left.size()) << result;
-    fs::remove_all(folder);
+    for (const auto& [path, text] : before) EXPECT_EQ(Read_file(path), text) << path;
+    EXPECT_EQ(Read_file(outside), "KEEP\n");
+    for (const auto& entry : fs::directory_iterator(folder)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(before.count(entry.path().string()) != 0 || (sticky && name == "prog.KWE")) << name;
+    }
   }
 }
 

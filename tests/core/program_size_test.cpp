@@ -2,6 +2,7 @@
 // assembling, on both cores; and what a failed compile leaves beside the source.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -241,8 +242,8 @@ TEST(Outputs, MissingAssemblerIsReportedInTheResult) {
   for (const char* ext : {".hex", ".lst", ".err", ".cod"}) EXPECT_FALSE(File_exists(Change_file_ext(path, ext))) << ext;
 }
 
-// The result file cannot be written (a folder stands in its place): exit status 1, and the
-// user sees every line it would have held and that failure.
+// The result file cannot be written (a folder stands in its place): exit status 1, the user
+// sees every line it would have held and that failure, and no other output is left.
 TEST(Outputs, UnwritableResultFailsAndShowsEverything) {
   struct Case {
     const char* source;
@@ -276,6 +277,10 @@ TEST(Outputs, UnwritableResultFailsAndShowsEverything) {
     };
     EXPECT_TRUE(has("The result file " + folder + "/prog.KWE cannot be written.")) << k.source;
     EXPECT_TRUE(has(k.also_shown)) << k.source;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{"prog.KWE", "prog.bas"})) << k.source;
   }
 }
 
