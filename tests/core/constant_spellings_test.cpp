@@ -22,13 +22,18 @@ namespace {
 constexpr std::int64_t kTwo32 = 4294967296LL;
 constexpr std::int64_t kLargest = kTwo32 - 1;   // the largest magnitude a number written takes
 
-// Where a statement stands {V}: most take any operand; some only one that may follow an
-// operator or a '-' of the statement's own.
+// Where a statement stands {V}: most take any operand; some take fewer forms there.
 enum Place : unsigned {
   kOperand = 0,
-  kAfterOperator = 1,   // the right operand of an operator, or after STEP's '-'
-  kWholeSource = 2,     // the whole source of an assignment: a parenthesised operand is refused there
-  kFunction = 3,        // the operand of a function in an expression, which takes one operand
+  kNoExpression = 1,    // one operand alone: an expression there would not be the operand
+  kNoParentheses = 2,   // a parenthesised operand is refused there
+  kNoComplement = 4,    // after an operator or a '-' of the statement's own: no '~' after it
+  kNoCharacter = 8,     // a list of items, where a quoted character is a string item
+  kAfterOperator = kNoExpression | kNoParentheses | kNoComplement,
+  kWholeSource = kNoParentheses,   // the whole source of an assignment
+  kFunction = kNoExpression,       // the operand of a function in an expression
+  kItem = kNoCharacter,
+  kEwriteItem = kNoCharacter | kNoExpression,   // an expression item writes two bytes
 };
 
 struct Statement {
@@ -42,6 +47,7 @@ struct Group {
   bool twelve_bit = true;           // run on the 12-bit device too
   const char* fourteen = "16F628A";
   bool eeprom_image = false;        // the first statement is EDATA: compare the EEPROM bytes too
+  const char* head = "";            // lines before the units (a DATA first, which brings the reading code)
 };
 
 const std::vector<Group>& Groups() {
@@ -99,8 +105,10 @@ const std::vector<Group>& Groups() {
         {"CLEAR {V}"},
         {"DIM XA AS BYTE AT {V}"}}},
       {"Eeprom",
-       {{"EDATA {V}, 7"}, {"EWRITE {V}, [5]"}, {"EWRITE 0, [{V}]"}, {"EWRITE 0, [5, {V}]"}, {"B = EREAD {V}", kFunction}, {"DATA {V}, 7"}},
+       {{"EDATA {V}, 7", kItem}, {"EWRITE {V}, [5]"}, {"EWRITE 0, [{V}]", kEwriteItem}, {"EWRITE 0, [5, {V}]", kEwriteItem}, {"B = EREAD {V}", kFunction}},
        false, "16F628A", true},
+      // The DATA statements of a program stand together, after one that brings the reading code.
+      {"Data", {{"DATA {V}, 7", kItem}}, true, "16F628A", false, "DATA 1\n"},
       {"Delay",
        {{"DELAYMS {V}"}, {"DELAYUS {V}"}, {"PAUSE {V}"}, {"PAUSEUS {V}"}, {"SLEEP {V}"}, {"NAP {V}"}}},
       {"Pulse",
@@ -128,27 +136,27 @@ const std::vector<Group>& Groups() {
       {"Serial",
        {{"SEROUT {V}, 84, [\"A\"]"},
         {"SEROUT PORTB.0, {V}, [\"A\"]"},
-        {"SEROUT PORTB.0, 84, [{V}]"},
+        {"SEROUT PORTB.0, 84, [{V}]", kItem},
         {"SERIN {V}, 84, [B]"},
         {"SERIN PORTB.1, {V}, [B]"},
         {"SERIN PORTB.1, 84, {V}, L1, [B]"},
-        {"RSOUT {V}"},
+        {"RSOUT {V}", kItem},
         {"RSOUT DEC {V}"},
         {"RSOUT REP \"*\"\\{V}"},
-        {"RSOUT \"A\", {V}"}}},
+        {"RSOUT \"A\", {V}", kItem}}},
       {"Display",
-       {{"PRINT {V}"},
+       {{"PRINT {V}", kItem},
         {"PRINT DEC {V}"},
         {"PRINT AT {V}, 1, \"A\""},
         {"PRINT AT 1, {V}, \"A\""},
         {"CURSOR {V}, 1"},
         {"CURSOR 1, {V}"},
-        {"LCDOUT {V}"},
+        {"LCDOUT {V}", kItem},
         {"PRINT REP \"*\"\\{V}"}}},
       {"Bus",
        {{"BUSOUT {V}, 5, [5]"},
         {"BUSOUT $A0, {V}, [5]"},
-        {"BUSOUT $A0, 5, [{V}]"},
+        {"BUSOUT $A0, 5, [{V}]", kItem},
         {"BUSIN {V}, 5, [B]"},
         {"BUSIN $A1, {V}, [B]"}}},
       {"Analog", {{"B = ADIN {V}", kFunction}, {"W1 = ADIN {V}", kFunction}}, false, "16F877A"},
@@ -243,11 +251,11 @@ std::vector<Spelling> Spellings(std::int64_t v) {
 
 // Whether the spelling is one operand where the statement stands it.
 bool Taken_at(const Statement& statement, const Spelling& s) {
-  if (statement.place == kAfterOperator) {
-    return s.form != Form::kExpression && s.form != Form::kParentheses && s.text.find('~') == std::string::npos;
-  }
-  if (statement.place == kWholeSource) return s.form != Form::kParentheses;
-  if (statement.place == kFunction) return s.form != Form::kExpression;
+  const unsigned p = statement.place;
+  if ((p & kNoExpression) && s.form == Form::kExpression) return false;
+  if ((p & kNoParentheses) && s.form == Form::kParentheses) return false;
+  if ((p & kNoComplement) && s.text.find('~') != std::string::npos) return false;
+  if ((p & kNoCharacter) && s.key == "character" && s.text[0] == '"') return false;
   return true;
 }
 
@@ -322,6 +330,14 @@ Lines Renumbered(const Lines& block) {
       }
       i = end;
     }
+    // A line number written into the code ("BRANCH in line 24 of prog.bas") is where the unit stands.
+    for (auto at = text.find("line "); at != std::string::npos; at = text.find("line ", at + 5)) {
+      std::size_t end = at + 5;
+      while (end < text.size() && std::isdigit(static_cast<unsigned char>(text[end]))) ++end;
+      if (end > at + 5) text.replace(at + 5, end - at - 5, "#");
+    }
+    // Names are read without letter case ("Call Ee_wr" is "Call EE_WR").
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     out.push_back(text);
   }
   return out;
@@ -405,8 +421,9 @@ void Drop_refused_declarations(const std::string& device, std::vector<Spelling>&
 // compiled again together for their instructions and warnings.
 std::map<Unit, Result> Compile_units(const std::string& device, const std::string& declarations,
                                      const std::vector<Statement>& statements, const std::vector<Spelling>& spellings,
-                                     const std::vector<Unit>& units, std::size_t per_program, std::string* report) {
-  const std::string head = "DEVICE " + device + "\n" + kHead + declarations;
+                                     const std::vector<Unit>& units, std::size_t per_program, const std::string& extra_head,
+                                     std::string* report) {
+  const std::string head = "DEVICE " + device + "\n" + kHead + declarations + extra_head;
   const int first = static_cast<int>(std::count(head.begin(), head.end(), '\n')) + 1;
   std::map<Unit, Result> out;
   auto compile = [&](const std::vector<Unit>& some) {
@@ -471,10 +488,24 @@ std::vector<std::string> Eeprom_image(const std::string& device, const std::stri
   return out;
 }
 
+void Keep_table_lines(Lines& block) {
+  block.erase(std::remove_if(block.begin(), block.end(), [](const std::string& line) { return line.rfind("\tRETLW", 0) != 0; }),
+              block.end());
+}
+
 // A message names what is written: the spelling's text in it stands for the number's.
 std::string Named_as_number(std::string message, const std::string& spelling, const std::string& number) {
-  for (std::size_t at = message.find(spelling); at != std::string::npos; at = message.find(spelling, at + number.size())) {
+  auto name_char = [&](std::size_t i) {
+    return i < message.size() && (std::isalnum(static_cast<unsigned char>(message[i])) || message[i] == '_');
+  };
+  for (std::size_t at = message.find(spelling); at != std::string::npos;) {
+    // Only the spelling as a word of its own: "KD" is no part of "LOOKDOWN".
+    if ((at > 0 && name_char(at - 1) && name_char(at)) || (name_char(at + spelling.size()) && name_char(at + spelling.size() - 1))) {
+      at = message.find(spelling, at + 1);
+      continue;
+    }
     message.replace(at, spelling.size(), number);
+    at = message.find(spelling, at + number.size());
   }
   // "$28 = 40" shows the value beside what is written.
   const std::string pair = number + " = " + number;
@@ -559,11 +590,11 @@ TEST_P(ConstantSpellings, EveryStatementReadsEverySpellingAsTheNumber) {
     }
     std::string report;
     const auto results = Compile_units(device, declarations, statements, spellings, units,
-                                       GetParam().twelve_bit ? 20 : 40, &report);
+                                       GetParam().twelve_bit ? 20 : 40, group.head, &report);
     EXPECT_EQ(report, "") << device << " " << number;
     const std::string pattern = Pattern_of(v);
     for (std::size_t i = 0; i < statements.size(); ++i) {
-      const Result& decimal = results.at({i, 0});
+      Result decimal = results.at({i, 0});
       // The number's own refusal names it, never its pattern.
       if (decimal.refused) {
         const auto numbers = Numbers_in(decimal.message);
@@ -574,7 +605,12 @@ TEST_P(ConstantSpellings, EveryStatementReadsEverySpellingAsTheNumber) {
         const auto found = results.find({i, k});
         if (found == results.end()) continue;
         const Spelling& s = spellings[k];
-        const Result& other = found->second;
+        Result other = found->second;
+        if (std::string(statements[i].text).rfind("DATA", 0) == 0) {
+          // The first DATA of a program brings the reading code: its table lines are compared.
+          Keep_table_lines(decimal.block);
+          Keep_table_lines(other.block);
+        }
         const std::pair<std::size_t, std::string> key{i, s.key};
         tried[key] += 1;
         if (other.refused) refused_forms[key] += 1;
