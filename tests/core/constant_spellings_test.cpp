@@ -62,20 +62,21 @@ const std::vector<Group>& Groups() {
         {"W1 = W1 * {V}", kAfterOperator},
         {"B = {V} + B"},
         {"W1 = {V} - W1"}}},
-      {"Condition",
+      {"ByteCondition",
        {{"IF B = {V} THEN B = 1"},
         {"IF B <> {V} THEN B = 1"},
         {"IF B < {V} THEN B = 1"},
         {"IF B > {V} THEN B = 1"},
         {"IF B <= {V} THEN B = 1"},
         {"IF B >= {V} THEN B = 1"},
-        {"IF W1 = {V} THEN B = 1"},
+        {"IF BT = {V} THEN B = 1"}}},
+      {"WordCondition",
+       {{"IF W1 = {V} THEN B = 1"},
         {"IF W1 <> {V} THEN B = 1"},
         {"IF W1 < {V} THEN B = 1"},
         {"IF W1 > {V} THEN B = 1"},
         {"IF W1 <= {V} THEN B = 1"},
-        {"IF W1 >= {V} THEN B = 1"},
-        {"IF BT = {V} THEN B = 1"}}},
+        {"IF W1 >= {V} THEN B = 1"}}},
       {"Loop",
        {{"FOR B = {V} TO 10 : NEXT"},
         {"FOR W1 = {V} TO 10 : NEXT"},
@@ -416,9 +417,8 @@ void Drop_refused_declarations(const std::string& device, std::vector<Spelling>&
 }
 
 // Compiles the units, each on a line of its own behind a label (which starts it from a known
-// RAM bank), in programs of at most `per_program` lines. Refused units are found first (the
-// report lists at most 20 errors a program, so at most 20 lines go in one), then the others
-// compiled again together for their instructions and warnings.
+// RAM bank), in programs of at most `per_program` lines: first to find the refused ones, then
+// the others together again where some were refused, for their instructions and warnings.
 std::map<Unit, Result> Compile_units(const std::string& device, const std::string& declarations,
                                      const std::vector<Statement>& statements, const std::vector<Spelling>& spellings,
                                      const std::vector<Unit>& units, std::size_t per_program, const std::string& extra_head,
@@ -448,16 +448,28 @@ std::map<Unit, Result> Compile_units(const std::string& device, const std::strin
     }
   };
   std::vector<Unit> accepted;
+  // The report lists at most 20 errors: a program with more is compiled again in parts.
   constexpr std::size_t kErrorsListed = 20;
-  for (std::size_t from = 0; from < units.size(); from += kErrorsListed) {
-    const std::vector<Unit> some(units.begin() + static_cast<long>(from),
-                                 units.begin() + static_cast<long>(std::min(units.size(), from + kErrorsListed)));
+  std::vector<std::vector<Unit>> parts;
+  for (std::size_t from = 0; from < units.size(); from += per_program) {
+    parts.emplace_back(units.begin() + static_cast<long>(from),
+                       units.begin() + static_cast<long>(std::min(units.size(), from + per_program)));
+  }
+  for (std::size_t n = 0; n < parts.size(); ++n) {
+    const std::vector<Unit> some = parts[n];
     const CompileRun run = compile(some);
     if (run.exit_status == 0) {
       take(run, some);
       continue;
     }
     const auto errors = Messages_by_line(run, "Error at Line [");
+    if (errors.size() >= kErrorsListed && some.size() > kErrorsListed) {
+      for (std::size_t from = 0; from < some.size(); from += kErrorsListed) {
+        parts.emplace_back(some.begin() + static_cast<long>(from),
+                           some.begin() + static_cast<long>(std::min(some.size(), from + kErrorsListed)));
+      }
+      continue;
+    }
     for (std::size_t k = 0; k < some.size(); ++k) {
       const auto found = errors.find(first + static_cast<int>(k));
       if (found == errors.end()) {
