@@ -34,6 +34,8 @@ enum Place : unsigned {
   kFunction = kNoExpression,       // the operand of a function in an expression
   kItem = kNoCharacter,
   kEwriteItem = kNoCharacter | kNoExpression,   // an expression item writes two bytes
+  kFirstItem = kNoCharacter | kNoParentheses,   // "RSOUT (x)" is the one-character form
+  kAssembler = kNoParentheses,                  // a mnemonic's operand in parentheses goes to the assembler
 };
 
 struct Statement {
@@ -141,18 +143,18 @@ const std::vector<Group>& Groups() {
         {"SERIN {V}, 84, [B]"},
         {"SERIN PORTB.1, {V}, [B]"},
         {"SERIN PORTB.1, 84, {V}, L1, [B]"},
-        {"RSOUT {V}", kItem},
+        {"RSOUT {V}", kFirstItem},
         {"RSOUT DEC {V}"},
         {"RSOUT REP \"*\"\\{V}"},
         {"RSOUT \"A\", {V}", kItem}}},
       {"Display",
-       {{"PRINT {V}", kItem},
+       {{"PRINT {V}", kFirstItem},
         {"PRINT DEC {V}"},
         {"PRINT AT {V}, 1, \"A\""},
         {"PRINT AT 1, {V}, \"A\""},
         {"CURSOR {V}, 1"},
         {"CURSOR 1, {V}"},
-        {"LCDOUT {V}", kItem},
+        {"LCDOUT {V}", kFirstItem},
         {"PRINT REP \"*\"\\{V}"}}},
       {"Bus",
        {{"BUSOUT {V}, 5, [5]"},
@@ -162,16 +164,16 @@ const std::vector<Group>& Groups() {
         {"BUSIN $A1, {V}, [B]"}}},
       {"Analog", {{"B = ADIN {V}", kFunction}, {"W1 = ADIN {V}", kFunction}}, false, "16F877A"},
       {"Mnemonic",
-       {{"MOVLW {V}"},
-        {"ANDLW {V}"},
-        {"RETLW {V}"},
-        {"MOVWF {V}"},
-        {"CLRF {V}"},
-        {"INCF {V}, F"},
-        {"BSF PORTB, {V}"},
-        {"BCF 6, {V}"},
-        {"TRIS {V}"},
-        {"ORG {V}"}}},
+       {{"MOVLW {V}", kAssembler},
+        {"ANDLW {V}", kAssembler},
+        {"RETLW {V}", kAssembler},
+        {"MOVWF {V}", kAssembler},
+        {"CLRF {V}", kAssembler},
+        {"INCF {V}, F", kAssembler},
+        {"BSF PORTB, {V}", kAssembler},
+        {"BCF 6, {V}", kAssembler},
+        {"TRIS {V}", kAssembler},
+        {"ORG {V}", kAssembler}}},
   };
   return groups;
 }
