@@ -686,3 +686,34 @@ TEST_P(ConstantSpellings, EveryStatementReadsEverySpellingAsTheNumber) {
 INSTANTIATE_TEST_SUITE_P(Statements, ConstantSpellings, testing::ValuesIn(Cases()), Case_name);
 
 }  // namespace
+
+namespace {
+
+// A mnemonic's literal is a byte written as -128 to 255: every other number is refused with a
+// message that names it as written, on both cores.
+TEST(ConstantSpellingsNumbers, MnemonicLiteralsTakeMinus128To255) {
+  for (const char* device : {"16F628A", "12F509"}) {
+    for (const char* mnemonic : {"MOVLW", "ANDLW", "RETLW"}) {
+      for (std::int64_t v : Values()) {
+        const std::string n = std::to_string(v);
+        const CompileRun run = Compile_text(std::string("DEVICE ") + device + "\n" + mnemonic + " " + n + "\n");
+        const std::string text = Result_text(run);
+        if (v >= -128 && v <= 255) {
+          EXPECT_EQ(run.exit_status, 0) << device << ": " << mnemonic << " " << n << "\n" << text;
+          continue;
+        }
+        EXPECT_NE(run.exit_status, 0) << device << ": " << mnemonic << " " << n << " is taken";
+        const auto errors = Messages_by_line(run, "Error at Line [");
+        const auto numbers = errors.count(2) ? Numbers_in(errors.at(2).front()) : std::vector<std::string>{};
+        if (run.exit_status != 0 && errors.count(2) && errors.at(2).front().find("too large") == std::string::npos) {
+          EXPECT_NE(std::find(numbers.begin(), numbers.end(), n), numbers.end()) << device << ": " << text;
+          const std::string pattern = Pattern_of(v);
+          EXPECT_TRUE(pattern.empty() || std::find(numbers.begin(), numbers.end(), pattern) == numbers.end())
+              << device << ": " << text;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
