@@ -36,6 +36,7 @@ enum Place : unsigned {
   kEwriteItem = kNoCharacter | kNoExpression,   // an expression item writes two bytes
   kFirstItem = kNoCharacter | kNoParentheses,   // "RSOUT (x)" is the one-character form
   kAssembler = kNoParentheses,                  // a mnemonic's operand in parentheses goes to the assembler
+  kFirstTerm = kNoExpression,   // the first term of a larger expression: an expression there is more terms
 };
 
 struct Statement {
@@ -62,8 +63,8 @@ const std::vector<Group>& Groups() {
         {"W1 = W1 + {V}", kAfterOperator},
         {"B = B - {V}", kAfterOperator},
         {"W1 = W1 * {V}", kAfterOperator},
-        {"B = {V} + B"},
-        {"W1 = {V} - W1"}}},
+        {"B = {V} + B", kFirstTerm},
+        {"W1 = {V} - W1", kFirstTerm}}},
       {"ByteCondition",
        {{"IF B = {V} THEN B = 1"},
         {"IF B <> {V} THEN B = 1"},
