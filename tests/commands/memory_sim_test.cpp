@@ -203,14 +203,38 @@ TEST(MemorySim, ASignBeforeANamedConstantIsTheNumbersSign) {
   EXPECT_EQ(s.ram[0], s.ram[1]);
 }
 
+// Runs a program to its Done label and checks RAM by name and, when given, the first EEPROM
+// bytes (a negative entry is not checked).
+struct RamValue {
+  const char* name;
+  int expected;
+};
+
+void Expect_run(const char* processor, const std::string& source, const std::vector<RamValue>& results,
+                const std::vector<int>& eeprom_head) {
+  SimProgram p = Build_program(processor, source);
+  ASSERT_TRUE(p.ok);
+  std::vector<int> ram;
+  for (const auto& r : results) ram.push_back(static_cast<int>(p.Address(r.name)));
+  SimRequest q = p.Request_to("Done", 2000000);
+  q.ram = ram;
+  q.dump_eeprom = !eeprom_head.empty();
+  const SimResult s = Simulate(q);
+  ASSERT_TRUE(s.ok) << s.error << s.output;
+  ASSERT_TRUE(s.stopped_at_address);
+  for (std::size_t i = 0; i < results.size(); ++i) EXPECT_EQ(s.ram[i], results[i].expected) << results[i].name;
+  ASSERT_GE(s.eeprom.size(), eeprom_head.size()) << s.output;
+  for (std::size_t i = 0; i < eeprom_head.size(); ++i) {
+    if (eeprom_head[i] >= 0) {
+      EXPECT_EQ(s.eeprom[i], eeprom_head[i]) << "EEPROM " << i;
+    }
+  }
+}
+
 // A constant declared negative (also from an expression, or an alias of one) is the number
 // written wherever a value is read; a '-' before a value that goes into a WORD gives the
 // word's two's complement. Run on both cores.
 TEST(MemorySim, AConstantDeclaredNegativeIsTheNumberWritten) {
-  struct Result {
-    const char* name;
-    int expected;
-  };
   for (const auto& [device, processor] : {std::pair("16F877A", "p16f877a"), std::pair("12F509", "p12f509")}) {
     SCOPED_TRACE(device);
     const bool core14 = std::string(device) == "16F877A";
@@ -229,29 +253,11 @@ TEST(MemorySim, AConstantDeclaredNegativeIsTheNumberWritten) {
         "R7 = -M\nR8 = -M + 1\n";
     if (core14) source += "EWRITE 0, [9, 7, 7, 7]\nEWRITE 0, [KN]\n";
     source += "Done:\n@ goto Done\n";
-    SimProgram p = Build_program(processor, source);
-    ASSERT_TRUE(p.ok);
-    const Result results[] = {
-        {"R1", 1},   {"R2", 1},    {"R3", 1},    {"R4", 216},   {"W2", 216}, {"W2H", 255}, {"W3", 216},
-        {"W3H", 255}, {"W4", 255}, {"W4H", 255}, {"R5", 1},     {"R6", 3},   {"R7", 1},    {"R8", 2},
-    };
-    std::vector<int> ram;
-    for (const auto& r : results) ram.push_back(static_cast<int>(p.Address(r.name)));
-    SimRequest q = p.Request_to("Done", 2000000);
-    q.ram = ram;
-    q.dump_eeprom = core14;
-    const SimResult s = Simulate(q);
-    ASSERT_TRUE(s.ok) << s.error << s.output;
-    ASSERT_TRUE(s.stopped_at_address);
-    for (std::size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(s.ram[i], results[i].expected) << results[i].name;
-    if (core14) {
-      // One byte written: its neighbours keep their 7s.
-      const std::vector<int>& eeprom = s.eeprom;
-      ASSERT_GE(eeprom.size(), 4u) << s.output;
-      EXPECT_EQ(eeprom[0], 216);
-      EXPECT_EQ(eeprom[1], 7);
-      EXPECT_EQ(eeprom[3], 7);
-    }
+    // One byte written: its neighbours keep their 7s.
+    Expect_run(processor, source,
+               {{"R1", 1},   {"R2", 1},    {"R3", 1},    {"R4", 216},   {"W2", 216}, {"W2H", 255}, {"W3", 216},
+                {"W3H", 255}, {"W4", 255}, {"W4H", 255}, {"R5", 1},     {"R6", 3},   {"R7", 1},    {"R8", 2}},
+               core14 ? std::vector<int>{216, 7, -1, 7} : std::vector<int>{});
   }
 }
 
@@ -260,10 +266,6 @@ TEST(MemorySim, AConstantDeclaredNegativeIsTheNumberWritten) {
 // number, a sign before a character its code's; a BIT takes the truth of the byte the integer
 // gives (-2 sets it as 254 does), and EDATA gives an expression the bytes of its number.
 TEST(MemorySim, EverySpellingOfAConstantIsOneInteger) {
-  struct Result {
-    const char* name;
-    int expected;
-  };
   for (const auto& [device, processor] : {std::pair("16F877A", "p16f877a"), std::pair("12F509", "p12f509")}) {
     SCOPED_TRACE(device);
     const bool core14 = std::string(device) == "16F877A";
@@ -286,30 +288,11 @@ TEST(MemorySim, EverySpellingOfAConstantIsOneInteger) {
         "R8 = 0 : LOOKUP 0, [-\"(\", 2], R8\n";
     if (core14) source += "EDATA KD, 7, 100 - 140, 9\n";
     source += "Done:\n@ goto Done\n";
-    SimProgram p = Build_program(processor, source);
-    ASSERT_TRUE(p.ok);
-    const Result results[] = {
-        {"R1", 1}, {"W1", 250}, {"W1H", 255}, {"W2", 40}, {"W2H", 0}, {"R2", 6}, {"FL", 3}, {"_B", 44},
-        {"R3", 1}, {"R4", 1},   {"R5", 2},    {"R6", 2},  {"R7", 2},  {"R8", 216},
-    };
-    std::vector<int> ram;
-    for (const auto& r : results) ram.push_back(static_cast<int>(p.Address(r.name)));
-    SimRequest q = p.Request_to("Done", 2000000);
-    q.ram = ram;
-    q.dump_eeprom = core14;
-    const SimResult s = Simulate(q);
-    ASSERT_TRUE(s.ok) << s.error << s.output;
-    ASSERT_TRUE(s.stopped_at_address);
-    for (std::size_t i = 0; i < std::size(results); ++i) EXPECT_EQ(s.ram[i], results[i].expected) << results[i].name;
-    if (core14) {
-      // -40 and 100 - 140 take one byte each, as -40 written: 9 lands at 3.
-      const std::vector<int>& eeprom = s.eeprom;
-      ASSERT_GE(eeprom.size(), 4u) << s.output;
-      EXPECT_EQ(eeprom[0], 216);
-      EXPECT_EQ(eeprom[1], 7);
-      EXPECT_EQ(eeprom[2], 216);
-      EXPECT_EQ(eeprom[3], 9);
-    }
+    // -40 and 100 - 140 take one byte each, as -40 written: 9 lands at 3.
+    Expect_run(processor, source,
+               {{"R1", 1}, {"W1", 250}, {"W1H", 255}, {"W2", 40}, {"W2H", 0}, {"R2", 6}, {"FL", 3}, {"_B", 44},
+                {"R3", 1}, {"R4", 1},   {"R5", 2},    {"R6", 2},  {"R7", 2},  {"R8", 216}},
+               core14 ? std::vector<int>{216, 7, 216, 9} : std::vector<int>{});
   }
 }
 
