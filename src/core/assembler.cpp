@@ -270,21 +270,17 @@ std::int32_t Run_assembler(Compiler& c) {
     c.lists.loadfile.Clear();
     return 0;
   }
-  const std::string linked = Linked_assembler_file(c);
-  if (!linked.empty()) {
-    const std::string text = "The assembler's file " + linked +
-                             " is a link or has another name, not a file of this compile's own; it is not used";
-    Show_message(c, text, text + ".");
-    return 0;
+  // Files the assembler left that are not this compile's own whole output fail it.
+  std::string text;
+  if (const std::string linked = Linked_assembler_file(c); !linked.empty()) {
+    text = "The assembler's file " + linked + " is a link or has another name, not a file of this compile's own; it is not used";
+  } else if (const std::string incomplete = Incomplete_assembler_output(c); !incomplete.empty()) {
+    text = "The assembler's output is incomplete (" + incomplete +
+           "): the disk may be full, or a file-size limit reached. No HEX file was kept";
   }
-  const std::string incomplete = Incomplete_assembler_output(c);
-  if (!incomplete.empty()) {
-    const std::string text = "The assembler's output is incomplete (" + incomplete +
-                             "): the disk may be full, or a file-size limit reached. No HEX file was kept";
-    Show_message(c, text, text + ".");
-    return 0;
-  }
-  return 1;
+  if (text.empty()) return 1;
+  Show_message(c, text, text + ".");
+  return 0;
 }
 
 std::int32_t Count_assembler_errors(Compiler& c) {
