@@ -101,6 +101,14 @@ struct CommandValue {
 CommandValue Read_command_value(Compiler& c);
 // The operand just resolved (c.operand) as a command's value.
 CommandValue Command_value_of_operand(Compiler& c);
+// True when an expression computed at run time follows where a statement reads one value;
+// a constant expression ("K + 0", "2 * K / 2") is no such expression.
+bool Run_time_expression_follows(Compiler& c);
+// One value where a statement reads one into c.operand: a constant expression ("K + 0",
+// "(40)") is the number it gives, as that number written; anything else one operand. False
+// after a report.
+bool Read_single_value_or_constant(Compiler& c);
+CommandValue Read_value_or_constant_expression(Compiler& c);
 // True when the constant `v` lies from 0 to `limit`; else false after an error at the line
 // that names it as shown: "<what> <shown> out of range (0 to <limit>)", or "<what> <shown>
 // <outside>" where the statement words its own.

@@ -82,7 +82,7 @@ bool Item_ends_here(Compiler& c) {
 
 // GEN := the line (not an expression); false after a report.
 bool Line_to_gen(Compiler& c) {
-  if (!Read_single_value(c)) return false;
+  if (!Read_single_value_or_constant(c)) return false;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: {
@@ -101,12 +101,12 @@ bool Line_to_gen(Compiler& c) {
 // W := the column, with the line kept in GEN:GENH across a column whose routine writes
 // them; false after a report.
 bool Column_to_w(Compiler& c) {
-  if (Count_expression_terms(c) > 1) {
+  if (Run_time_expression_follows(c)) {
     const Kept_across_items line(c, {"GEN"});
     Compile_byte_expression_to_w(c, Keep_registers_for_value(c));
     return true;
   }
-  const CommandValue v = Read_command_value(c);
+  const CommandValue v = Read_value_or_constant_expression(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant:
@@ -124,7 +124,7 @@ bool Column_to_w(Compiler& c) {
 // constant position was sent through `constant_entry`); 0: GEN and W loaded; -1: reported.
 std::int8_t Position_operands(Compiler& c, const std::string& constant_entry) {
   Declare(c, {"GEN"});
-  if (Count_expression_terms(c) > 1) {
+  if (Run_time_expression_follows(c)) {
     Compile_expression_to(c, stByte, "GEN", 0);
   } else {
     const std::int32_t errors = c.driver.error_count;
@@ -172,7 +172,7 @@ void Emit_cls_12bit(Compiler& c, const TextRoutines12& r) {
 
 std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   const std::int32_t start = c.scan.line_pos;
-  if (!Read_single_value(c)) return 1;
+  if (!Read_single_value_or_constant(c)) return 1;
   const bool line_constant = c.operand.operand_type == stConstant;
   const std::uint32_t line = line_constant ? Decimal_text_value(c.operand.operand_text) : 0;
   const std::string line_negative = Negative_written(c);
@@ -180,9 +180,9 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   const std::int32_t column_start = c.scan.line_pos;
   bool column_constant = false;
   CommandValue column;
-  if (Count_expression_terms(c) <= 1) {
+  if (!Run_time_expression_follows(c)) {
     c.scan.line_pos = column_start;
-    column = Read_command_value(c);
+    column = Read_value_or_constant_expression(c);
     if (!column.ok) return 1;
     column_constant = column.type == stConstant && Item_ends_here(c);
   }

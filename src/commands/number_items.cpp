@@ -32,6 +32,22 @@ bool Unsigned_constant_expression(Compiler& c) {
   return first != '-' && first != '~' && Read_constant_expression_value(c);
 }
 
+// The sign before an item's operand, read apart from it; ' ' for none. A constant expression
+// read whole has none, and two signs before a name or number ("-~K") stay with the operand,
+// which gives the one constant they mean.
+char Item_sign(Compiler& c, bool constant) {
+  if (constant) return ' ';
+  const char first = Peek_nonblank_char(c);
+  const std::string& line = c.scan.line_text;
+  const std::int32_t pos = c.scan.line_pos;
+  auto is_sign = [](char ch) { return ch == '-' || ch == '~'; };
+  const char after = Char_at(line, pos + 2);
+  if (is_sign(first) && is_sign(Char_at(line, pos + 1)) && (Is_name_start_char(after) || Is_number_start_char(after))) {
+    return ' ';
+  }
+  return Skip_sign_prefix(c);
+}
+
 using R = TLibraryRequests;
 
 // One output family: its word, word entry, request flags and largest digit count.
@@ -213,7 +229,7 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   }
   const bool constant = Unsigned_constant_expression(c);
   if (constant && c.expr.expression_failed) return 0;
-  const char sign = constant ? ' ' : Skip_sign_prefix(c);
+  const char sign = Item_sign(c, constant);
   if (!constant && (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(')) {
     Load_count(c, count);
     const KeptRegisters kept = Keep_registers_for_value(c);
@@ -333,7 +349,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
   std::string variable;
   // The kept registers that the character's expression or the count can write.
   std::vector<std::string> written;
-  if (Count_expression_terms(c) > 1) {
+  if (Run_time_expression_follows(c)) {
     expression_start = c.scan.line_pos;
     written = Kept_registers_written(c);
     Count_nested_terms(c);
@@ -348,7 +364,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     }
     c.scan.line_pos += 1;
   } else {
-    if (!Read_single_value(c)) return 0;
+    if (!Read_single_value_or_constant(c)) return 0;
     if (c.operand.operand_type == stConstant) {
       Warn_byte_constant(c);
       constant_text = std::to_string(Decimal_text_value(c.operand.operand_text) & 255u);
@@ -364,17 +380,18 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     return 0;
   }
   c.scan.line_pos += 1;
-  if (Count_expression_terms(c) > 1) {
+  const bool count_expression = Run_time_expression_follows(c);
+  if (count_expression) {
     for (const std::string& reg : Kept_registers_written(c)) {
       if (std::find(written.begin(), written.end(), reg) == written.end()) written.push_back(reg);
     }
   }
   const KeptRegisters kept = Keep_registers(c, written);
   // The count into GEN4H.
-  if (Count_expression_terms(c) > 1) {
+  if (count_expression) {
     Compile_expression_to(c, stByte, "GEN4H", 0);
   } else {
-    if (!Read_single_value(c)) return 0;
+    if (!Read_single_value_or_constant(c)) return 0;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant:
@@ -422,8 +439,10 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
     Timeout_branch(c, flag, label);
     return 1;
   }
-  const char sign = Skip_sign_prefix(c);
-  if (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(') {
+  const bool constant = Unsigned_constant_expression(c);
+  if (constant && c.expr.expression_failed) return 0;
+  const char sign = Item_sign(c, constant);
+  if (!constant && (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(')) {
     const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stByte, "PP2", 0);
     if (sign == '-') Integer_negate_BT_to_BT(c, "PP2", "PP2");
@@ -432,7 +451,7 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
     // What is sent is loaded here: the expression's last store need not have left it in W.
     Load_byte_to_w(c, "PP2");
   } else {
-    if (!Read_single_value(c)) return 0;
+    if (!constant && !Read_single_value(c)) return 0;
     Warn_byte_constant(c, sign);
     if (!Load_operand_byte_to_w(c, Join_sign_to_constant(c, sign))) {
       Refuse_item_type(c);
@@ -642,7 +661,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
   };
   const bool constant = Unsigned_constant_expression(c);
   if (constant && c.expr.expression_failed) return false;
-  char sign = constant ? ' ' : Skip_sign_prefix(c);
+  char sign = Item_sign(c, constant);
   if (!constant && (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(')) {
     Compile_expression_to(c, stWord, "PP2", 0);
     Word_sign(c, sign, "PP2");
@@ -699,7 +718,7 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
   }
   const bool constant = Unsigned_constant_expression(c);
   if (constant && c.expr.expression_failed) return false;
-  char sign = constant ? ' ' : Skip_sign_prefix(c);
+  char sign = Item_sign(c, constant);
   if (!constant && (Count_expression_terms(c) > 1 || Peek_nonblank_char(c) == '(')) {
     Compile_expression_to(c, stByte, r.char_register, 0);
     if (sign == '-') Integer_negate_BT_to_BT(c, r.char_register, r.char_register);

@@ -214,12 +214,12 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
 bool Compile_skip(Compiler& c, const Receiver& r) {
   Declare(c, {"GEN4H"});
   Read_word(c);
-  if (Count_expression_terms(c) > 1) {
+  if (Run_time_expression_follows(c)) {
     const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stByte, "GEN4H", 0);
     Restore_kept_registers(c, kept);
   } else {
-    if (!Read_single_value(c)) return false;
+    if (!Read_single_value_or_constant(c)) return false;
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant:
@@ -456,13 +456,13 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
 // loaded. False after a report.
 bool Compile_word_operand(Compiler& c, const std::string& target, const std::string& what,
                           const std::function<bool(std::uint32_t)>& constant_fits = nullptr) {
-  if (Count_expression_terms(c) > 1) {
+  if (Run_time_expression_follows(c)) {
     const KeptRegisters kept = Keep_registers_for_value(c);
     Compile_expression_to(c, stWord, target, 0);
     Restore_kept_registers(c, kept);
     return true;
   }
-  const CommandValue v = Read_command_value(c);
+  const CommandValue v = Read_value_or_constant_expression(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: {

@@ -16,6 +16,20 @@ CommandValue Read_command_value(Compiler& c) {
   return Command_value_of_operand(c);
 }
 
+bool Run_time_expression_follows(Compiler& c) {
+  return Count_expression_terms(c) > 1 && c.expr.constant_expression != 1;
+}
+
+bool Read_single_value_or_constant(Compiler& c) {
+  if (Read_constant_expression_value(c)) return !c.expr.expression_failed;
+  return Read_single_value(c);
+}
+
+CommandValue Read_value_or_constant_expression(Compiler& c) {
+  if (!Read_single_value_or_constant(c)) return CommandValue{};
+  return Command_value_of_operand(c);
+}
+
 CommandValue Command_value_of_operand(Compiler& c) {
   CommandValue v;
   v.text = c.operand.operand_text;

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "support/statement.h"
 
@@ -71,6 +72,30 @@ TEST(Serial, RefusedItems) {
       {"DECLARE SERIAL_DATA 9\nSEROUT PORTB.0, 84, [B]", "SEROUT not supported with 12-bit core devices"},
   };
   for (const auto& [statement, message] : cases12) Expect_refused(kHead12 + statement, message);
+}
+
+// An expression of constants where an item, count, pace or SKIP reads one value is the
+// number it gives, written as that number; RSOUT's one character in parentheses stays one
+// character.
+TEST(Serial, ConstantExpressionsAreTheNumberTheyGive) {
+  const std::string head = kHead14 + "SYMBOL K = 40\n";
+  const std::pair<std::string, std::string> same[] = {
+      {"RSOUT (K + 25)", "RSOUT 65"},
+      {"RSOUT (K + 25), \"A\"", "RSOUT 65, \"A\""},
+      {"RSOUT \"A\", (65), 0 - K", "RSOUT \"A\", 65, -40"},
+      {"RSOUT REP K + 2\\2 * K", "RSOUT REP 42\\80"},
+      {"SEROUT PORTB.0, 84, K * 10, [(65)]", "SEROUT PORTB.0, 84, 400, [65]"},
+      {"SERIN PORTB.1, 84, [SKIP K / 20, B]", "SERIN PORTB.1, 84, [SKIP 2, B]"},
+      {"RSIN SKIP (K - 38), B", "RSIN SKIP 2, B"},
+  };
+  for (const auto& [expression, number] : same) {
+    std::string errors;
+    const std::vector<std::string> got = Statement_lines(head, expression, &errors);
+    EXPECT_FALSE(got.empty()) << expression << "\n" << errors;
+    EXPECT_EQ(got, Statement_lines(head, number)) << expression;
+  }
+  Expect_refused(head + "SERIN PORTB.1, 84, K - 41, LBL, [B]", "Time-out -1 out of range (0 to 65535)");
+  Expect_refused(head + "SEROUT PORTB.0, K - 8, [B]", "Mode 32 is too fast for XTAL = 4");
 }
 
 // A rate whose bit time the crystal cannot meet within 2% names the fastest one it can.
