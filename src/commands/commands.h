@@ -101,6 +101,10 @@ struct CommandValue {
 CommandValue Read_command_value(Compiler& c);
 // The operand just resolved (c.operand) as a command's value.
 CommandValue Command_value_of_operand(Compiler& c);
+// A constant expression at the scan position ("K + 0", "(40)") read as the command value of
+// the number it gives, as that number written (Read_constant_expression_value): true, with `v`
+// not ok after a report when it fails. False, the scan position unmoved, when none stands there.
+bool Read_constant_expression_command(Compiler& c, CommandValue& v);
 // True when the constant `v` lies from 0 to `limit`; else false after an error at the line
 // that names it as shown: "<what> <shown> out of range (0 to <limit>)", or "<what> <shown>
 // <outside>" where the statement words its own.
