@@ -79,11 +79,14 @@ bool Send_value(Compiler& c, const CommandValue& v, const std::string& last) {
 
 // The control byte into W.
 bool Control_to_w(Compiler& c) {
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stWreg, "NONE", 0);
-    return c.expr.expression_failed == 0;
+  CommandValue v;
+  if (!Read_constant_expression_command(c, v)) {
+    if (Count_expression_terms(c) > 1) {
+      Compile_expression_to(c, stWreg, "NONE", 0);
+      return c.expr.expression_failed == 0;
+    }
+    v = Read_command_value(c);
   }
-  const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant:
@@ -102,8 +105,11 @@ bool Control_to_w(Compiler& c) {
 // The address, an expression or a value, sent through Busout: a constant one lies from 0 to
 // 65535.
 bool Send_address_operand(Compiler& c) {
-  if (Count_expression_terms(c) > 1) return Send_expression(c, "Busout");
-  const CommandValue v = Read_command_value(c);
+  CommandValue v;
+  if (!Read_constant_expression_command(c, v)) {
+    if (Count_expression_terms(c) > 1) return Send_expression(c, "Busout");
+    v = Read_command_value(c);
+  }
   if (!v.ok) return false;
   if (v.type == stConstant && !Constant_in_range(c, v, 65535, "Bus address")) return false;
   return Send_value(c, v, "Busout");
@@ -356,12 +362,15 @@ void Compile_busout(Compiler& c) {
       bool sent = false;
       auto last = [&] { return std::string(At_list_end(c) ? "Busout2" : "Busout"); };
       if (!Send_precomputed(c, early, last, sent)) return;
+      CommandValue v;
       if (sent) {
         // computed before the transfer
+      } else if (Read_constant_expression_command(c, v)) {
+        if (!v.ok || !Send_value(c, v, last())) return;
       } else if (Count_expression_terms(c) > 1) {
         if (!Send_expression(c, Item_is_last(c) ? "Busout2" : "Busout")) return;
       } else {
-        const CommandValue v = Read_command_value(c);
+        v = Read_command_value(c);
         if (!v.ok) return;
         if (!Send_value(c, v, last())) return;
       }

@@ -32,11 +32,14 @@ constexpr ButtonRegisters kRegisters12 = {"PP3", "PP2", "PP2H", "PP3H"};
 
 // The pin as GEN (port) and GENH (mask): a port bit directly, a pin number through p@gen.
 bool Pin_to_gen(Compiler& c) {
-  if (Count_expression_terms(c) > 1) {
-    Report_error_code(c, ecPinExpression);
-    return false;
+  CommandValue p;
+  if (!Read_constant_expression_command(c, p)) {
+    if (Count_expression_terms(c) > 1) {
+      Report_error_code(c, ecPinExpression);
+      return false;
+    }
+    p = Read_command_value(c);
   }
-  const CommandValue p = Read_command_value(c);
   if (!p.ok) return false;
   switch (p.type) {
     case stBit: Emit_pin_to_gen(c, p.text, p.bit); return true;
@@ -60,11 +63,14 @@ bool Pin_to_gen(Compiler& c) {
 // One byte parameter (`what`, as a message names it) into its register.
 bool Byte_parameter(Compiler& c, const std::string& r, const std::string& what) {
   if (!Expect_comma(c)) return false;
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stByte, r, 0);
-    return c.expr.expression_failed == 0;
+  CommandValue v;
+  if (!Read_constant_expression_command(c, v)) {
+    if (Count_expression_terms(c) > 1) {
+      Compile_expression_to(c, stByte, r, 0);
+      return c.expr.expression_failed == 0;
+    }
+    v = Read_command_value(c);
   }
-  const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stByte: Copy_byte(c, v.text, r); return true;

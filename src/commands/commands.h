@@ -109,6 +109,10 @@ bool Run_time_expression_follows(Compiler& c);
 // after a report.
 bool Read_single_value_or_constant(Compiler& c);
 CommandValue Read_value_or_constant_expression(Compiler& c);
+// A constant expression at the scan position ("K + 0", "(40)") read as the command value of
+// the number it gives, as that number written (Read_constant_expression_value): true, with `v`
+// not ok after a report when it fails. False, the scan position unmoved, when none stands there.
+bool Read_constant_expression_command(Compiler& c, CommandValue& v);
 // True when the constant `v` lies from 0 to `limit`; else false after an error at the line
 // that names it as shown: "<what> <shown> out of range (0 to <limit>)", or "<what> <shown>
 // <outside>" where the statement words its own.

@@ -270,13 +270,17 @@ void Clear_all_ram(Compiler& c) {
 void Compile_port_output(Compiler& c, const std::string& port) {
   Emit_line_marker(c);
   if (Operand_missing(c)) return;
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stByte, port, 0);
-    Check_end_of_command(c);
-    return;
+  // A constant expression is the value it gives, as that number written.
+  CommandValue v;
+  if (!Read_constant_expression_command(c, v)) {
+    if (Count_expression_terms(c) > 1) {
+      Compile_expression_to(c, stByte, port, 0);
+      Check_end_of_command(c);
+      return;
+    }
+    if (Peek_nonblank_char(c) == '(') c.scan.line_pos += 1;
+    v = Read_pin(c, false);
   }
-  if (Peek_nonblank_char(c) == '(') c.scan.line_pos += 1;
-  const CommandValue v = Read_pin(c, false);
   if (!v.ok) return;
   switch (v.type) {
     case stConstant:

@@ -41,6 +41,12 @@ CommandValue Command_value_of_operand(Compiler& c) {
   return v;
 }
 
+bool Read_constant_expression_command(Compiler& c, CommandValue& v) {
+  if (!Read_constant_expression_value(c)) return false;
+  v = c.expr.expression_failed ? CommandValue{} : Command_value_of_operand(c);
+  return true;
+}
+
 bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, const std::string& what,
                        const std::string& outside) {
   if (!v.negative && Decimal_text_value(v.text) <= limit) return true;

@@ -37,7 +37,10 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
     index.text = temp;
     return index;
   }
-  if (terms > 1) {
+  // A constant expression is the index it gives, as that number written.
+  const bool constant = Read_constant_expression_value(c);
+  if (constant && c.expr.expression_failed) return index;
+  if (!constant && terms > 1) {
     const std::string temp = Push_temp_variable(c, stWord);
     Compile_expression_to(c, stWord, temp, 0);
     Pop_temp_variable(c);
@@ -46,9 +49,11 @@ TableOperand Read_table_index(Compiler& c, const std::string& statement) {
     index.text = temp;
     return index;
   }
-  if (!Read_operand_token(c)) return {};
-  Resolve_operand(c, 1, c.scan.token);
-  if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
+  if (!constant) {
+    if (!Read_operand_token(c)) return {};
+    Resolve_operand(c, 1, c.scan.token);
+    if (c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return {};
+  }
   const auto& o = c.operand;
   switch (o.operand_type) {
     case stFloat:

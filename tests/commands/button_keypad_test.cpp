@@ -34,6 +34,11 @@ TEST(ButtonKeypad, ButtonLines) {
                    "\tClrf PP5H", "\tMovlw 1", "\tMovwf PP6H", "\tMovfw BB", "\tCall but@n", "\tMovwf BB",
                    "\tBtfsc STATUS,0", "\tGoto PRESSED"}))
       << errors;
+  // A constant expression as the pin is the pin number it gives.
+  const std::string head = "DEVICE 16F628A\nDIM BB AS BYTE\nPRESSED:\nBUTTON ";
+  EXPECT_EQ(Last_statement_lines(head + "3 * 5, 0, 10, 10, BB, 1, PRESSED", &errors),
+            Last_statement_lines(head + "15, 0, 10, 10, BB, 1, PRESSED", &errors))
+      << errors;
 }
 
 // The 12-bit routine leaves the key in PP0, whatever the destination's type.
@@ -55,6 +60,7 @@ TEST(ButtonKeypad, Refusals) {
       {head + "BUTTON PORTB.0, 0, 1, 1, FL, 1, LBL", "User variable in BUTTON must be of a suitable type"},
       {head + "BUTTON PORTB.0, 0, 1, 1, 5, 1, LBL", "User variable in BUTTON must be of a suitable type"},
       {head + "BUTTON BB + 1, 0, 1, 1, BB, 1, LBL", "Expressions not supported as a PIN declaration"},
+      {head + "BUTTON 2 * 8, 0, 1, 1, BB, 1, LBL", "Pin number 16 out of range (0 to 15)"},
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1, NOWHERE", "Label 'NOWHERE' not found"},
       {head + "BUTTON PORTB.0, 0, 1, 1, BB, 1", "Comma missing"},
       {head + "DECLARE BUTTON_DELAY 300\nBUTTON PORTB.0, 0, 1, 1, BB, 1, LBL", "BUTTON_DELAY must be 0 to 255"},
