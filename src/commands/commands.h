@@ -99,6 +99,16 @@ struct CommandValue {
   std::string shown() const { return negative ? written : text; }
 };
 CommandValue Read_command_value(Compiler& c);
+// A statement's single value where a constant expression written in place ("K + 0", "0 - K",
+// "(300)") is the number it gives, as that number written (Read_constant_expression_value);
+// any other operand as Read_single_value. A run-time expression is the caller's to compile
+// before this. False after a report; c.operand holds it.
+bool Read_constant_or_single_value(Compiler& c);
+// The same as a command's value (Read_command_value).
+CommandValue Read_command_value_or_constant(Compiler& c);
+// True when a run-time expression stands at the scan position: two terms or more, not all
+// of them constants.
+bool Run_time_expression(Compiler& c);
 // The operand just resolved (c.operand) as a command's value.
 CommandValue Command_value_of_operand(Compiler& c);
 // True when the constant `v` lies from 0 to `limit`; else false after an error at the line

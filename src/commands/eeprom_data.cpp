@@ -389,13 +389,14 @@ bool Fetch_data(Compiler& c, std::int32_t type, const std::string& name, std::in
 
 // The address of EREAD (`read`: into W) or EWRITE (into EEADR): an expression, or a BYTE,
 // WORD or BIT variable, or a constant, which `width` bytes from it must fit the EEPROM and
-// which is left in `address` with `constant` set.
+// which is left in `address` with `constant` set. EWRITE's address written as a constant
+// expression is the number it gives; an expression after EREAD is compiled as its address.
 bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::uint32_t& address, bool& constant) {
-  if (Count_expression_terms(c) > 1) {
+  if (read ? Count_expression_terms(c) > 1 : Run_time_expression(c)) {
     read ? Compile_expression_to(c, stWreg, "WREG", 0) : Compile_expression_to(c, stByte, "EEADR", 0);
     return c.expr.expression_failed == 0;
   }
-  const CommandValue v = Read_command_value(c);
+  const CommandValue v = read ? Read_command_value(c) : Read_command_value_or_constant(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: {

@@ -16,6 +16,18 @@ CommandValue Read_command_value(Compiler& c) {
   return Command_value_of_operand(c);
 }
 
+bool Read_constant_or_single_value(Compiler& c) {
+  if (!Read_constant_expression_value(c)) return Read_single_value(c);
+  return c.expr.expression_failed == 0;
+}
+
+CommandValue Read_command_value_or_constant(Compiler& c) {
+  if (!Read_constant_or_single_value(c)) return CommandValue{};
+  return Command_value_of_operand(c);
+}
+
+bool Run_time_expression(Compiler& c) { return Count_expression_terms(c) > 1 && c.expr.constant_expression != 1; }
+
 CommandValue Command_value_of_operand(Compiler& c) {
   CommandValue v;
   v.text = c.operand.operand_text;
