@@ -1,7 +1,6 @@
 // Delays and sleep: DELAYUS/PAUSEUS, DELAYMS/PAUSE, SLEEP and NAP/SNOOZE. The waits are
 // library routines, except a short constant DELAYUS, which is padded inline so that it
 // takes exactly the requested time at the crystal of DECLARE XTAL.
-#include <optional>
 #include <string>
 
 #include "commands/commands.h"
@@ -32,11 +31,16 @@ void Step_over(Compiler& c, char ch) {
   if (Peek_nonblank_char(c) == ch) c.scan.line_pos += 1;
 }
 
-// Reads and resolves one operand, with an optional '(' before it; reports an empty one.
+// Reads and resolves one operand, with an optional '(' before it; reports an empty one. A
+// constant expression is the number it gives, as that number written.
 DelayOperand Read_delay_operand(Compiler& c) {
   DelayOperand d;
-  Step_over(c, '(');
-  if (!Read_single_value(c)) return d;
+  if (Read_constant_expression_value(c)) {
+    if (c.expr.expression_failed) return d;
+  } else {
+    Step_over(c, '(');
+    if (!Read_single_value(c)) return d;
+  }
   d.text = c.operand.operand_text;
   d.type = c.operand.operand_type;
   d.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
@@ -79,16 +83,6 @@ bool Constant_out_of_range(Compiler& c, const DelayOperand& d, std::uint32_t las
   return true;
 }
 
-// After Count_expression_terms found an expression: true (after the report) when it is a
-// constant outside 0 to `last`, which the routine would take modulo its width, or cannot be
-// evaluated.
-bool Expression_out_of_range(Compiler& c, std::uint32_t last) {
-  std::optional<std::int64_t> value;
-  if (!Peek_constant_expression(c, value)) return true;
-  if (!value || (*value >= 0 && *value <= last)) return false;
-  Report_out_of_range(c, last);
-  return true;
-}
 
 void Declare_pp0_pp1(Compiler& c) {
   for (const char* name : {"PP0", "PP0H", "PP1", "PP1H"}) Use_system_variable(c, name);
@@ -215,8 +209,7 @@ void Emit_delay_cycles(Compiler& c, std::int32_t u) {
 void Compile_delayus(Compiler& c) {
   Emit_line_marker(c);
   if (Operand_missing(c)) return;
-  if (Count_expression_terms(c) > 1) {
-    if (Expression_out_of_range(c, kLastDelayValue)) return;
+  if (Run_time_expression_follows(c)) {
     Declare_delayus(c);
     Compile_expression_to(c, stWord, "PP0", 0);
     Load_byte_to_w(c, "PP0");
@@ -274,8 +267,7 @@ void Compile_delayms(Compiler& c) {
   Declare_pp0_pp1(c);
   c.requests.need_dl_ms = 1;
   if (Operand_missing(c)) return;
-  if (Count_expression_terms(c) > 1) {
-    if (Expression_out_of_range(c, kLastDelayValue)) return;
+  if (Run_time_expression_follows(c)) {
     Compile_expression_to(c, stWord, "PP1", 0);
     Load_byte_to_w(c, "PP1");
     Emit_call(c, "dly@w");
@@ -295,8 +287,7 @@ void Compile_sleep(Compiler& c) {
   c.requests.need_dl_s = 1;
   for (const char* name : {"PP0", "PP0H", "PP1", "PP1H", "PP2", "PP2H", "PP3", "PP3H"}) Use_system_variable(c, name);
   if (c.device.core_type != 12) Use_system_variable(c, "PP6H");
-  if (Count_expression_terms(c) > 1) {
-    if (Expression_out_of_range(c, kLastDelayValue)) return;
+  if (Run_time_expression_follows(c)) {
     Compile_expression_to(c, stWord, "PP3", 0);
     Load_byte_to_w(c, "PP3");
     Emit_call(c, "dl@sw");
@@ -328,8 +319,7 @@ void Compile_nap(Compiler& c) {
     Check_end_of_command(c);
     return;
   }
-  if (Count_expression_terms(c) > 1) {
-    if (Expression_out_of_range(c, kLastNapSetting)) return;
+  if (Run_time_expression_follows(c)) {
     Compile_expression_to(c, stWreg, "WREG", 0);
   } else {
     const DelayOperand d = Read_delay_operand(c);

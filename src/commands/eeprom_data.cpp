@@ -39,14 +39,14 @@ std::vector<std::uint32_t> Constant_bytes(std::uint32_t value) {
   return bytes;
 }
 
-// The bytes of a constant as the number written: a negative one takes the width of its
-// magnitude, as the sign rule writes it (-40 the byte 216, -300 two bytes, 65236).
+// The bytes of a constant as the number written: a negative one is the value the sign rule
+// gives it, its two's complement in the width of its magnitude, and takes the bytes that
+// value takes (-40 the byte 216, -300 the two of 65236, -65535 the byte 1).
 std::vector<std::uint32_t> Constant_value_bytes(std::int64_t value) {
-  const std::uint64_t magnitude = value < 0 ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
-  const std::size_t count = magnitude < 256 ? 1 : magnitude < 65536 ? 2 : 4;
-  std::vector<std::uint32_t> bytes;
-  for (std::size_t i = 0; i < count; ++i) bytes.push_back((static_cast<std::uint64_t>(value) >> (8 * i)) & 255u);
-  return bytes;
+  if (value >= 0) return Constant_bytes(static_cast<std::uint32_t>(value));
+  const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(value);
+  const std::uint64_t width = magnitude < 256 ? 256 : magnitude < 65536 ? 65536 : std::uint64_t{1} << 32;
+  return Constant_bytes(static_cast<std::uint32_t>(width - magnitude));
 }
 
 // The four bytes of a floating-point constant, in the encoder's order.
@@ -389,13 +389,14 @@ bool Fetch_data(Compiler& c, std::int32_t type, const std::string& name, std::in
 
 // The address of EREAD (`read`: into W) or EWRITE (into EEADR): an expression, or a BYTE,
 // WORD or BIT variable, or a constant, which `width` bytes from it must fit the EEPROM and
-// which is left in `address` with `constant` set.
+// which is left in `address` with `constant` set. EWRITE's address written as a constant
+// expression is the number it gives; an expression after EREAD is compiled as its address.
 bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::uint32_t& address, bool& constant) {
-  if (Count_expression_terms(c) > 1) {
+  if (read ? Count_expression_terms(c) > 1 : Run_time_expression_follows(c)) {
     read ? Compile_expression_to(c, stWreg, "WREG", 0) : Compile_expression_to(c, stByte, "EEADR", 0);
     return c.expr.expression_failed == 0;
   }
-  const CommandValue v = Read_command_value(c);
+  const CommandValue v = read ? Read_command_value(c) : Read_value_or_constant_expression(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: {

@@ -134,9 +134,10 @@ constexpr SwapEntry kSwapMembers[] = {
     {SwapKind::kWD, SwapKind::kWD, Swap_WD_WD, false},
 };
 
-// Reads and resolves one operand; false after a report.
-bool Read_resolved_operand(Compiler& c, SwapOperand& o, std::int32_t& type) {
-  if (!Read_single_value(c)) return false;
+// Reads and resolves one operand; false after a report. A value (`value`) written as a
+// constant expression is the number it gives.
+bool Read_resolved_operand(Compiler& c, SwapOperand& o, std::int32_t& type, bool value = false) {
+  if (!(value ? Read_single_value_or_constant(c) : Read_single_value(c))) return false;
   o.name = c.operand.operand_text;
   o.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   type = c.operand.operand_type;
@@ -186,12 +187,12 @@ void Compile_poke(Compiler& c) {
     return;
   }
   if (!Expect_comma(c)) return;
-  if (Count_expression_terms(c) > 1) {
+  if (Run_time_expression_follows(c)) {
     Compile_expression_to(c, stWreg, "WREG", 0);
   } else {
     SwapOperand value;
     std::int32_t type = 0;
-    if (!Read_resolved_operand(c, value, type)) return;
+    if (!Read_resolved_operand(c, value, type, true)) return;
     switch (type) {
       case stWord:
       case stByte: Load_byte_to_w(c, value.name); break;

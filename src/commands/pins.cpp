@@ -43,6 +43,16 @@ CommandValue Read_pin(Compiler& c, bool refuse_arrays) {
   return p;
 }
 
+// The pin, or a constant expression as the number it gives, written so. A '(' before a
+// single operand is stepped over when `parenthesised`.
+CommandValue Read_pin_or_constant(Compiler& c, bool refuse_arrays, bool parenthesised = false) {
+  if (Read_constant_expression_value(c)) {
+    return c.expr.expression_failed ? CommandValue{} : Command_value_of_operand(c);
+  }
+  if (parenthesised && Peek_nonblank_char(c) == '(') c.scan.line_pos += 1;
+  return Read_pin(c, refuse_arrays);
+}
+
 // True (after the report) when the statement has no operand at all.
 bool Operand_missing(Compiler& c) {
   const char next = Peek_nonblank_char(c);
@@ -142,16 +152,14 @@ void Compile_level(Compiler& c, bool high) {
   auto request = [&] { (high ? c.requests.need_high_n : c.requests.need_low_n) = 1; };
   if (Operand_missing(c)) return;
   // A constant expression is the pin it gives, as that number written (Read_pin).
-  if (Count_expression_terms(c) > 1 && c.expr.constant_expression != 1) {
+  if (Run_time_expression_follows(c)) {
     request();
     Compile_expression_to(c, stWreg, "WREG", 0);
     Call_pin_routine(c, routine);
     Check_end_of_command(c);
     return;
   }
-  const bool constant = Read_constant_expression_value(c);
-  if (constant && c.expr.expression_failed) return;
-  const CommandValue p = constant ? Command_value_of_operand(c) : Read_pin(c, true);
+  const CommandValue p = Read_pin_or_constant(c, true);
   if (!p.ok) return;
   auto port_bit = [&](const std::string& port, std::uint8_t bit) {
     Load_constant_to_bit(c, level, port, bit);
@@ -270,17 +278,12 @@ void Clear_all_ram(Compiler& c) {
 void Compile_port_output(Compiler& c, const std::string& port) {
   Emit_line_marker(c);
   if (Operand_missing(c)) return;
-  // A constant expression is the value it gives, as that number written.
-  CommandValue v;
-  if (!Read_constant_expression_command(c, v)) {
-    if (Count_expression_terms(c) > 1) {
-      Compile_expression_to(c, stByte, port, 0);
-      Check_end_of_command(c);
-      return;
-    }
-    if (Peek_nonblank_char(c) == '(') c.scan.line_pos += 1;
-    v = Read_pin(c, false);
+  if (Run_time_expression_follows(c)) {
+    Compile_expression_to(c, stByte, port, 0);
+    Check_end_of_command(c);
+    return;
   }
+  const CommandValue v = Read_pin_or_constant(c, false, true);
   if (!v.ok) return;
   switch (v.type) {
     case stConstant:

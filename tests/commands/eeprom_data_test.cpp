@@ -83,4 +83,18 @@ TEST(EepromData, TableLines) {
   EXPECT_TRUE(end_label);
 }
 
+// A DATA item takes the bytes of the value a number written gets, low byte first: a negative
+// one the bytes of its complement in the width of its magnitude (-65535 is the byte 1).
+TEST(EepromData, TableEntriesOfNegativeNumbers) {
+  CompileRun run = Compile_text("DEVICE 16F628A\nSYMBOL K = 65535\nDATA -40, -65535, 0 - K, -300, -70000\n");
+  ASSERT_EQ(run.exit_status, 0) << Result_text(run);
+  std::vector<std::string> entries;
+  bool table = false;
+  for (const auto& line : run.assembly) {
+    if (line == "T@Start") table = true;
+    if (table && line.rfind("\tRetlw ", 0) == 0) entries.push_back(line.substr(7));
+  }
+  EXPECT_EQ(entries, (std::vector<std::string>{"216", "1", "1", "212", "254", "144", "238", "254", "255"}));
+}
+
 }  // namespace
