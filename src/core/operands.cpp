@@ -146,6 +146,16 @@ void Set_constant(Compiler& c, std::int64_t value) {
   c.operand.operand_text = Constant_value_text(value);
 }
 
+// A signed constant's value once every sign is applied: one outside 32 bits is refused naming
+// the integer meant, and the operand stands for 0.
+void Check_constant_range(Compiler& c, bool check) {
+  if (!check || c.operand.operand_type != stConstant || Constant_fits_32(c.operand.constant_value)) return;
+  Report_number_too_large(c, std::to_string(c.operand.constant_value));
+  Set_constant(c, 0);
+}
+
+void Resolve_operand_signed(Compiler& c, std::uint8_t report, const std::string& text, bool check_range);
+
 }  // namespace
 
 void Report_number_too_large(Compiler& c, const std::string& written) {
@@ -184,9 +194,21 @@ SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value) {
 char Join_sign_to_constant(Compiler& c, char sign) {
   if (sign != '-' && sign != '~') sign = ' ';
   if (c.operand.operand_type != stConstant) return sign;
+  // The joined value is the number meant: one past 32 bits is refused as that number written.
+  if (!Constant_fits_32(Signed_constant_value(sign, c.operand.constant_value))) {
+    Report_number_too_large(c, std::to_string(Signed_constant_value(sign, c.operand.constant_value)));
+    Set_constant(c, 0);
+    sign = ' ';
+  }
   const SignedMagnitude k = Sign_and_magnitude(sign, c.operand.constant_value);
   c.operand.operand_text = std::to_string(k.magnitude);
   return k.sign;
+}
+
+char Resolve_operand_after_sign(Compiler& c, std::uint8_t report, char sign, const std::string& text) {
+  // The value is checked once the sign read apart is joined: "-" then "~4294967294" is 4294967295.
+  Resolve_operand_signed(c, report, text, sign != '-' && sign != '~');
+  return Join_sign_to_constant(c, sign);
 }
 
 std::int64_t Named_constant_value(const std::string& text) {
@@ -199,6 +221,14 @@ void Report_second_dot_part(Compiler& c, const std::string& text) {
 }
 
 void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) {
+  Resolve_operand_signed(c, report, text, true);
+}
+
+namespace {
+
+// The operand reader; an inner signed operand ("~K" of "-~K") is range-checked only with the
+// outer sign applied, so "-~4294967294" is 4294967295.
+void Resolve_operand_signed(Compiler& c, std::uint8_t report, const std::string& text, bool check_range) {
   auto& op = c.operand;
   op.operand_written = text;
   std::string copy = text;
@@ -218,15 +248,10 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
   // A second sign ("--40", "~-KP", "-~40"): the inner value takes the outer sign as a number
   // would, so "-~40" is 41.
   if (sign != 0 && (copy[0] == '-' || copy[0] == '~')) {
-    Resolve_operand(c, report, copy);
+    Resolve_operand_signed(c, report, copy, false);
     op.operand_written = text;
-    if (op.operand_type == stConstant) {
-      Set_constant(c, Signed_constant_value(sign, op.constant_value));
-      if (!Constant_fits_32(op.constant_value)) {
-        Too_large(c, text);
-        Set_constant(c, 0);
-      }
-    }
+    if (op.operand_type == stConstant) Set_constant(c, Signed_constant_value(sign, op.constant_value));
+    Check_constant_range(c, check_range);
     return;
   }
   std::string base = copy;
@@ -276,10 +301,7 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     if (sign == '-' && !Check_negative_literal(c, v, base)) v = 0;
     op.operand_type = stConstant;
     Set_constant(c, Signed_constant_value(sign, v));
-    if (!Constant_fits_32(op.constant_value)) {   // ~4294967295 is -4294967296
-      Too_large(c, text);
-      Set_constant(c, 0);
-    }
+    Check_constant_range(c, check_range);   // ~4294967295 is -4294967296
   } else if (Is_name_start_char(first)) {
     std::string name = base;
     if (Find_variable(c, report, name) == 0) return;
@@ -287,10 +309,7 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
     // '-', and takes a sign as that number would.
     if (op.operand_type == stConstant && dot == std::string::npos) {
       Set_constant(c, Signed_constant_value(sign, Named_constant_value(op.operand_text)));
-      if (!Constant_fits_32(op.constant_value)) {   // ~K with K = 4294967295
-        Too_large(c, text);
-        Set_constant(c, 0);
-      }
+      Check_constant_range(c, check_range);   // ~K with K = 4294967295
     }
   } else {
     // Neither a number nor a name ("#5"): where a statement reads its operand (report 1) the
@@ -305,6 +324,8 @@ void Resolve_operand(Compiler& c, std::uint8_t report, const std::string& text) 
   }
   if (dot != std::string::npos && !bit_text.empty()) Apply_bit_number(c, bit_text);
 }
+
+}  // namespace
 
 char Skip_sign_prefix(Compiler& c) {
   char ch = Peek_nonblank_char(c);

@@ -44,6 +44,9 @@ SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value);
 // it when it is a constant: operand_text becomes the magnitude of the number they stand for
 // and that number's sign (' ' or '-') is returned. Any other operand keeps the sign.
 char Join_sign_to_constant(Compiler& c, char sign);
+// Resolves the operand written after a sign read apart and joins the two (Join_sign_to_constant):
+// the constant's range is checked on the joined value.
+char Resolve_operand_after_sign(Compiler& c, std::uint8_t report, char sign, const std::string& text);
 // The value of a named constant's text: one declared negative (SYMBOL KN = -40) is the number
 // written (-40); any other is unsigned, 32 bits.
 std::int64_t Named_constant_value(const std::string& text);

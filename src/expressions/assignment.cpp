@@ -203,9 +203,8 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
     Report_error_code(c, ecSyntax);
     return;
   }
-  if (!Runs_without_report(c, [&] { Resolve_operand(c, 1, token); })) return;
   // A named constant is the number it stands for, one declared negative with its '-'.
-  sign = Join_sign_to_constant(c, sign);
+  if (!Runs_without_report(c, [&] { sign = Resolve_operand_after_sign(c, 1, sign, token); })) return;
   const Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
   if (s.type == stConstant && sign == '-' && !Check_negative_literal(c, Decimal_text_value(s.text), token)) return;
   if (s.type == stConstant && d.type != stFloat) {

@@ -1,8 +1,8 @@
 // The constant-expression evaluator: the value, at compile time, of an expression whose
 // operands are numbers, constant symbols and the addresses of variables. Every value is an
 // exact integer, with the arithmetic of a constant operand (Signed_constant_value: ~x is
-// -x - 1); one that needs more than 32 bits (-2147483648 to 4294967295) is an error, as a
-// number written past 32 bits is.
+// -x - 1). Its steps are exact in 64 bits (one past them is an error); the final value past
+// 32 bits (-2147483648 to 4294967295) is an error naming it, as a number written past 32 bits is.
 #include <vector>
 
 #include "core/reports.h"
@@ -18,7 +18,7 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
  public:
   explicit Constant_evaluator(Compiler& c) : Expression_grammar(c) {}
   std::int64_t value = 0;
-  // An operation's value needed more than 32 bits.
+  // A step's value needed more than 64 bits.
   bool too_large = false;
 
   void Before_operator() { pending_.push_back(value); }
@@ -26,10 +26,10 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
   void After_operator(TOperator op) {
     const std::int64_t left = pending_.back();
     pending_.pop_back();
-    value = Checked(Fold(op, left, value));
+    value = Fold(op, left, value);
   }
 
-  void On_parenthesised(char sign) { value = Checked(Signed_constant_value(sign, value)); }
+  void On_parenthesised(char sign) { value = Signed(sign, value); }
 
   void On_number(char sign) {
     if (c_.expr.expression_failed) return;
@@ -37,7 +37,7 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
       value = Refuse("Value Expected");
       return;
     }
-    value = Checked(Signed_constant_value(sign, c_.operand.constant_value));
+    value = Signed(sign, c_.operand.constant_value);
   }
 
   void On_name(char sign) {
@@ -60,16 +60,23 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
       Abandon_expression(c_);
       v = 0;
     }
-    value = Checked(Signed_constant_value(sign, v));
+    value = Signed(sign, v);
   }
 
  private:
   std::vector<std::int64_t> pending_;
 
-  std::int64_t Checked(std::int64_t v) {
-    if (Constant_fits_32(v)) return v;
+  // A step past 64 bits: the expression is too large, its value no longer meant.
+  std::int64_t Overflowed() {
     too_large = true;
     return 0;
+  }
+
+  std::int64_t Signed(char sign, std::int64_t v) {
+    std::int64_t r = 0;
+    if (sign == '-' && __builtin_sub_overflow(std::int64_t{0}, v, &r)) return Overflowed();
+    if (sign == '~' && __builtin_sub_overflow(std::int64_t{-1}, v, &r)) return Overflowed();
+    return sign == '-' || sign == '~' ? r : v;
   }
 
   std::int64_t Refuse(const std::string& message) {
@@ -80,11 +87,24 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
 
   std::int64_t Product(std::int64_t a, std::int64_t b) {
     std::int64_t p = 0;
-    if (__builtin_mul_overflow(a, b, &p)) {
-      too_large = true;
-      return 0;
-    }
-    return p;
+    return __builtin_mul_overflow(a, b, &p) ? Overflowed() : p;
+  }
+
+  std::int64_t Sum(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    return __builtin_add_overflow(a, b, &r) ? Overflowed() : r;
+  }
+
+  std::int64_t Difference(std::int64_t a, std::int64_t b) {
+    std::int64_t r = 0;
+    return __builtin_sub_overflow(a, b, &r) ? Overflowed() : r;
+  }
+
+  // The quotient (or remainder) of two steps; the one 64-bit quotient past the range is too large.
+  std::int64_t Divided(std::int64_t a, std::int64_t b, bool remainder) {
+    if (b == 0) return Refuse("Division by Zero error");
+    if (b == -1) return remainder ? 0 : Difference(0, a);
+    return remainder ? a % b : a / b;
   }
 
   std::int64_t Fold(TOperator op, std::int64_t a, std::int64_t b) {
@@ -93,8 +113,8 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
     switch (op) {
       case opShiftLeft: return Product(a, std::int64_t{1} << count);
       case opShiftRight: return a >> count;
-      case opAdd: return a + b;
-      case opSubtract: return a - b;
+      case opAdd: return Sum(a, b);
+      case opSubtract: return Difference(a, b);
       case opXor: return a ^ b;
       case opOr: return a | b;
       case opMax: return a > b ? a : b;
@@ -105,8 +125,8 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
       case opMultiply: return Product(a, b);
       case opMultiplyMiddle: return Product(a, b) >> 8;
       case opMultiplyHigh: return Product(a, b) >> 16;
-      case opDivide: return b == 0 ? Refuse("Division by Zero error") : a / b;
-      case opModulus: return b == 0 ? Refuse("Division by Zero error") : a % b;
+      case opDivide: return Divided(a, b, false);
+      case opModulus: return Divided(a, b, true);
     }
     return 0;
   }
@@ -124,6 +144,11 @@ std::int64_t Evaluate_constant_expression(Compiler& c) {
   evaluator.Walk_expression();
   if (evaluator.too_large && c.expr.expression_failed == 0) {
     Report_number_too_large(c, Written_span(c, start, c.scan.line_pos - 1));
+    Abandon_expression(c);
+    return 0;
+  }
+  if (c.expr.expression_failed == 0 && !Constant_fits_32(evaluator.value)) {
+    Report_number_too_large(c, std::to_string(evaluator.value));
     Abandon_expression(c);
     return 0;
   }

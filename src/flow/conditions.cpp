@@ -139,7 +139,9 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
     return std::nullopt;
   }
   c.operand.operand_type = -1;
-  Resolve_operand(c, 1, text);
+  // A constant as the number written: one declared negative with its '-', which a '-' before
+  // it cancels (-M with M = -1 is 1).
+  const char joined = Resolve_operand_after_sign(c, 1, negative ? '-' : ' ', text);
   CompareOperand op;
   op.text = c.operand.operand_text;
   op.bit = static_cast<std::uint8_t>(c.operand.operand_bit);
@@ -158,10 +160,8 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
       Report_not_supported(c, "'" + text + "' as an operand of a condition");
       return std::nullopt;
   }
-  // A constant as the number written: one declared negative with its '-', which a '-' before
-  // it cancels (-M with M = -1 is 1).
   if (op.kind == "NM") {
-    op.negative = Join_sign_to_constant(c, negative ? '-' : ' ') == '-';
+    op.negative = joined == '-';
     op.text = c.operand.operand_text;
   }
   return op;

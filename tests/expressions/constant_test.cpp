@@ -156,11 +156,13 @@ TEST(ConstantExpression, Errors) {
       {"\"", "A character constant is one character between double quotes"},
       {"\"AB\"", "A character constant is one character between double quotes"},
       // A value that needs more than 32 bits, as a number written past them.
-      {"65536 * 65536", "Number '65536 * 65536' too large. Only 32-bit values allowed"},
-      {"4294967295 + 1", "Number '4294967295 + 1' too large. Only 32-bit values allowed"},
-      {"0 - 2147483649", "Number '0 - 2147483649' too large. Only 32-bit values allowed"},
-      {"~$FFFFFFFF", "Number '~$FFFFFFFF' too large. Only 32-bit values allowed"},
-      {"1 << 31 << 1", "Number '1 << 31 << 1' too large. Only 32-bit values allowed"},
+      {"65536 * 65536", "Number '4294967296' too large. Only 32-bit values allowed"},
+      {"4294967295 + 1", "Number '4294967296' too large. Only 32-bit values allowed"},
+      {"0 - 2147483649", "Number '-2147483649' too large. Only 32-bit values allowed"},
+      {"~$FFFFFFFF", "Number '-4294967296' too large. Only 32-bit values allowed"},
+      {"1 << 31 << 1", "Number '4294967296' too large. Only 32-bit values allowed"},
+      {"65536 * 65536 * 65536 * 65536", "Number '65536 * 65536 * 65536 * 65536' too large. Only 32-bit values allowed"},
+      {"2 * -2147483647 / 2 - 2", "Number '-2147483649' too large. Only 32-bit values allowed"},
   };
   for (const auto& k : cases) {
     x.Source(k.text);
