@@ -219,10 +219,13 @@ bool Verbatim_bit_fits(Compiler& c, const std::string& written, const std::strin
 // Mnemonic operands
 
 std::string Token_as_written(const Compiler& c) {
+  // The token's last place up to the scan position (a quoted character leaves the position
+  // past its closing quote).
   const auto& s = c.scan;
-  const auto end = static_cast<std::size_t>(std::max(s.line_pos, 0));
-  if (end < s.token.size() || end > s.line_original.size()) return s.token;
-  return s.line_original.substr(end - s.token.size(), s.token.size());
+  const auto end = std::min(static_cast<std::size_t>(std::max(s.line_pos, 0)), s.line_text.size());
+  const std::size_t at = s.token.empty() ? std::string::npos : s.line_text.rfind(s.token, end);
+  if (at == std::string::npos || at + s.token.size() > s.line_original.size()) return s.token;
+  return s.line_original.substr(at, s.token.size());
 }
 
 ImmediateOperand Read_immediate_operand(Compiler& c) {
@@ -246,8 +249,11 @@ ImmediateOperand Read_immediate_operand(Compiler& c) {
     Read_word(c);
     operand.prefix = s.token + " ";
   }
-  operand.value = Evaluate_constant_expression(c);
+  operand.value = Evaluate_constant_expression(c, false);
   if (s.line_pos > 0) s.line_pos -= 1;   // the evaluator reads one character ahead
+  // The range of a constant is that of the number with its sign: -~4294967294 is 4294967295.
+  const std::int64_t meant = operand.sign == '-' ? -operand.value : operand.value;
+  if (c.expr.expression_failed == 0 && !Constant_fits_32(meant)) Report_number_too_large(c, std::to_string(meant));
   Skip_to_statement_end(c);
   const auto length = static_cast<std::size_t>(std::max(s.line_pos - start, 0));
   operand.written = s.line_original.substr(static_cast<std::size_t>(start), length);

@@ -240,7 +240,7 @@ void Tris_form(Compiler& c, const MnemonicRow&) {
       if (Register_name_unsigned(c)) Tris_port_fits(c, std::nullopt, written);
       return;
     }
-    // The number written, with its sign: -K with K = -6 is port 6, ~6 is 249.
+    // The number written, with its sign: -K with K = -6 is port 6, ~6 is -7.
     const std::int64_t value = c.operand.constant_value;
     if (Tris_port_fits(c, value, shown(value))) Emit_tris(c, std::to_string(value));
     return;

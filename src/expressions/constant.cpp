@@ -134,7 +134,7 @@ class Constant_evaluator : public Expression_grammar<Constant_evaluator> {
 
 }  // namespace
 
-std::int64_t Evaluate_constant_expression(Compiler& c) {
+std::int64_t Evaluate_constant_expression(Compiler& c, bool check_range) {
   Current_operand_keeper keeper(c);
   Constant_evaluator evaluator(c);
   c.expr.expression_failed = 0;
@@ -147,7 +147,7 @@ std::int64_t Evaluate_constant_expression(Compiler& c) {
     Abandon_expression(c);
     return 0;
   }
-  if (c.expr.expression_failed == 0 && !Constant_fits_32(evaluator.value)) {
+  if (check_range && c.expr.expression_failed == 0 && !Constant_fits_32(evaluator.value)) {
     Report_number_too_large(c, std::to_string(evaluator.value));
     Abandon_expression(c);
     return 0;

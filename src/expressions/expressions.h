@@ -18,7 +18,9 @@ void Warn_constant_overflow(Compiler& c, std::int64_t value, std::int32_t type);
 // blanks) is in c.expr.look_ahead_char and the scan position is one past it, so a caller that
 // reads on steps back by one. Errors (an unknown name, a division by zero, a value past 32
 // bits ...) are reported; the value is then of no use.
-std::int64_t Evaluate_constant_expression(Compiler& c);
+// Without `check_range` a final value past 32 bits is the caller's to check (after a sign it
+// applies itself).
+std::int64_t Evaluate_constant_expression(Compiler& c, bool check_range = true);
 // A constant expression's value as a message names it: a negative one written as a sign and
 // one name or number ("-K") as written, any other as the number it is ("100 - 140" is -40).
 std::string Constant_shown(std::int64_t value, const std::string& written);

@@ -173,8 +173,10 @@ const std::vector<Group>& Groups() {
         {"INCF {V}, F", kAssembler},
         {"BSF PORTB, {V}", kAssembler},
         {"BCF 6, {V}", kAssembler},
-        {"TRIS {V}", kAssembler},
-        {"ORG {V}", kAssembler}}},
+        {"TRIS {V}", kAssembler}}},
+      // ORG's directive carries no line of its own: in a group of its own its code is that of
+      // no other statement.
+      {"Origin", {{"ORG {V}", kAssembler}}},
   };
   return groups;
 }
