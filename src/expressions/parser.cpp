@@ -7,6 +7,7 @@
 // starts its intermediates above the outer expression's pending ones, so the outer
 // expression finds its operands as it left them.
 #include <algorithm>
+#include <cstdlib>
 #include <string_view>
 
 #include "commands/commands.h"
@@ -229,6 +230,7 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
   void On_parenthesised(char sign) { Apply_sign_to_value(c_, sign); }
 
   void On_number(char sign) {
+    if (!Signed_constant_fits(sign, std::strtoll(c_.operand.number_text.c_str(), nullptr, 10))) return;
     const std::int32_t type = sign == '-' ? stNegConstant : sign == '~' ? stComplConstant : stConstant;
     c_.operand.operand_bit = 0;
     c_.operand.operand_text = c_.operand.number_text;
@@ -271,6 +273,7 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
     if (resolved.type == stConstant) {
       // The number the name stands for, as it would be written: one declared negative with
       // its '-'; a sign before the name is applied to it as to that number.
+      if (!Signed_constant_fits(sign, c_.operand.constant_value)) return;
       const SignedMagnitude k = Sign_and_magnitude(sign, c_.operand.constant_value);
       const std::int32_t type = k.sign == '-' ? stNegConstant : k.sign == '~' ? stComplConstant : stConstant;
       cur = ExprOperand{std::to_string(k.magnitude), type, 0};
@@ -290,6 +293,16 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
   }
 
  private:
+  // False, after an error and with the expression abandoned, when a sign makes the constant a
+  // number past 32 bits ("~4294967294" is -4294967295), as that number written is refused.
+  bool Signed_constant_fits(char sign, std::int64_t value) {
+    const std::int64_t meant = Signed_constant_value(sign, value);
+    if (Constant_fits_32(meant)) return true;
+    Report_number_too_large(c_, std::to_string(meant));
+    Abandon_expression(c_);
+    return false;
+  }
+
   void On_input_function(const InputFunction& f, char sign) {
     auto& r = c_.records;
     const std::int32_t type = Input_width(c_, f.kind);

@@ -67,10 +67,18 @@ void Loop_constant(Compiler& c, const Loop& loop, bool start, CompareOperand& op
 }
 
 // Reads and resolves one plain operand; the type, or -1 after a reported error.
-std::int32_t Read_resolved_operand(Compiler& c) {
+// A '-' read before it (a STEP's) is joined with a constant, whose range is that of the number
+// they stand for.
+std::int32_t Read_resolved_operand(Compiler& c, bool minus = false) {
   if (!Read_operand_token(c)) return -1;
   c.operand.operand_type = -1;
-  Resolve_operand(c, 1, c.scan.token);
+  if (minus) {
+    const std::int32_t errors = c.driver.line_error_reported;
+    Resolve_operand_after_sign(c, 1, '-', c.scan.token);
+    if (c.driver.line_error_reported != errors) return -1;
+  } else {
+    Resolve_operand(c, 1, c.scan.token);
+  }
   if (c.operand.operand_type != -1 && c.driver.line_error_reported == 0 && !Value_name_unsigned(c)) return -1;
   return c.operand.operand_type;
 }
@@ -244,7 +252,7 @@ bool Read_step(Compiler& c, Loop& loop) {
     loop.step = {"WD", t, 0, false};
     return c.expr.expression_failed == 0;
   }
-  if (!constant_step) switch (Read_resolved_operand(c)) {
+  if (!constant_step) switch (Read_resolved_operand(c, !loop.up)) {
     case -1: return false;
     case stConstant: {
       // The number the step stands for: a constant declared negative counts down.

@@ -260,7 +260,8 @@ bool Taken_at(const Statement& statement, const Spelling& s) {
   const unsigned p = statement.place;
   if ((p & kNoExpression) && s.form == Form::kExpression) return false;
   if ((p & kNoParentheses) && s.form == Form::kParentheses) return false;
-  if ((p & kNoComplement) && s.text.find('~') != std::string::npos) return false;
+  // After an operator or a '-' of the statement's own a signed spelling is two signs together.
+  if ((p & kNoComplement) && (s.text.find('~') != std::string::npos || s.form == Form::kSign)) return false;
   if ((p & kNoCharacter) && s.key == "character" && s.text[0] == '"') return false;
   return true;
 }

@@ -47,11 +47,13 @@ std::int64_t Pattern(std::int64_t v) {
   return kTwo32 - m;
 }
 
-// The value a variable of `bits` compares with the number, or -1 when none of its values equals it.
+// The value a variable of `bits` compares with the number, or -1 when none of its values equals
+// it: a byte the number's pattern (-300 is 65236, past it; -65535 is 1), a word the word's
+// complement of a negative one (-1 is 65535).
 std::int64_t Compared_as(std::int64_t v, int bits) {
   const std::int64_t top = (std::int64_t{1} << bits) - 1;
-  if (v >= 0) return v <= top ? v : -1;
-  return -v <= top ? (top + 1) + v : -1;
+  const std::int64_t p = bits == 8 ? Pattern(v) : v >= 0 ? v : -v <= top ? (top + 1) + v : top + 1;
+  return p <= top ? p : -1;
 }
 
 // The EEPROM bytes of a constant: the pattern, low byte first, in one, two or four bytes.
