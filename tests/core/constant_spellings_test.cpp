@@ -51,6 +51,7 @@ struct Group {
   const char* fourteen = "16F628A";
   bool eeprom_image = false;        // the first statement is EDATA: compare the EEPROM bytes too
   const char* head = "";            // lines before the units (a DATA first, which brings the reading code)
+  std::size_t twelve_per_program = 20;   // units in one program on the 12-bit device (its 1K words)
 };
 
 const std::vector<Group>& Groups() {
@@ -99,7 +100,8 @@ const std::vector<Group>& Groups() {
         {"LOOKDOWNL {V}, [1, 2], B"},
         {"LOOKDOWNL W1, [{V}, 2], B"},
         {"BRANCH {V}, [L1]"},
-        {"BRANCHL {V}, [L1]"}}},
+        {"BRANCHL {V}, [L1]"}},
+       true, "16F628A", false, "", 3},   // 12-bit tables stand in blocks of their own
       {"Memory",
        {{"POKE {V}, 5"},
         {"POKE 40, {V}"},
@@ -608,7 +610,7 @@ TEST_P(ConstantSpellings, EveryStatementReadsEverySpellingAsTheNumber) {
     }
     std::string report;
     const auto results = Compile_units(device, declarations, statements, spellings, units,
-                                       GetParam().twelve_bit ? 20 : 40, group.head, &report);
+                                       GetParam().twelve_bit ? group.twelve_per_program : 40, group.head, &report);
     EXPECT_EQ(report, "") << device << " " << number;
     const std::string pattern = Pattern_of(v);
     for (std::size_t i = 0; i < statements.size(); ++i) {
