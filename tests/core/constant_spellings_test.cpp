@@ -15,6 +15,7 @@
 
 #include "support/compile.h"
 #include "support/lines.h"
+#include "support/paths.h"
 #include "support/statement.h"
 
 namespace {
@@ -391,12 +392,21 @@ std::string Declarations(const std::vector<Spelling>& spellings) {
   return out;
 }
 
+// A program compiled in a folder that goes at once, its report and assembly kept: a test
+// here compiles thousands, whose folders would otherwise stay until it ends.
+CompileRun Compiled(const std::string& source, std::vector<std::string>* library = nullptr) {
+  CompileRun run = Compile_text(source);
+  if (library != nullptr) *library = Read_lines(run.folder + "/prog.KWX");
+  Remove_temp_dir(run.folder);
+  return run;
+}
+
 // A constant declared as any number of 32 bits or less, with its sign, is taken: a spelling
 // whose declaration is refused is reported and left out.
 void Drop_refused_declarations(const std::string& device, std::vector<Spelling>& spellings) {
   const std::string head = "DEVICE " + device + "\n";
   const std::string declarations = Declarations(spellings);
-  const CompileRun run = Compile_text(head + declarations);
+  const CompileRun run = Compiled(head + declarations);
   if (run.exit_status == 0) return;
   const auto errors = Messages_by_line(run, "Error at Line [");
   std::vector<std::string> refused;
@@ -440,7 +450,7 @@ std::map<Unit, Result> Compile_units(const std::string& device, const std::strin
       body += "Q" + std::to_string(k) + ": " +
               With_value(statements[some[k].statement].text, spellings[some[k].spelling].text) + "\n";
     }
-    return Compile_text(head + body + "L1:\n");
+    return Compiled(head + body + "L1:\n");
   };
   // The instructions and warnings of the units of a program that compiled.
   auto take = [&](const CompileRun& run, const std::vector<Unit>& some) {
@@ -499,10 +509,11 @@ std::map<Unit, Result> Compile_units(const std::string& device, const std::strin
 
 // The EEPROM bytes the library file's "DE" lines give.
 std::vector<std::string> Eeprom_image(const std::string& device, const std::string& declarations, const std::string& lines) {
-  const CompileRun run = Compile_text("DEVICE " + device + "\n" + declarations + lines);
+  std::vector<std::string> library;
+  const CompileRun run = Compiled("DEVICE " + device + "\n" + declarations + lines, &library);
   std::vector<std::string> out;
   if (run.exit_status != 0) return {"refused: " + Result_text(run)};
-  for (const auto& line : Read_lines(run.folder + "/prog.KWX")) {
+  for (const auto& line : library) {
     if (line.rfind("\tDE ", 0) == 0) out.push_back(line.substr(4));
   }
   return out;
@@ -702,7 +713,7 @@ TEST(ConstantSpellingsNumbers, MnemonicLiteralsTakeMinus128To255) {
     for (const char* mnemonic : {"MOVLW", "ANDLW", "RETLW"}) {
       for (std::int64_t v : Values()) {
         const std::string n = std::to_string(v);
-        const CompileRun run = Compile_text(std::string("DEVICE ") + device + "\n" + mnemonic + " " + n + "\n");
+        const CompileRun run = Compiled(std::string("DEVICE ") + device + "\n" + mnemonic + " " + n + "\n");
         const std::string text = Result_text(run);
         if (v >= -128 && v <= 255) {
           EXPECT_EQ(run.exit_status, 0) << device << ": " << mnemonic << " " << n << "\n" << text;
