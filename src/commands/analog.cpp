@@ -17,11 +17,14 @@ namespace {
 
 // The channel into W; false after a report.
 bool Channel_to_w(Compiler& c) {
-  if (Count_expression_terms(c) > 1) {
-    Compile_expression_to(c, stWreg, "WREG", 0);
-    return c.expr.expression_failed == 0;
+  CommandValue v;
+  if (!Read_constant_expression_command(c, v)) {
+    if (Count_expression_terms(c) > 1) {
+      Compile_expression_to(c, stWreg, "WREG", 0);
+      return c.expr.expression_failed == 0;
+    }
+    v = Read_command_value(c);
   }
-  const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stByte: Load_byte_to_w(c, v.text); return true;

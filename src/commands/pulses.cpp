@@ -33,12 +33,27 @@ struct Value : CommandValue {
   std::uint32_t number = 0;
 };
 
-// Reads and resolves one operand; an empty one is a syntax error.
-Value Read_value(Compiler& c) {
+Value Value_of(const CommandValue& read) {
   Value v;
-  static_cast<CommandValue&>(v) = Read_command_value(c);
+  static_cast<CommandValue&>(v) = read;
   if (v.ok && v.type == stConstant) v.number = Decimal_text_value(v.text);
   return v;
+}
+
+// Reads and resolves one operand; an empty one is a syntax error.
+Value Read_value(Compiler& c) { return Value_of(Read_command_value(c)); }
+
+// One operand, or a constant expression read as the number it gives ("K + 0", "(40)"): true
+// with `v` (not ok after a report). False, the scan position unmoved, when an expression
+// computed at run time follows.
+bool Read_value_unless_run_time(Compiler& c, Value& v) {
+  CommandValue read;
+  if (!Read_constant_expression_command(c, read)) {
+    if (Count_expression_terms(c) > 1) return false;
+    read = Read_command_value(c);
+  }
+  v = Value_of(read);
+  return true;
 }
 
 bool Is_port_name(const std::string& name) {
@@ -152,12 +167,12 @@ bool Expression_out_of_range(Compiler& c, std::uint32_t limit) {
 // A parameter into the system variable d: a BYTE (limit 255) or a WORD (limit 65535).
 // Expressions are compiled into it; a constant above the limit is refused.
 bool Load_parameter(Compiler& c, const std::string& d, bool word) {
-  if (Count_expression_terms(c) > 1) {
+  Value v;
+  if (!Read_value_unless_run_time(c, v)) {
     if (Expression_out_of_range(c, word ? 65535u : 255u)) return false;
     Compile_expression_to(c, word ? stWord : stByte, d, 0);
     return c.expr.expression_failed == 0;
   }
-  const Value v = Read_value(c);
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: {
@@ -247,14 +262,15 @@ bool Read_state(Compiler& c, std::uint8_t& state) {
     Report_error_code(c, ecSyntax);
     return false;
   }
-  const Value v = Read_value(c);
-  if (!v.ok) return false;
-  if (v.type != stConstant) {
+  Value v;
+  const bool read = Read_value_unless_run_time(c, v);
+  if (read && !v.ok) return false;
+  if (!read || v.type != stConstant) {
     Report_error(c, ecText, "Must be a CONSTANT declaration for the STATE");
     return false;
   }
   if (v.number > 255) {
-    Report_error(c, ecText, "STATE " + v.text + " out of range (0 or 1, HIGH or LOW)");
+    Report_error(c, ecText, "STATE " + v.shown() + " out of range (0 or 1, HIGH or LOW)");
     return false;
   }
   state = v.number != 0 ? 1 : 0;
@@ -388,12 +404,12 @@ void Compile_sound(Compiler& c) {
       Report_error(c, ecText, "SOUND duration missing");
       return;
     }
-    if (Count_expression_terms(c) > 1) {
+    Value v;
+    if (!Read_value_unless_run_time(c, v)) {
       if (Expression_out_of_range(c, 255u)) return;
       Compile_expression_to(c, stWreg, "WREG", 0);
       if (c.expr.expression_failed != 0) return;
     } else {
-      const Value v = Read_value(c);
       if (!v.ok) return;
       switch (v.type) {
         case stConstant:
