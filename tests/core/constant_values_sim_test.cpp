@@ -4,7 +4,7 @@
 // pattern a byte or word gives the number (a negative one's by the sign rule), never past
 // the variable; a FOR counts the passes its NEXT carry allows; LOOKUP picks its item; EWRITE
 // and EDATA write the value's bytes, low first, one for a byte-size pattern, two for a word,
-// four past it; RSOUT DEC prints the pattern; the delays take the cycles asked for. Each
+// four past it; POKE stores a byte operand's low byte and SEROUT sends it; RSOUT DEC prints the pattern; the delays take the cycles asked for. Each
 // statement kind runs many values in one program.
 #include <gtest/gtest.h>
 
@@ -393,6 +393,35 @@ TEST_P(ConstantValues, RsoutDecPrintsTheNumber) {
   ASSERT_TRUE(s.stopped_at_address);
   const auto levels = twelve ? Bit_levels(writes, "gpio", 0, 1) : Pin_levels(writes, "portb", "trisb", 0, 0, 1, 1);
   const SerialFrames frames = Decode_serial(levels, 4000000.0 / 4 / 9600, false);
+  EXPECT_EQ(frames.error, "");
+  std::string text;
+  for (int b : frames.bytes) text += static_cast<char>(b);
+  EXPECT_EQ(text, expected);
+}
+
+// POKE stores a byte operand's low byte at the address; SEROUT sends it as one character.
+TEST_P(ConstantValues, ByteOperandsTakeTheLowByte) {
+  const Chip& chip = C();
+  Batched(chip, Values(), 1, [&](Oracle& o, std::int64_t v, int n) {
+    const std::string text = std::to_string(v);
+    const int at = o.Place("XK" + std::to_string(n), false);
+    o.Line("POKE " + std::to_string(at) + ", " + text, "POKE " + text);
+    o.Expect(at, static_cast<int>(Modulo(v, 256)), "POKE " + text);
+  });
+  if (chip.device == "12F509") return;   // SEROUT is a 14-bit command
+  std::string items, expected;
+  for (std::int64_t v : Values()) {
+    items += (items.empty() ? "" : ", ") + std::to_string(v);
+    expected += static_cast<char>(Modulo(v, 256));
+  }
+  SimProgram p = Build_program(chip.model, "DEVICE " + chip.device + "\nXTAL = 4\nSEROUT PORTB.0, 84, [" + items +
+                                               "]\nDone:\n@ goto Done\n");
+  ASSERT_TRUE(p.ok);
+  std::vector<PortWrite> writes;
+  const SimResult s = Simulate_logged(p.Request_to("Done", 5000000), {"portb", "trisb"}, writes);
+  ASSERT_TRUE(s.ok) << s.error;
+  ASSERT_TRUE(s.stopped_at_address);
+  const SerialFrames frames = Decode_serial(Pin_levels(writes, "portb", "trisb", 0, 0, 1, 1), 4000000.0 / 4 / 9600, false);
   EXPECT_EQ(frames.error, "");
   std::string text;
   for (int b : frames.bytes) text += static_cast<char>(b);
