@@ -4,8 +4,9 @@
 // pattern a byte or word gives the number (a negative one's by the sign rule), never past
 // the variable; a FOR counts the passes its NEXT carry allows; LOOKUP picks its item; EWRITE
 // and EDATA write the value's bytes, low first, one for a byte-size pattern, two for a word,
-// four past it; POKE stores a byte operand's low byte and SEROUT sends it; RSOUT DEC prints the pattern; the delays take the cycles asked for. Each
-// statement kind runs many values in one program.
+// four past it; POKE stores a byte operand's low byte and SEROUT sends it; RSOUT DEC prints
+// the pattern; the delays take the cycles asked for. Each statement kind runs many values in
+// one program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
