@@ -44,7 +44,7 @@ bool Single_character_form(Compiler& c) {
   switch (c.operand.operand_type) {
     case stConstant:
       Warn_byte_constant(c);
-      Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
+      Load_constant_to_w(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u));
       break;
     case stByte:
     case stWord: Load_byte_to_w(c, v); break;
@@ -167,7 +167,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     switch (type) {
       case stConstant: {
         Warn_byte_constant(c);
-        const std::string low = std::to_string(Decimal_text_value(v) & 255u);
+        const std::string low = std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u);
         if (core12) {
           Emit_movlw(c, low);
           Emit_subwf_to_w(c, "PP1");
@@ -224,7 +224,7 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
     switch (c.operand.operand_type) {
       case stConstant:
         Warn_byte_constant(c);
-        Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H");
+        Load_constant_to_byte(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u), "GEN4H");
         break;
       case stByte:
       case stWord: Copy_byte(c, v, "GEN4H"); break;
@@ -247,7 +247,8 @@ bool Compile_receive_target(Compiler& c, const Receiver& r) {
   switch (c.operand.operand_type) {
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return false;
-      [[fallthrough]];
+      Copy_byte(c, "PP1", std::to_string(c.operand.constant_value));
+      return true;
     case stByte: Copy_byte(c, "PP1", v); return true;
     case stWord: Copy_byte_to_word(c, "PP1", v); return true;
     case stBit: Copy_byte_to_bit(c, "PP1", v, Item_bit(c)); return true;
@@ -435,7 +436,7 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
   switch (p.type) {
     case stConstant:
       if (!Constant_pin_in_range(c, p)) return false;
-      Load_constant_to_w(c, p.text);
+      Load_constant_to_w(c, std::to_string(p.value));
       break;
     case stByte: Load_byte_to_w(c, p.text); break;
     case stWord: Load_word_to_w(c, p.text); break;
@@ -467,7 +468,7 @@ bool Compile_word_operand(Compiler& c, const std::string& target, const std::str
   switch (v.type) {
     case stConstant: {
       if (!Constant_in_range(c, v, 65535, what)) return false;
-      const std::uint32_t value = Decimal_text_value(v.text);
+      const auto value = static_cast<std::uint32_t>(v.value);   // 0 to 65535
       if (constant_fits && !constant_fits(value)) return false;
       Load_constant_to_word(c, std::to_string(value), target);
       return true;
