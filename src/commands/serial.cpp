@@ -120,7 +120,8 @@ void Load_timeout_12bit(Compiler& c) {
   Load_constant_to_word(c, std::to_string(c.settings.rsin_timeout & 65535), "PP3");
 }
 
-// W := the value a WAIT operand must equal; the received byte is compared with it.
+// W := the value a WAIT operand must equal; the received byte is compared with it. A constant
+// expression there ("K + 0") is the number it gives, as that number written.
 bool Compile_wait(Compiler& c, const Receiver& r) {
   const bool core12 = Is_12bit(c);
   New_internal_label(c);
@@ -156,7 +157,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     }
     c.scan.line_pos = pos + 1;
   } else {
-    if (!Read_single_value(c)) return false;
+    if (!Read_single_value_or_constant(c)) return false;
     const std::string v = c.operand.operand_text;
     const std::int32_t type = c.operand.operand_type;
     if (type == stByteArray || type == stWordArray) {
