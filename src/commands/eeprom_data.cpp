@@ -9,6 +9,7 @@
 // statement writes together with a jump around the table. The read pointer is a WORD of its
 // own (DAT@PTR), so that no statement's scratch register can disturb it between READs.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,7 +49,9 @@ std::vector<std::uint32_t> Constant_value_bytes(std::int64_t value) { return Con
 std::vector<std::uint32_t> Float_bytes(Compiler& c, const std::string& text) {
   Encode_float_constant(c, text);
   std::vector<std::uint32_t> bytes;
-  for (const auto& b : c.operand.float_byte_texts) bytes.push_back(Decimal_text_value(b) & 255u);
+  for (const auto& b : c.operand.float_byte_texts) {
+    bytes.push_back(static_cast<std::uint32_t>(std::strtoul(b.c_str(), nullptr, 10) & 255u));
+  }
   return bytes;
 }
 
