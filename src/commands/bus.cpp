@@ -54,7 +54,7 @@ bool Send_expression(Compiler& c, const std::string& last) {
 bool Send_value(Compiler& c, const CommandValue& v, const std::string& last) {
   switch (v.type) {
     case stConstant: {
-      const std::uint32_t n = Decimal_text_value(v.text);
+      const std::uint32_t n = v.pattern();
       const int count = n < 256 ? 1 : n < 65536 ? 2 : 4;
       for (int i = count - 1; i >= 0; --i) {
         Load_constant_to_w(c, std::to_string((n >> (8 * i)) & 255u));
@@ -91,7 +91,7 @@ bool Control_to_w(Compiler& c) {
   switch (v.type) {
     case stConstant:
       if (!Constant_in_range(c, v, 255, "Control byte")) return false;
-      Load_constant_to_w(c, std::to_string(Decimal_text_value(v.text)));
+      Load_constant_to_w(c, std::to_string(v.value));
       return true;
     case stByte:
     case stWord: Load_byte_to_w(c, v.text); return true;
@@ -191,14 +191,13 @@ bool Receive_into(Compiler& c, const CommandValue& v, const std::string& last) {
       Store_received(c, stByte, v.text, 0);
       return true;
     case stConstant: {
-      const std::uint32_t address = Decimal_text_value(v.text);
       // Past the device's last register, or negative as written.
-      if (address > Last_ram_address(c) || Operand_written_negative(c)) {
+      if (v.value < 0 || v.value > Last_ram_address(c)) {
         Report_error(c, ecText, "Address out of range");
         return false;
       }
       Emit_call(c, last);
-      Store_received(c, stByte, std::to_string(address), 0);
+      Store_received(c, stByte, std::to_string(v.value), 0);
       return true;
     }
     default:

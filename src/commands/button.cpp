@@ -49,7 +49,7 @@ bool Pin_to_gen(Compiler& c) {
     case stWord: Load_byte_to_w(c, p.text); break;
     case stConstant:
       if (!Constant_pin_in_range(c, p)) return false;
-      Load_constant_to_w(c, p.text);
+      Load_constant_to_w(c, std::to_string(p.value));
       break;
     default:
       Report_error(c, ecText, "BUTTON does not support this type of PIN");
@@ -78,7 +78,7 @@ bool Byte_parameter(Compiler& c, const std::string& r, const std::string& what) 
     case stBit: Copy_bit_to_byte(c, v.text, v.bit, r); return true;
     case stConstant:
       if (!Constant_in_range(c, v, 255, what)) return false;
-      Load_constant_to_byte(c, std::to_string(Decimal_text_value(v.text)), r);
+      Load_constant_to_byte(c, std::to_string(v.value), r);
       return true;
     default:
       Report_not_supported(c, "BUTTON with this type of value");

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/compiler.h"
+#include "core/operands.h"
 
 void Compile_adin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
 void Compile_pulsin(Compiler& c, std::uint8_t flag, std::uint8_t type, const std::string& name, std::int32_t bit);
@@ -85,18 +86,26 @@ void Emit_toggle_port_bit(Compiler& c, const std::string& r, std::int32_t n);
 // One operand read and resolved (reported when empty or unknown).
 struct CommandValue {
   bool ok = false;
-  std::string text;       // assembler name, or a constant's decimal text
+  std::string text;       // assembler name; a constant's text as the sign rule writes it
   std::int32_t type = 0;  // TSymbolType
   std::uint8_t bit = 0;
+  // A constant's value as meant, sign and all: -40 for "-40", "100 - 140" and a constant
+  // declared -40; 40 for "-K" with K declared -40. A statement takes the number from here;
+  // a generated line writes it with constant_text().
+  std::int64_t value = 0;
   // A constant whose value is negative (-1, a constant declared -1): the sign rule gives its
-  // two's complement in `text`, which a byte or word takes; a count, an address, a pin or a
+  // two's complement (pattern()), which a byte or word takes; a count, an address, a pin or a
   // channel, which start at 0, does not.
   bool negative = false;
   // The operand as written, sign and all; a negative constant as a message names it ("-KP",
   // "-1" for a constant declared -1).
   std::string written;
+  // The constant's 32 bits as the sign rule gives them (-40 is 216, -300 65236).
+  std::uint32_t pattern() const { return Sign_rule_pattern(value); }
+  // The constant as a generated line writes it (Constant_value_text: -40 is "216").
+  std::string constant_text() const { return Constant_value_text(value); }
   // The constant as a message names it: a negative one as written.
-  std::string shown() const { return negative ? written : text; }
+  std::string shown() const { return negative ? written : std::to_string(value); }
 };
 CommandValue Read_command_value(Compiler& c);
 // The operand just resolved (c.operand) as a command's value.

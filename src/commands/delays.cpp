@@ -23,8 +23,7 @@ struct DelayOperand {
   std::string text;
   std::int32_t type = 0;
   std::uint8_t bit = 0;
-  std::uint32_t value = 0;   // a constant's value
-  bool negative = false;     // a constant written with a '-': below every delay's 0
+  std::int64_t value = 0;   // a constant's value as meant: below every delay's 0 when negative
 };
 
 void Step_over(Compiler& c, char ch) {
@@ -44,8 +43,7 @@ DelayOperand Read_delay_operand(Compiler& c) {
   d.text = c.operand.operand_text;
   d.type = c.operand.operand_type;
   d.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
-  if (d.type == stConstant) d.value = Decimal_text_value(d.text);
-  d.negative = Operand_written_negative(c);
+  if (d.type == stConstant) d.value = c.operand.constant_value;
   d.ok = true;
   return d;
 }
@@ -78,7 +76,7 @@ void Report_out_of_range(Compiler& c, std::uint32_t last) {
 // True (after the report) when a constant operand lies outside 0 to `last`: the sign rule
 // would make a negative one a count the routine takes.
 bool Constant_out_of_range(Compiler& c, const DelayOperand& d, std::uint32_t last) {
-  if (!d.negative && d.value <= last) return false;
+  if (d.value >= 0 && d.value <= last) return false;
   Report_out_of_range(c, last);
   return true;
 }
@@ -93,8 +91,8 @@ void Declare_delayus(Compiler& c) {
   c.requests.need_dl_us = 1;
 }
 
-std::string High_byte_text(std::uint32_t v) { return std::to_string((v >> 8) & 255u); }
-std::string Low_byte_text(std::uint32_t v) { return std::to_string(v & 255u); }
+std::string High_byte_text(std::int64_t v) { return std::to_string((v >> 8) & 255); }
+std::string Low_byte_text(std::int64_t v) { return std::to_string(v & 255); }
 
 // The end of a statement that may close its operand with ')'.
 void Finish(Compiler& c) {

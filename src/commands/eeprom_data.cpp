@@ -9,6 +9,7 @@
 // statement writes together with a jump around the table. The read pointer is a WORD of its
 // own (DAT@PTR), so that no statement's scratch register can disturb it between READs.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -42,18 +43,15 @@ std::vector<std::uint32_t> Constant_bytes(std::uint32_t value) {
 // The bytes of a constant as the number written: a negative one is the value the sign rule
 // gives it, its two's complement in the width of its magnitude, and takes the bytes that
 // value takes (-40 the byte 216, -300 the two of 65236, -65535 the byte 1).
-std::vector<std::uint32_t> Constant_value_bytes(std::int64_t value) {
-  if (value >= 0) return Constant_bytes(static_cast<std::uint32_t>(value));
-  const std::uint64_t magnitude = 0 - static_cast<std::uint64_t>(value);
-  const std::uint64_t width = magnitude < 256 ? 256 : magnitude < 65536 ? 65536 : std::uint64_t{1} << 32;
-  return Constant_bytes(static_cast<std::uint32_t>(width - magnitude));
-}
+std::vector<std::uint32_t> Constant_value_bytes(std::int64_t value) { return Constant_bytes(Sign_rule_pattern(value)); }
 
 // The four bytes of a floating-point constant, in the encoder's order.
 std::vector<std::uint32_t> Float_bytes(Compiler& c, const std::string& text) {
   Encode_float_constant(c, text);
   std::vector<std::uint32_t> bytes;
-  for (const auto& b : c.operand.float_byte_texts) bytes.push_back(Decimal_text_value(b) & 255u);
+  for (const auto& b : c.operand.float_byte_texts) {
+    bytes.push_back(static_cast<std::uint32_t>(std::strtoul(b.c_str(), nullptr, 10) & 255u));
+  }
   return bytes;
 }
 
@@ -148,7 +146,7 @@ std::uint32_t Ewrite_item(Compiler& c, bool& ok) {
   std::uint32_t bytes = 1;
   switch (v.type) {
     case stConstant: {
-      const auto parts = Constant_bytes(Decimal_text_value(v.text));
+      const auto parts = Constant_value_bytes(v.value);
       for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
         Load_constant_to_w(c, std::to_string(parts[i]));
         Write_byte_and_step(c);
@@ -334,7 +332,7 @@ bool Set_data_pointer(Compiler& c, const std::string& statement) {
   const CommandValue v = Read_command_value(c);
   if (!v.ok) return false;
   switch (v.type) {
-    case stConstant: Load_constant_to_word(c, v.text, p); break;
+    case stConstant: Load_constant_to_word(c, v.constant_text(), p); break;
     case stByte: Copy_byte_to_word(c, v.text, p); break;
     case stWord: Copy_word(c, v.text, p); break;
     case stBit: Copy_bit_to_word(c, v.text, v.bit, p); break;
@@ -400,7 +398,7 @@ bool Compile_eeprom_address(Compiler& c, bool read, std::uint32_t width, std::ui
   if (!v.ok) return false;
   switch (v.type) {
     case stConstant: {
-      address = Decimal_text_value(v.text);
+      address = v.pattern();
       if (!Eeprom_address_ok(c, address, v.negative ? v.written : "")) return false;
       if (read && !Eeprom_bytes_fit(c, address, width, "The value read at address " + std::to_string(address))) {
         return false;

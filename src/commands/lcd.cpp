@@ -86,7 +86,7 @@ bool Line_to_gen(Compiler& c) {
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: {
-      const std::uint32_t line = Decimal_text_value(v);
+      const std::uint32_t line = Sign_rule_pattern(c.operand.constant_value);
       if (!Check_constant_line(c, line, Negative_written(c))) return false;
       Load_constant_to_byte(c, std::to_string(line & 255u), "GEN");
       return true;
@@ -111,7 +111,7 @@ bool Column_to_w(Compiler& c) {
   switch (v.type) {
     case stConstant:
       if (!Constant_column_ok(c, v)) return false;
-      Load_constant_to_w(c, v.text);
+      Load_constant_to_w(c, std::to_string(v.value));
       return true;
     case stByte:
     case stWord: Load_byte_to_w(c, v.text); return true;
@@ -174,7 +174,7 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   const std::int32_t start = c.scan.line_pos;
   if (!Read_single_value_or_constant(c)) return 1;
   const bool line_constant = c.operand.operand_type == stConstant;
-  const std::uint32_t line = line_constant ? Decimal_text_value(c.operand.operand_text) : 0;
+  const std::uint32_t line = line_constant ? Sign_rule_pattern(c.operand.constant_value) : 0;
   const std::string line_negative = Negative_written(c);
   if (!Expect_comma(c)) return 1;
   const std::int32_t column_start = c.scan.line_pos;
@@ -193,7 +193,7 @@ std::uint8_t Emit_lcd_position(Compiler& c, const std::string& entry) {
   if (!Check_constant_line(c, line, line_negative) || !Constant_column_ok(c, column)) return 1;
   Declare(c, {"GEN", "BPF", "BPFH", "PP5"});
   c.requests.need_lcd_crs = 1;
-  const std::uint32_t column_number = Decimal_text_value(column.text);
+  const auto column_number = static_cast<std::uint32_t>(column.value);   // 0 to 40, checked above
   const std::uint32_t offset = column_number == 0 ? 0 : column_number - 1;
   const std::uint32_t address = ((static_cast<std::uint32_t>(Line_base(c, static_cast<std::int32_t>(line))) + offset) & 255u) | 128u;
   Load_constant_to_w(c, std::to_string(address));

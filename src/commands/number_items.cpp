@@ -145,19 +145,30 @@ Load By_sign(char sign, Load negate, Load complement, Load plain) {
   return sign == '-' ? negate : sign == '~' ? complement : plain;
 }
 
-// W := a constant's low byte.
-void Load_constant_low_to_w(Compiler& c, const std::string& k) {
-  Load_constant_to_w(c, std::to_string(Decimal_text_value(k) & 255u));
+// A sign read apart (' ', '-' or '~') joined with the operand just resolved
+// (Join_sign_to_constant): a constant gives the sign (' ' or '-') and the magnitude of the
+// number they mean; any other operand keeps the sign.
+SignedMagnitude Join_item_sign(Compiler& c, char sign) {
+  const bool signed_item = sign == '-' || sign == '~';
+  const std::int64_t meant = Signed_constant_value(signed_item ? sign : ' ', c.operand.constant_value);
+  const char joined = Join_sign_to_constant(c, sign);   // one past 32 bits is reported and stands for 0
+  if (c.operand.operand_type != stConstant) return {joined, 0};
+  return Sign_and_magnitude(' ', Constant_fits_32(meant) ? meant : 0);
 }
 
 // W := the byte value of the current operand (a constant, BYTE, WORD's low byte or BIT),
-// with a leading '-' or '~'. False for other types.
-bool Load_operand_byte_to_w(Compiler& c, char sign) {
+// with the sign joined to it (Join_item_sign). False for other types.
+bool Load_operand_byte_to_w(Compiler& c, const SignedMagnitude& joined) {
+  const char sign = joined.sign;
   const std::string v = c.operand.operand_text;
   const auto bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   switch (c.operand.operand_type) {
     case stConstant:
-      By_sign(sign, Integer_negate_NM_to_WR, Integer_complement_NM_to_WR, Load_constant_low_to_w)(c, v);
+      if (sign == '-') {
+        Integer_negate_NM_to_WR(c, std::to_string(joined.magnitude));
+      } else {
+        Load_constant_to_w(c, std::to_string(joined.magnitude & 255u));
+      }
       return true;
     case stByte:
     case stWord:
@@ -241,15 +252,14 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
     return 1;
   }
   if (!constant && !Read_single_value(c)) return 0;
-  const char joined = Join_sign_to_constant(c, sign);
+  const SignedMagnitude joined = Join_item_sign(c, sign);
   const std::int32_t type = c.operand.operand_type;
   const std::string v = c.operand.operand_text;
-  const std::uint32_t value = type == stConstant ? Decimal_text_value(v) : 0;
-  if (type == stConstant && value > 65535) {
+  if (type == stConstant && joined.magnitude > 65535) {
     Report_error(c, ecText, "Value too large");
     return 1;
   }
-  const bool byte_size = (type == stConstant && value <= 255) || type == stByte || type == stBit;
+  const bool byte_size = (type == stConstant && joined.magnitude <= 255) || type == stByte || type == stBit;
   if (byte_size) {
     c.requests.*(f.word_flag) = 1;
     c.requests.*(f.byte_flag) = 1;
@@ -269,12 +279,13 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   }
   Load_count(c, count);
   if (type == stConstant) {
-    By_sign(joined, Integer_negate_NM_to_WD, Integer_complement_NM_to_WD, Load_constant_to_word)(c, v, "PP2");
+    By_sign(joined.sign, Integer_negate_NM_to_WD, Integer_complement_NM_to_WD,
+            Load_constant_to_word)(c, std::to_string(joined.magnitude), "PP2");
   } else if (type == stWord) {
-    By_sign(joined, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, v, "PP2");
+    By_sign(joined.sign, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, v, "PP2");
   } else {
     Load_label_address_to_word(c, v, "PP2");
-    Apply_word_sign(c, joined);
+    Apply_word_sign(c, joined.sign);
   }
   word_entry();
   Timeout_branch(c, timeout_flag, timeout_label);
@@ -367,7 +378,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     if (!Read_single_value_or_constant(c)) return 0;
     if (c.operand.operand_type == stConstant) {
       Warn_byte_constant(c);
-      constant_text = std::to_string(Decimal_text_value(c.operand.operand_text) & 255u);
+      constant_text = std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u);
     } else if (c.operand.operand_type == stByte || c.operand.operand_type == stWord) {
       variable = c.operand.operand_text;
     } else {
@@ -396,7 +407,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     switch (c.operand.operand_type) {
       case stConstant:
         Warn_byte_constant(c);
-        Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H");
+        Load_constant_to_byte(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u), "GEN4H");
         break;
       case stByte: Copy_byte(c, v, "GEN4H"); break;
       case stWord: Copy_word_to_byte(c, v, "GEN4H"); break;
@@ -453,7 +464,7 @@ std::uint8_t Compile_char_output_item(Compiler& c, std::uint8_t flag, const std:
   } else {
     if (!constant && !Read_single_value(c)) return 0;
     Warn_byte_constant(c, sign);
-    if (!Load_operand_byte_to_w(c, Join_sign_to_constant(c, sign))) {
+    if (!Load_operand_byte_to_w(c, Join_item_sign(c, sign))) {
       Refuse_item_type(c);
       return 0;
     }
@@ -669,27 +680,21 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
     return true;
   }
   if (!constant && !Read_single_value(c)) return false;
-  sign = Join_sign_to_constant(c, sign);
+  const SignedMagnitude joined = Join_item_sign(c, sign);
+  sign = joined.sign;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant: {
-      const std::uint32_t value = Decimal_text_value(v);
-      if (value <= 255) {
-        if (sign == '-') {
-          Integer_negate_NM_to_BT(c, v, "PP2");
-        } else if (sign == '~') {
-          Integer_complement_NM_to_BT(c, v, "PP2");
-        } else {
-          Load_constant_to_byte(c, std::to_string(value & 255u), "PP2");
-        }
+      // A joined constant's sign is ' ' or '-'.
+      const std::string magnitude = std::to_string(joined.magnitude);
+      if (joined.magnitude <= 255) {
+        sign == '-' ? Integer_negate_NM_to_BT(c, magnitude, "PP2") : Load_constant_to_byte(c, magnitude, "PP2");
         call(false);
       } else {
         if (sign == '-') {
-          Integer_negate_NM_to_WD(c, v, "PP2");
-        } else if (sign == '~') {
-          Integer_complement_NM_to_WD(c, v, "PP2");
+          Integer_negate_NM_to_WD(c, magnitude, "PP2");
         } else {
-          Load_constant_to_word(c, std::to_string(value & 65535u), "PP2");
+          Load_constant_to_word(c, std::to_string(joined.magnitude & 65535u), "PP2");
         }
         word_call();
       }
@@ -728,12 +733,11 @@ bool Compile_char_item_12bit(Compiler& c, const TextRoutines12& r) {
   }
   if (!constant && !Read_single_value(c)) return false;
   Warn_byte_constant(c, sign);
-  sign = Join_sign_to_constant(c, sign);
+  const SignedMagnitude joined = Join_item_sign(c, sign);
+  sign = joined.sign;
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
-    case stConstant:
-      By_sign(sign, Integer_negate_NM_to_WR, Integer_complement_NM_to_WR, Load_constant_low_to_w)(c, v);
-      break;
+    case stConstant: Load_operand_byte_to_w(c, joined); break;
     case stByte: By_sign(sign, Integer_negate_BT_to_WR, Integer_complement_BT_to_WR, Load_byte_to_w)(c, v); break;
     case stWord: By_sign(sign, Integer_negate_WD_to_WR, Integer_complement_WD_to_WR, Load_word_to_w)(c, v); break;
     case stBit:
@@ -786,7 +790,8 @@ bool Store_received_byte(Compiler& c, const std::string& high_source) {
   switch (c.operand.operand_type) {
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return false;
-      [[fallthrough]];
+      Store_w_to_byte(c, std::to_string(c.operand.constant_value));
+      return true;
     case stByte: Store_w_to_byte(c, v); return true;
     case stWord:
       if (high_source.empty()) {

@@ -64,7 +64,7 @@ bool Operand_missing(Compiler& c) {
 // A constant pin number as port and bit.
 bool Constant_pin(Compiler& c, const CommandValue& p, std::string& port, std::uint8_t& bit) {
   if (!Constant_pin_in_range(c, p)) return false;
-  const std::uint32_t k = Decimal_text_value(p.text);
+  const std::int64_t k = p.value;   // 0 to 15
   port = k <= 7 ? c.device.portlo_name : c.device.porthi_name;
   bit = static_cast<std::uint8_t>(k & 7);
   return true;
@@ -210,7 +210,8 @@ void Fill_variable(Compiler& c, bool ones) {
     case stWord: Load_constant_to_word(c, ones ? "65535" : "0", p.text); break;
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return;
-      [[fallthrough]];
+      Load_constant_to_byte(c, ones ? "255" : "0", std::to_string(p.value));
+      break;
     case stByte: Load_constant_to_byte(c, ones ? "255" : "0", p.text); break;
     case stBit: Load_constant_to_bit(c, ones ? "1" : "0", p.text, p.bit); break;
     default:
@@ -288,7 +289,7 @@ void Compile_port_output(Compiler& c, const std::string& port) {
   switch (v.type) {
     case stConstant:
       Warn_byte_constant(c);
-      Load_constant_to_byte(c, std::to_string(Decimal_text_value(v.text) & 255u), port);
+      Load_constant_to_byte(c, std::to_string(v.pattern() & 255u), port);
       break;
     case stByte:
     case stWord: Copy_byte(c, v.text, port); break;
@@ -381,7 +382,7 @@ void Compile_toggle(Compiler& c) {
       std::string port;
       std::uint8_t bit = 0;
       if (!Constant_pin(c, p, port, bit)) return;
-      const bool low = Decimal_text_value(p.text) <= 7;
+      const bool low = p.value <= 7;
       toggle_port_bit(port, bit, low ? c.device.trislo_name : c.device.trishi_name);
       break;
     }

@@ -44,7 +44,7 @@ bool Single_character_form(Compiler& c) {
   switch (c.operand.operand_type) {
     case stConstant:
       Warn_byte_constant(c);
-      Load_constant_to_w(c, std::to_string(Decimal_text_value(v) & 255u));
+      Load_constant_to_w(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u));
       break;
     case stByte:
     case stWord: Load_byte_to_w(c, v); break;
@@ -120,7 +120,8 @@ void Load_timeout_12bit(Compiler& c) {
   Load_constant_to_word(c, std::to_string(c.settings.rsin_timeout & 65535), "PP3");
 }
 
-// W := the value a WAIT operand must equal; the received byte is compared with it.
+// W := the value a WAIT operand must equal; the received byte is compared with it. A constant
+// expression there ("K + 0") is the number it gives, as that number written.
 bool Compile_wait(Compiler& c, const Receiver& r) {
   const bool core12 = Is_12bit(c);
   New_internal_label(c);
@@ -156,7 +157,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     }
     c.scan.line_pos = pos + 1;
   } else {
-    if (!Read_single_value(c)) return false;
+    if (!Read_single_value_or_constant(c)) return false;
     const std::string v = c.operand.operand_text;
     const std::int32_t type = c.operand.operand_type;
     if (type == stByteArray || type == stWordArray) {
@@ -167,7 +168,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     switch (type) {
       case stConstant: {
         Warn_byte_constant(c);
-        const std::string low = std::to_string(Decimal_text_value(v) & 255u);
+        const std::string low = std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u);
         if (core12) {
           Emit_movlw(c, low);
           Emit_subwf_to_w(c, "PP1");
@@ -224,7 +225,7 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
     switch (c.operand.operand_type) {
       case stConstant:
         Warn_byte_constant(c);
-        Load_constant_to_byte(c, std::to_string(Decimal_text_value(v) & 255u), "GEN4H");
+        Load_constant_to_byte(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u), "GEN4H");
         break;
       case stByte:
       case stWord: Copy_byte(c, v, "GEN4H"); break;
@@ -247,7 +248,8 @@ bool Compile_receive_target(Compiler& c, const Receiver& r) {
   switch (c.operand.operand_type) {
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return false;
-      [[fallthrough]];
+      Copy_byte(c, "PP1", std::to_string(c.operand.constant_value));
+      return true;
     case stByte: Copy_byte(c, "PP1", v); return true;
     case stWord: Copy_byte_to_word(c, "PP1", v); return true;
     case stBit: Copy_byte_to_bit(c, "PP1", v, Item_bit(c)); return true;
@@ -435,7 +437,7 @@ bool Compile_pin_operand(Compiler& c, bool flow) {
   switch (p.type) {
     case stConstant:
       if (!Constant_pin_in_range(c, p)) return false;
-      Load_constant_to_w(c, p.text);
+      Load_constant_to_w(c, std::to_string(p.value));
       break;
     case stByte: Load_byte_to_w(c, p.text); break;
     case stWord: Load_word_to_w(c, p.text); break;
@@ -467,7 +469,7 @@ bool Compile_word_operand(Compiler& c, const std::string& target, const std::str
   switch (v.type) {
     case stConstant: {
       if (!Constant_in_range(c, v, 65535, what)) return false;
-      const std::uint32_t value = Decimal_text_value(v.text);
+      const auto value = static_cast<std::uint32_t>(v.value);   // 0 to 65535
       if (constant_fits && !constant_fits(value)) return false;
       Load_constant_to_word(c, std::to_string(value), target);
       return true;

@@ -35,6 +35,7 @@ CommandValue Command_value_of_operand(Compiler& c) {
   v.text = c.operand.operand_text;
   v.type = c.operand.operand_type;
   v.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
+  if (v.type == stConstant) v.value = c.operand.constant_value;
   v.negative = Operand_written_negative(c);
   v.written = v.negative ? Constant_shown(c) : Written_operand_text(c);
   v.ok = true;
@@ -49,7 +50,7 @@ bool Read_constant_expression_command(Compiler& c, CommandValue& v) {
 
 bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, const std::string& what,
                        const std::string& outside) {
-  if (!v.negative && Decimal_text_value(v.text) <= limit) return true;
+  if (v.value >= 0 && v.value <= limit) return true;
   const std::string rest = outside.empty() ? "out of range (0 to " + std::to_string(limit) + ")" : outside;
   Report_error(c, ecText, what + " " + v.shown() + " " + rest);
   return false;

@@ -477,22 +477,16 @@ void Compile_define(Compiler& c) {
   const std::int32_t type = c.operand.operand_type;
   const std::int32_t bit = c.operand.operand_bit;
   const std::string text = c.operand.operand_text;
-  if (type == stConstant) {
-    // A pin number, checked as HIGH checks it: -241 is no pin.
-    CommandValue pin;
-    pin.text = text;
-    pin.type = type;
-    pin.negative = Operand_written_negative(c);
-    pin.written = pin.negative ? Constant_shown(c) : Written_operand_text(c);
-    if (!Constant_pin_in_range(c, pin)) return;
-  }
+  // A constant is a pin number, checked as HIGH checks it: -241 is no pin.
+  const CommandValue pin = Command_value_of_operand(c);
+  if (type == stConstant && !Constant_pin_in_range(c, pin)) return;
   if (Peek_nonblank_char(c) == '=') Consume_char(c);
   if (!Read_define_operand(c)) return;
   if (c.operand.operand_type != stConstant) {
     Report_error(c, ecText, "DEFINE value must be a numeric constant");
     return;
   }
-  const std::string value = c.operand.operand_text;
+  const std::string value = Constant_value_text(c.operand.constant_value);
 
   switch (type) {
     case stBit:
@@ -513,9 +507,9 @@ void Compile_define(Compiler& c) {
       break;
     case stConstant: {
       // Pins 0 to 7 are the bits of PORTLO's port, 8 to 15 those of PORTHI's.
-      const std::uint32_t pin = Decimal_text_value(text);   // 0 to 15, checked above
-      const std::string& port = pin >= 8 ? c.device.porthi_name : c.device.portlo_name;
-      Set_direction_bit(c, value, port, static_cast<std::int32_t>(pin & 7));
+      const auto number = static_cast<std::int32_t>(pin.value);   // 0 to 15, checked above
+      const std::string& port = number >= 8 ? c.device.porthi_name : c.device.portlo_name;
+      Set_direction_bit(c, value, port, number & 7);
       break;
     }
     default:

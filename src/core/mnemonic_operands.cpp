@@ -51,7 +51,7 @@ std::optional<std::string> Program_constant_text(Compiler& c, const std::string&
   if (!found || found->operand_type != stConstant) return std::nullopt;
   const std::string& text = found->operand_text;
   if (text.empty() || text.find_first_not_of("-0123456789") != std::string::npos) return std::nullopt;
-  const auto value = static_cast<std::int32_t>(Decimal_text_value(text));   // a constant's 32 bits
+  const auto value = static_cast<std::int32_t>(Named_constant_value(text));   // a constant's 32 bits
   if (value < 0) return "(" + std::to_string(value) + ")";
   return std::to_string(static_cast<std::uint32_t>(value));
 }
@@ -356,7 +356,8 @@ bool Compile_mnemonic_operand(Compiler& c, std::uint8_t kind) {
       break;
     case stConstant:   // a register given by its address
       if (!Register_operand_fits(c)) return false;
-      [[fallthrough]];
+      reg = std::to_string(op.constant_value);
+      break;
     case stByte:
     case stWord:
       reg = op.operand_text;

@@ -185,6 +185,13 @@ std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits) {
   return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) & static_cast<std::uint64_t>(top));
 }
 
+std::uint32_t Sign_rule_pattern(std::int64_t value) {
+  for (const int bits : {8, 16, 32}) {
+    if (const auto pattern = Constant_in_width(value, bits)) return *pattern;
+  }
+  return static_cast<std::uint32_t>(static_cast<std::uint64_t>(value));
+}
+
 SignedMagnitude Sign_and_magnitude(char sign, std::int64_t value) {
   const std::int64_t v = Signed_constant_value(sign, value);
   if (v >= 0) return {' ', static_cast<std::uint64_t>(v)};

@@ -32,6 +32,10 @@ std::string Constant_value_text(std::int64_t value);
 // fit: a magnitude of `bits` bits at most, so -255 to 255 in a byte, -2147483648 to 4294967295
 // in 32 bits.
 std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits);
+// The 32 bits the sign rule gives a constant (the value Constant_value_text writes): its two's
+// complement in the width of its magnitude, 8, 16 or 32 bits (-40 is 216, -300 65236, -70000
+// 4294897296); a value from 0 up is itself.
+std::uint32_t Sign_rule_pattern(std::int64_t value);
 // A constant of the given value with a sign (' ', '-' or '~') written before it, as the sign
 // (' ' or '-') and the magnitude of the number it stands for: a constant declared -40 is '-' 40,
 // with a '-' before it ' ' 40, with a '~' ' ' 39; 5 with a '~' before it is '-' 6.

@@ -87,12 +87,17 @@ TEST(Serial, ConstantExpressionsAreTheNumberTheyGive) {
       {"SEROUT PORTB.0, 84, K * 10, [(65)]", "SEROUT PORTB.0, 84, 400, [65]"},
       {"SERIN PORTB.1, 84, [SKIP K / 20, B]", "SERIN PORTB.1, 84, [SKIP 2, B]"},
       {"RSIN SKIP (K - 38), B", "RSIN SKIP 2, B"},
+      {"RSIN WAIT(K + 0), B", "RSIN WAIT(40), B"},
+      {"SERIN PORTB.1, 84, [WAIT(20 + 20), B]", "SERIN PORTB.1, 84, [WAIT(40), B]"},
+      {"RSIN WAIT(100 - 140), B", "RSIN WAIT(-40), B"},
+      {"RSIN WAIT(K * 10 - 100), B", "RSIN WAIT(300), B"},
   };
   for (const auto& [expression, number] : same) {
-    std::string errors;
+    std::string errors, number_errors;
     const std::vector<std::string> got = Statement_lines(head, expression, &errors);
     EXPECT_FALSE(got.empty()) << expression << "\n" << errors;
-    EXPECT_EQ(got, Statement_lines(head, number)) << expression;
+    EXPECT_EQ(got, Statement_lines(head, number, &number_errors)) << expression;
+    EXPECT_EQ(errors, number_errors) << expression;   // the same warnings
   }
   Expect_refused(head + "SERIN PORTB.1, 84, K - 41, LBL, [B]", "Time-out -1 out of range (0 to 65535)");
   Expect_refused(head + "SEROUT PORTB.0, K - 8, [B]", "Mode 32 is too fast for XTAL = 4");
