@@ -18,12 +18,9 @@ namespace {
 // The channel into W; false after a report.
 bool Channel_to_w(Compiler& c) {
   CommandValue v;
-  if (!Read_constant_expression_command(c, v)) {
-    if (Count_expression_terms(c) > 1) {
-      Compile_expression_to(c, stWreg, "WREG", 0);
-      return c.expr.expression_failed == 0;
-    }
-    v = Read_command_value(c);
+  if (!Read_value_unless_run_time(c, v, false)) {
+    Compile_expression_to(c, stWreg, "WREG", 0);
+    return c.expr.expression_failed == 0;
   }
   if (!v.ok) return false;
   switch (v.type) {
@@ -37,7 +34,7 @@ bool Channel_to_w(Compiler& c) {
                              "out of range (the device has " + std::to_string(channels) + " channels)")) {
         return false;
       }
-      Load_constant_to_w(c, v.text);
+      Load_constant_to_w(c, v.constant_text());
       return true;
     }
     default:

@@ -80,12 +80,9 @@ bool Send_value(Compiler& c, const CommandValue& v, const std::string& last) {
 // The control byte into W.
 bool Control_to_w(Compiler& c) {
   CommandValue v;
-  if (!Read_constant_expression_command(c, v)) {
-    if (Count_expression_terms(c) > 1) {
-      Compile_expression_to(c, stWreg, "NONE", 0);
-      return c.expr.expression_failed == 0;
-    }
-    v = Read_command_value(c);
+  if (!Read_value_unless_run_time(c, v)) {
+    Compile_expression_to(c, stWreg, "NONE", 0);
+    return c.expr.expression_failed == 0;
   }
   if (!v.ok) return false;
   switch (v.type) {
@@ -106,10 +103,7 @@ bool Control_to_w(Compiler& c) {
 // 65535.
 bool Send_address_operand(Compiler& c) {
   CommandValue v;
-  if (!Read_constant_expression_command(c, v)) {
-    if (Count_expression_terms(c) > 1) return Send_expression(c, "Busout");
-    v = Read_command_value(c);
-  }
+  if (!Read_value_unless_run_time(c, v)) return Send_expression(c, "Busout");
   if (!v.ok) return false;
   if (v.type == stConstant && !Constant_in_range(c, v, 65535, "Bus address")) return false;
   return Send_value(c, v, "Busout");
@@ -364,14 +358,10 @@ void Compile_busout(Compiler& c) {
       CommandValue v;
       if (sent) {
         // computed before the transfer
-      } else if (Read_constant_expression_command(c, v)) {
-        if (!v.ok || !Send_value(c, v, last())) return;
-      } else if (Count_expression_terms(c) > 1) {
+      } else if (!Read_value_unless_run_time(c, v)) {
         if (!Send_expression(c, Item_is_last(c) ? "Busout2" : "Busout")) return;
-      } else {
-        v = Read_command_value(c);
-        if (!v.ok) return;
-        if (!Send_value(c, v, last())) return;
+      } else if (!v.ok || !Send_value(c, v, last())) {
+        return;
       }
     }
     if (!Expect_list_separator(c)) return;

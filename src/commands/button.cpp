@@ -33,12 +33,9 @@ constexpr ButtonRegisters kRegisters12 = {"PP3", "PP2", "PP2H", "PP3H"};
 // The pin as GEN (port) and GENH (mask): a port bit directly, a pin number through p@gen.
 bool Pin_to_gen(Compiler& c) {
   CommandValue p;
-  if (!Read_constant_expression_command(c, p)) {
-    if (Count_expression_terms(c) > 1) {
-      Report_error_code(c, ecPinExpression);
-      return false;
-    }
-    p = Read_command_value(c);
+  if (!Read_value_unless_run_time(c, p)) {
+    Report_error_code(c, ecPinExpression);
+    return false;
   }
   if (!p.ok) return false;
   switch (p.type) {
@@ -64,12 +61,9 @@ bool Pin_to_gen(Compiler& c) {
 bool Byte_parameter(Compiler& c, const std::string& r, const std::string& what) {
   if (!Expect_comma(c)) return false;
   CommandValue v;
-  if (!Read_constant_expression_command(c, v)) {
-    if (Count_expression_terms(c) > 1) {
-      Compile_expression_to(c, stByte, r, 0);
-      return c.expr.expression_failed == 0;
-    }
-    v = Read_command_value(c);
+  if (!Read_value_unless_run_time(c, v)) {
+    Compile_expression_to(c, stByte, r, 0);
+    return c.expr.expression_failed == 0;
   }
   if (!v.ok) return false;
   switch (v.type) {

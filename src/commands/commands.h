@@ -122,6 +122,13 @@ CommandValue Read_value_or_constant_expression(Compiler& c);
 // the number it gives, as that number written (Read_constant_expression_value): true, with `v`
 // not ok after a report when it fails. False, the scan position unmoved, when none stands there.
 bool Read_constant_expression_command(Compiler& c, CommandValue& v);
+// One value where a statement also takes an expression computed at run time: a constant
+// expression is the number it gives (Read_constant_expression_command), anything else one
+// operand read and resolved; true with `v` (not ok after a report). False, the scan position
+// unmoved, when an expression computed at run time follows, which the caller compiles.
+// Without `parenthesised`, a constant in parentheses alone ("(40)") is one operand, which the
+// reader refuses, as where a statement reads a single operand unless it counts more terms.
+bool Read_value_unless_run_time(Compiler& c, CommandValue& v, bool parenthesised = true);
 // True when the constant `v` lies from 0 to `limit`; else false after an error at the line
 // that names it as shown: "<what> <shown> out of range (0 to <limit>)", or "<what> <shown>
 // <outside>" where the statement words its own.

@@ -28,34 +28,6 @@ bool Refused_on_this_core(Compiler& c) {
   return true;
 }
 
-// A resolved operand of a command, with a constant's value.
-struct Value : CommandValue {
-  std::uint32_t number = 0;
-};
-
-Value Value_of(const CommandValue& read) {
-  Value v;
-  static_cast<CommandValue&>(v) = read;
-  if (v.ok && v.type == stConstant) v.number = Decimal_text_value(v.text);
-  return v;
-}
-
-// Reads and resolves one operand; an empty one is a syntax error.
-Value Read_value(Compiler& c) { return Value_of(Read_command_value(c)); }
-
-// One operand, or a constant expression read as the number it gives ("K + 0", "(40)"): true
-// with `v` (not ok after a report). False, the scan position unmoved, when an expression
-// computed at run time follows.
-bool Read_value_unless_run_time(Compiler& c, Value& v) {
-  CommandValue read;
-  if (!Read_constant_expression_command(c, read)) {
-    if (Count_expression_terms(c) > 1) return false;
-    read = Read_command_value(c);
-  }
-  v = Value_of(read);
-  return true;
-}
-
 bool Is_port_name(const std::string& name) {
   for (const char* port : {"GPIO", "PORTA", "PORTB", "PORTC", "PORTD", "PORTE", "PORTF", "PORTG"}) {
     if (name == port) return true;
@@ -66,7 +38,7 @@ bool Is_port_name(const std::string& name) {
 // The pin operand: a port bit, a constant pin number 0-15 or a BYTE/WORD holding one.
 struct Pin {
   bool ok = false;
-  Value v;
+  CommandValue v;
   bool port_bit() const { return v.type == stBit; }
 };
 
@@ -76,7 +48,7 @@ Pin Read_pin(Compiler& c) {
     Report_error_code(c, ecPinExpression);
     return p;
   }
-  p.v = Read_value(c);
+  p.v = Read_command_value(c);
   if (!p.v.ok) return p;
   switch (p.v.type) {
     case stByteArray:
@@ -109,7 +81,7 @@ void Call_with_pin(Compiler& c, const Pin& p, const std::string& bit_entry, cons
     case stBit: Emit_pin_to_fsr(c, p.v.text, p.v.bit); break;
     case stByte: Load_byte_to_w(c, p.v.text); break;
     case stWord: Load_word_to_w(c, p.v.text); break;
-    default: Load_constant_to_w(c, std::to_string(p.v.number & 255u)); break;
+    default: Load_constant_to_w(c, std::to_string(p.v.pattern() & 255u)); break;
   }
   Emit_call(c, p.port_bit() ? bit_entry : number_entry);
 }
@@ -149,7 +121,7 @@ void Report_out_of_range(Compiler& c, const std::string& value, std::uint32_t li
 }
 
 // A constant parameter from 0 to `limit`; false after the report.
-bool Value_in_range(Compiler& c, const Value& v, std::uint32_t limit) {
+bool Value_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit) {
   return Constant_in_range(c, v, limit, "Value", Out_of_range_for(c, limit));
 }
 
@@ -167,8 +139,8 @@ bool Expression_out_of_range(Compiler& c, std::uint32_t limit) {
 // A parameter into the system variable d: a BYTE (limit 255) or a WORD (limit 65535).
 // Expressions are compiled into it; a constant above the limit is refused.
 bool Load_parameter(Compiler& c, const std::string& d, bool word) {
-  Value v;
-  if (!Read_value_unless_run_time(c, v)) {
+  CommandValue v;
+  if (!Read_value_unless_run_time(c, v, false)) {
     if (Expression_out_of_range(c, word ? 65535u : 255u)) return false;
     Compile_expression_to(c, word ? stWord : stByte, d, 0);
     return c.expr.expression_failed == 0;
@@ -177,7 +149,7 @@ bool Load_parameter(Compiler& c, const std::string& d, bool word) {
   switch (v.type) {
     case stConstant: {
       if (!Value_in_range(c, v, word ? 65535u : 255u)) return false;
-      word ? Load_constant_to_word(c, v.text, d) : Load_constant_to_byte(c, v.text, d);
+      word ? Load_constant_to_word(c, v.constant_text(), d) : Load_constant_to_byte(c, v.constant_text(), d);
       return true;
     }
     case stByte: word ? Copy_byte_to_word(c, v.text, d) : Copy_byte(c, v.text, d); return true;
@@ -198,7 +170,7 @@ struct Result {
 Result Read_result(Compiler& c) {
   Result r;
   if (!Expect_comma(c)) return r;
-  const Value v = Read_value(c);
+  const CommandValue v = Read_command_value(c);
   if (!v.ok) return r;
   if (v.type != stByte && v.type != stWord && v.type != stBit) {
     Report_error(c, ecText, c.labels.command_word + " needs a BYTE, WORD or BIT variable for its result");
@@ -262,18 +234,18 @@ bool Read_state(Compiler& c, std::uint8_t& state) {
     Report_error_code(c, ecSyntax);
     return false;
   }
-  Value v;
-  const bool read = Read_value_unless_run_time(c, v);
+  CommandValue v;
+  const bool read = Read_value_unless_run_time(c, v, false);
   if (read && !v.ok) return false;
   if (!read || v.type != stConstant) {
     Report_error(c, ecText, "Must be a CONSTANT declaration for the STATE");
     return false;
   }
-  if (v.number > 255) {
+  if (v.pattern() > 255) {
     Report_error(c, ecText, "STATE " + v.shown() + " out of range (0 or 1, HIGH or LOW)");
     return false;
   }
-  state = v.number != 0 ? 1 : 0;
+  state = v.pattern() != 0 ? 1 : 0;
   return true;
 }
 
@@ -389,7 +361,7 @@ void Compile_sound(Compiler& c) {
     switch (p.v.type) {
       case stByte: Load_byte_to_w(c, p.v.text); break;
       case stWord: Load_word_to_w(c, p.v.text); break;
-      default: Load_constant_to_w(c, std::to_string(p.v.number)); break;
+      default: Load_constant_to_w(c, std::to_string(p.v.pattern())); break;
     }
     Emit_call(c, "p@gen");
   }
@@ -404,8 +376,8 @@ void Compile_sound(Compiler& c) {
       Report_error(c, ecText, "SOUND duration missing");
       return;
     }
-    Value v;
-    if (!Read_value_unless_run_time(c, v)) {
+    CommandValue v;
+    if (!Read_value_unless_run_time(c, v, false)) {
       if (Expression_out_of_range(c, 255u)) return;
       Compile_expression_to(c, stWreg, "WREG", 0);
       if (c.expr.expression_failed != 0) return;
@@ -414,7 +386,7 @@ void Compile_sound(Compiler& c) {
       switch (v.type) {
         case stConstant:
           if (!Value_in_range(c, v, 255u)) return;
-          Load_constant_to_w(c, v.text);
+          Load_constant_to_w(c, v.constant_text());
           break;
         case stByte:
         case stWord: Load_byte_to_w(c, v.text); break;

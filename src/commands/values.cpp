@@ -48,6 +48,14 @@ bool Read_constant_expression_command(Compiler& c, CommandValue& v) {
   return true;
 }
 
+bool Read_value_unless_run_time(Compiler& c, CommandValue& v, bool parenthesised) {
+  const bool terms = parenthesised || Count_expression_terms(c) > 1;
+  if (terms && Read_constant_expression_command(c, v)) return true;
+  if (Count_expression_terms(c) > 1) return false;
+  v = Read_command_value(c);
+  return true;
+}
+
 bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, const std::string& what,
                        const std::string& outside) {
   if (v.value >= 0 && v.value <= limit) return true;
