@@ -35,11 +35,17 @@ bool All_operations_generated(const Compiler& c);
 
 // ---- Operation families (operations.cpp, families/*.cpp) --------------------------------
 
-// One operand of a family member: a name or a constant's decimal text, and a bit number.
+// One operand of a family member: a register's name and bit number, or a constant's integer
+// (0 to 4294967295) with the decimal text the member writes for it, made from the integer
+// when the member is called.
 struct OperationArg {
   std::string text;
   std::uint8_t bit = 0;
+  std::int64_t value = 0;
 };
+
+// A constant as a member's operand: its integer, and the decimal text written from it.
+OperationArg Constant_arg(std::int64_t value);
 
 // The sequence a member emits for a op b into d (d.text empty for W).
 using OperationSequence = void (*)(Compiler& c, const OperationArg& a, const OperationArg& b,
