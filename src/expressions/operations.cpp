@@ -68,13 +68,9 @@ std::int64_t Folded_constant(const std::string& code, std::int64_t m, std::uint3
   return static_cast<std::uint32_t>(Signed_constant_value(code == "SN" ? '-' : '~', m)) & mask;
 }
 
-bool Is_constant(const ExprOperand& x) {
-  return x.type == stConstant || x.type == stNegConstant || x.type == stComplConstant;
-}
-
-// A record as a family member's operand.
-OperationArg Member_arg(const ExprOperand& x) {
-  if (Is_constant(x)) return Constant_arg(x.value);
+// A record as a family member's operand, by its code in the signature.
+OperationArg Member_arg(const ExprOperand& x, const std::string& code) {
+  if (code == "NM") return Constant_arg(x.value);
   return OperationArg{x.name, static_cast<std::uint8_t>(x.bit & 0xFF)};
 }
 
@@ -160,8 +156,8 @@ void Compile_binary_operation(Compiler& c) {
     Report_not_supported(c, std::string("The '") + Operator_text(op) + "' operator");
     return;
   }
-  const OperationArg a = Member_arg(r.left);
-  const OperationArg b = Member_arg(r.right);
+  const OperationArg a = Member_arg(r.left, signature.substr(0, 2));
+  const OperationArg b = Member_arg(r.right, signature.substr(2, 2));
   const OperationArg d{result_code == "WR" ? std::string() : r.result.name,
                        static_cast<std::uint8_t>(r.result.bit & 0xFF)};
   if (!Call_family_member(c, *family, signature, a, b, d)) Report_error(c, ecText, kUnsupportedExpression);
