@@ -208,7 +208,8 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
   if (!Runs_without_report(c, [&] { sign = Resolve_operand_after_sign(c, 1, sign, token); })) return;
   const Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
   // A constant is its integer with the sign written before it joined.
-  const std::int64_t value = s.type == stConstant ? Signed_constant_value(written_sign, c.operand.constant_value) : 0;
+  const std::int64_t value =
+      s.type == stConstant ? Signed_constant_value(written_sign, c.operand.constant_value) : 0;
   if (value < 0 && !Check_negative_literal(c, static_cast<std::uint32_t>(-value), token)) return;
   if (s.type == stConstant && d.type != stFloat) {
     Assign_constant(c, value, d.type, d.name, d.bit);

@@ -7,7 +7,6 @@
 // starts its intermediates above the outer expression's pending ones, so the outer
 // expression finds its operands as it left them.
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "commands/commands.h"
@@ -128,9 +127,6 @@ void Signed_variable_to_temp(Compiler& c, char sign, const ExprOperand& v) {
 std::int32_t Constant_type(char sign) {
   return sign == '-' ? stNegConstant : sign == '~' ? stComplConstant : stConstant;
 }
-
-// The sign a constant record's type carries.
-char Constant_sign(std::int32_t type) { return type == stNegConstant ? '-' : type == stComplConstant ? '~' : ' '; }
 
 // A constant record's integer in 32 bits, its sign applied.
 std::uint32_t Constant_bits(const ExprOperand& k) {

@@ -19,6 +19,8 @@ std::string Operand_type_code(std::int32_t type);
 std::int32_t Intermediate_type(const Compiler& c);
 // "PP" + expr_temp_number into the left record's name, declared by `type` (PP7 to PP12).
 std::string Declare_expression_temp(Compiler& c, std::int32_t type);
+// The sign that a constant record's type carries: '-' (stNegConstant), '~' (stComplConstant) or ' '.
+char Constant_sign(std::int32_t type);
 // An operator was read: the current operand becomes the pending left operand.
 void Push_operand(Compiler& c);
 // The right operand was read: the pending left operand comes back into the left record.

@@ -71,7 +71,7 @@ bool Move_current_into(Compiler& c, const std::string& t, bool byte_wide) {
     case stComplConstant: {
       // A negated magnitude is written in the intermediate's width, a complemented one as a
       // signed 32-bit number.
-      const char sign = cur.type == stNegConstant ? '-' : cur.type == stComplConstant ? '~' : ' ';
+      const char sign = Constant_sign(cur.type);
       const std::int64_t v = Signed_constant_value(sign, cur.value);
       std::string text = std::to_string(v);
       if (sign == '-') text = std::to_string(static_cast<std::uint32_t>(v) & (byte_wide ? 255u : 65535u));
@@ -112,6 +112,8 @@ std::string Operand_type_code(std::int32_t type) {
     default: return "";
   }
 }
+
+char Constant_sign(std::int32_t type) { return type == stNegConstant ? '-' : type == stComplConstant ? '~' : ' '; }
 
 std::int32_t Intermediate_type(const Compiler& c) {
   return c.records.result.type == stByte && c.settings.byte_math == 1 ? stByte : stWord;

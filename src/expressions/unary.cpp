@@ -19,7 +19,9 @@ bool Is12(const Compiler& c) { return c.device.core_type == 12; }
 std::string H(const std::string& name) { return Make_dest_high_name(name); }
 
 // The 32 bits of a constant with a sign before it.
-std::uint32_t Signed_bits(char sign, std::int64_t k) { return static_cast<std::uint32_t>(Signed_constant_value(sign, k)); }
+std::uint32_t Signed_bits(char sign, std::int64_t k) {
+  return static_cast<std::uint32_t>(Signed_constant_value(sign, k));
+}
 
 void Refuse_wide(Compiler& c) { Report_not_supported(c, "Unary minus and complement of DWORD and FLOAT values"); }
 
@@ -344,14 +346,18 @@ void Integer_negate_FL_to_FL(Compiler& c, const std::string&, const std::string&
 
 // ---- A constant held as decimal text (statement code) --------------------------------------------
 
-void Integer_complement_NM_to_WR(Compiler& c, const std::string& k) { Integer_complement_NM_to_WR(c, Decimal_text_value(k)); }
+void Integer_complement_NM_to_WR(Compiler& c, const std::string& k) {
+  Integer_complement_NM_to_WR(c, Decimal_text_value(k));
+}
 void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
   Integer_complement_NM_to_BT(c, Decimal_text_value(k), d);
 }
 void Integer_complement_NM_to_WD(Compiler& c, const std::string& k, const std::string& d) {
   Integer_complement_NM_to_WD(c, Decimal_text_value(k), d);
 }
-void Integer_negate_NM_to_WR(Compiler& c, const std::string& k) { Integer_negate_NM_to_WR(c, Decimal_text_value(k)); }
+void Integer_negate_NM_to_WR(Compiler& c, const std::string& k) {
+  Integer_negate_NM_to_WR(c, Decimal_text_value(k));
+}
 void Integer_negate_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
   Integer_negate_NM_to_BT(c, Decimal_text_value(k), d);
 }
