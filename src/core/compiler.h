@@ -466,9 +466,12 @@ struct ExpressionState {
 
 // One operand of a binary operation in the expression compiler.
 struct ExprOperand {
-  std::string name;        // assembler name, a temporary's name or a constant's decimal text
+  std::string name;        // assembler name or a temporary's name; empty for a constant
   std::int32_t type = 0;   // TSymbolType; 14 and 15 carry a constant's magnitude to negate or complement
   std::int32_t bit = 0;
+  // A constant's integer (stConstant), or the magnitude that the '-' (stNegConstant) or '~'
+  // (stComplConstant) of its type applies to.
+  std::int64_t value = 0;
   friend bool operator==(const ExprOperand&, const ExprOperand&) = default;
 };
 

@@ -60,19 +60,19 @@ void Unsupported(Compiler& c) { Report_error(c, ecText, "Unrecognised, or Unsupp
 
 void Assign_constant(Compiler& c, std::int64_t value, std::int32_t type, const std::string& d, std::uint8_t bit) {
   const SignedMagnitude k = Sign_and_magnitude(' ', value);
-  const std::string m = std::to_string(k.magnitude);
+  const auto m = static_cast<std::int64_t>(k.magnitude);
   const bool negative = k.sign == '-';
   switch (type) {
     case stByte:
       if (negative) return Integer_negate_NM_to_BT(c, m, d);
       Warn_constant_overflow(c, value, stByte);
-      return Load_constant_to_byte(c, m, d);
+      return Load_constant_to_byte(c, std::to_string(m), d);
     case stWord:
       if (negative) return Integer_negate_NM_to_WD(c, m, d);
       Warn_constant_overflow(c, value, stWord);
-      return Load_constant_to_word(c, m, d);
+      return Load_constant_to_word(c, std::to_string(m), d);
     case stDword:
-      return negative ? Integer_negate_NM_to_DW(c, m, d) : Load_constant_to_dword(c, m, d);
+      return negative ? Integer_negate_NM_to_DW(c, m, d) : Load_constant_to_dword(c, std::to_string(m), d);
     case stBit:
       // The truth of the byte the value gives: -2 sets the bit as 254 does.
       return Load_constant_to_bit(c, std::to_string(static_cast<std::uint32_t>(value)), d, bit);
@@ -204,12 +204,15 @@ void Assign_operand(Compiler& c, char sign, const Destination& d) {
     return;
   }
   // A named constant is the number it stands for, one declared negative with its '-'.
+  const char written_sign = sign;
   if (!Runs_without_report(c, [&] { sign = Resolve_operand_after_sign(c, 1, sign, token); })) return;
   const Source s{c.operand.operand_text, c.operand.operand_type, static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF)};
-  if (s.type == stConstant && sign == '-' && !Check_negative_literal(c, Decimal_text_value(s.text), token)) return;
+  // A constant is its integer with the sign written before it joined.
+  const std::int64_t value =
+      s.type == stConstant ? Signed_constant_value(written_sign, c.operand.constant_value) : 0;
+  if (value < 0 && !Check_negative_literal(c, static_cast<std::uint32_t>(-value), token)) return;
   if (s.type == stConstant && d.type != stFloat) {
-    const std::int64_t magnitude = Decimal_text_value(s.text);
-    Assign_constant(c, sign == '-' ? -magnitude : magnitude, d.type, d.name, d.bit);
+    Assign_constant(c, value, d.type, d.name, d.bit);
     Peek_nonblank_char(c);
     return;
   }

@@ -57,37 +57,41 @@ void Compile_binary_operation(Compiler& c);
 // The name of a WORD's high byte: the name with "H" appended.
 std::string Make_dest_high_name(const std::string& name);
 std::string Make_source_high_name(const std::string& name);
-// A constant text (optional sign, decimal digits, modulo 2^32) split into its low byte and
-// the rest shifted right by 8 (not masked).
+// A constant's 32 bits split into its low byte and the rest shifted right by 8 (not masked).
 struct SplitConstant {
   std::uint32_t high = 0;
   std::uint32_t low = 0;
   std::string high_text;
   std::string low_text;
 };
-SplitConstant Split_constant(const std::string& text);
+SplitConstant Split_constant(std::uint32_t value);
 
 // ---- Addition members called by statements (families/add.cpp) ------------------------------
 
 // d := k + b with a constant k: the in-place increments of EWRITE's address and DATA's pointer.
+// The forms that take k as decimal text serve statement code that holds it so.
+void Integer_addition_NM_BT_to_BT(Compiler& c, std::int64_t k, const std::string& b, const std::string& d);
+void Integer_addition_NM_WD_to_WD(Compiler& c, std::int64_t k, const std::string& b, const std::string& d);
 void Integer_addition_NM_BT_to_BT(Compiler& c, const std::string& k, const std::string& b, const std::string& d);
 void Integer_addition_NM_WD_to_WD(Compiler& c, const std::string& k, const std::string& b, const std::string& d);
 
 // ---- Unary complement (~) and negation (-) (unary.cpp) ---------------------------------------
 // Integer_<complement|negate>_<source>_to_<destination>: the source (none for W), its bit for
 // a BIT, the destination (none for W), its bit for a BIT. A WORD is the bytes x and xH.
-// The DWORD and FLOAT members report that this compiler has no code for them.
+// The DWORD and FLOAT members report that this compiler has no code for them. A constant k is
+// the integer the sign applies to; the forms that take it as decimal text serve statement code
+// that holds it so.
 void Integer_complement_WR_to_WR(Compiler& c);
 void Integer_complement_BT_to_WR(Compiler& c, const std::string& x);
 void Integer_complement_BT_to_BT(Compiler& c, const std::string& x, const std::string& d);
 void Integer_complement_BT_to_BI(Compiler& c, const std::string& x, const std::string& d, std::uint8_t m);
 void Integer_complement_BT_to_WD(Compiler& c, const std::string& x, const std::string& d);
 void Integer_complement_BT_to_DW(Compiler& c, const std::string& x, const std::string& d);
-void Integer_complement_NM_to_WR(Compiler& c, const std::string& k);
-void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d);
-void Integer_complement_NM_to_BI(Compiler& c, const std::string& k, const std::string& d, std::uint8_t m);
-void Integer_complement_NM_to_WD(Compiler& c, const std::string& k, const std::string& d);
-void Integer_complement_NM_to_DW(Compiler& c, const std::string& k, const std::string& d);
+void Integer_complement_NM_to_WR(Compiler& c, std::int64_t k);
+void Integer_complement_NM_to_BT(Compiler& c, std::int64_t k, const std::string& d);
+void Integer_complement_NM_to_BI(Compiler& c, std::int64_t k, const std::string& d, std::uint8_t m);
+void Integer_complement_NM_to_WD(Compiler& c, std::int64_t k, const std::string& d);
+void Integer_complement_NM_to_DW(Compiler& c, std::int64_t k, const std::string& d);
 void Integer_complement_BI_to_WR(Compiler& c, const std::string& x, std::uint8_t n);
 void Integer_complement_BI_to_BT(Compiler& c, const std::string& x, std::uint8_t n, const std::string& d);
 void Integer_complement_BI_to_BI(Compiler& c, const std::string& x, std::uint8_t n, const std::string& d,
@@ -104,17 +108,24 @@ void Integer_complement_DW_to_BI(Compiler& c, const std::string& x, const std::s
 void Integer_complement_DW_to_WD(Compiler& c, const std::string& x, const std::string& d);
 void Integer_complement_DW_to_DW(Compiler& c, const std::string& x, const std::string& d);
 
+void Integer_complement_NM_to_WR(Compiler& c, const std::string& k);
+void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d);
+void Integer_complement_NM_to_WD(Compiler& c, const std::string& k, const std::string& d);
+void Integer_negate_NM_to_WR(Compiler& c, const std::string& k);
+void Integer_negate_NM_to_BT(Compiler& c, const std::string& k, const std::string& d);
+void Integer_negate_NM_to_WD(Compiler& c, const std::string& k, const std::string& d);
+
 void Integer_negate_WR_to_WR(Compiler& c);
 void Integer_negate_BT_to_WR(Compiler& c, const std::string& x);
 void Integer_negate_BT_to_BT(Compiler& c, const std::string& x, const std::string& d);
 void Integer_negate_BT_to_BI(Compiler& c, const std::string& x, const std::string& d, std::uint8_t m);
 void Integer_negate_BT_to_WD(Compiler& c, const std::string& x, const std::string& d);
 void Integer_negate_BT_to_DW(Compiler& c, const std::string& x, const std::string& d);
-void Integer_negate_NM_to_WR(Compiler& c, const std::string& k);
-void Integer_negate_NM_to_BT(Compiler& c, const std::string& k, const std::string& d);
-void Integer_negate_NM_to_BI(Compiler& c, const std::string& k, const std::string& d, std::uint8_t m);
-void Integer_negate_NM_to_WD(Compiler& c, const std::string& k, const std::string& d);
-void Integer_negate_NM_to_DW(Compiler& c, const std::string& k, const std::string& d);
+void Integer_negate_NM_to_WR(Compiler& c, std::int64_t k);
+void Integer_negate_NM_to_BT(Compiler& c, std::int64_t k, const std::string& d);
+void Integer_negate_NM_to_BI(Compiler& c, std::int64_t k, const std::string& d, std::uint8_t m);
+void Integer_negate_NM_to_WD(Compiler& c, std::int64_t k, const std::string& d);
+void Integer_negate_NM_to_DW(Compiler& c, std::int64_t k, const std::string& d);
 void Integer_negate_BI_to_WR(Compiler& c, const std::string& x, std::uint8_t n);
 void Integer_negate_BI_to_BT(Compiler& c, const std::string& x, std::uint8_t n, const std::string& d);
 void Integer_negate_BI_to_BI(Compiler& c, const std::string& x, std::uint8_t n, const std::string& d,

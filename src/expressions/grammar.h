@@ -15,7 +15,7 @@
 //   void After_operator(TOperator);  its right operand is now the current one
 //   void On_parenthesised(char sign); the current operand is the inner expression's
 //   void On_name(char sign);          the name is in c.scan.token, blanks after it skipped
-//   void On_number(char sign);        the number's decimal text is in c.operand.number_text
+//   void On_number(char sign);        the number is in c.operand (constant_value its integer)
 // where sign is ' ', '-' or '~' (also left in c.expr.unary_sign). The walk starts on the
 // look-ahead: callers read the first character (Next_char, Skip_blanks) before
 // Walk_expression, and find the first character after the expression in the look-ahead.

@@ -6,11 +6,11 @@
 #include "core/emitter.h"
 #include "core/emitter_internal.h"
 #include "core/not_supported.h"
+#include "core/operands.h"
 #include "core/reports.h"
 #include "core/symbols.h"
 #include "expressions/expressions.h"
 #include "expressions/grammar.h"
-#include "expressions/reader.h"
 #include "expressions/records.h"
 
 namespace {
@@ -34,8 +34,6 @@ int Result_index(const std::string& code) {
   }
   return -1;
 }
-
-std::string Signed_text(std::uint32_t v) { return std::to_string(static_cast<std::int32_t>(v)); }
 
 // Operators whose result's low byte depends on nothing but the operands' low bytes.
 bool Keeps_low_byte(std::int32_t operator_index) {
@@ -66,8 +64,14 @@ std::uint32_t Operation_mask(const Compiler& c, const std::string& left, const s
 
 // The plain constant that a negated ("SN") or complemented ("NN") magnitude stands for in
 // an operation of the given width.
-std::string Folded_constant(const std::string& code, std::uint32_t m, std::uint32_t mask) {
-  return Signed_text((code == "SN" ? 0u - m : ~m) & mask);
+std::int64_t Folded_constant(const std::string& code, std::int64_t m, std::uint32_t mask) {
+  return static_cast<std::uint32_t>(Signed_constant_value(code == "SN" ? '-' : '~', m)) & mask;
+}
+
+// A record as a family member's operand, by its code in the signature.
+OperationArg Member_arg(const ExprOperand& x, const std::string& code) {
+  if (code == "NM") return Constant_arg(x.value);
+  return OperationArg{x.name, static_cast<std::uint8_t>(x.bit & 0xFF)};
 }
 
 // The family of an operator, or null when its code is not built.
@@ -127,14 +131,14 @@ void Compile_binary_operation(Compiler& c) {
   const std::string right_code = signature.substr(2, 2);
   const std::string result_code = signature.substr(4, 2);
 
-  auto fold = [&](const std::string& code, std::string& name, std::size_t at) {
+  auto fold = [&](const std::string& code, ExprOperand& x, std::size_t at) {
     if (code != "SN" && code != "NN") return;
-    const std::uint32_t m = Decimal_text_value(name);
-    name = Folded_constant(code, m, Operation_mask(c, left_code, right_code, result_code, m));
+    const auto m = static_cast<std::uint32_t>(x.value);
+    x.value = Folded_constant(code, x.value, Operation_mask(c, left_code, right_code, result_code, m));
     signature.replace(at, 2, "NM");
   };
-  fold(left_code, r.left.name, 0);
-  fold(right_code, r.right.name, 2);
+  fold(left_code, r.left, 0);
+  fold(right_code, r.right, 2);
   r.operation_signature = signature;
 
   if (Operand_index(signature.substr(0, 2)) < 0 || Operand_index(signature.substr(2, 2)) < 0 ||
@@ -152,12 +156,14 @@ void Compile_binary_operation(Compiler& c) {
     Report_not_supported(c, std::string("The '") + Operator_text(op) + "' operator");
     return;
   }
-  const OperationArg a{r.left.name, static_cast<std::uint8_t>(r.left.bit & 0xFF)};
-  const OperationArg b{r.right.name, static_cast<std::uint8_t>(r.right.bit & 0xFF)};
+  const OperationArg a = Member_arg(r.left, signature.substr(0, 2));
+  const OperationArg b = Member_arg(r.right, signature.substr(2, 2));
   const OperationArg d{result_code == "WR" ? std::string() : r.result.name,
                        static_cast<std::uint8_t>(r.result.bit & 0xFF)};
   if (!Call_family_member(c, *family, signature, a, b, d)) Report_error(c, ecText, kUnsupportedExpression);
 }
+
+OperationArg Constant_arg(std::int64_t value) { return OperationArg{std::to_string(value), 0, value}; }
 
 bool Call_family_member(Compiler& c, const OperationFamily& family, const std::string& signature,
                         const OperationArg& a, const OperationArg& b, const OperationArg& d) {
@@ -180,8 +186,7 @@ bool Call_family_member(Compiler& c, const OperationFamily& family, const std::s
 std::string Make_dest_high_name(const std::string& name) { return name + "H"; }
 std::string Make_source_high_name(const std::string& name) { return name + "H"; }
 
-SplitConstant Split_constant(const std::string& text) {
-  const std::uint32_t v = Decimal_text_value(text);
+SplitConstant Split_constant(std::uint32_t v) {
   SplitConstant split;
   split.high = v >> 8;
   split.low = v & 255;

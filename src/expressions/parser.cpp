@@ -7,7 +7,6 @@
 // starts its intermediates above the outer expression's pending ones, so the outer
 // expression finds its operands as it left them.
 #include <algorithm>
-#include <cstdlib>
 #include <string_view>
 
 #include "commands/commands.h"
@@ -123,14 +122,30 @@ void Signed_variable_to_temp(Compiler& c, char sign, const ExprOperand& v) {
   }
 }
 
-// A constant operand with one more sign in front of it.
+// The type of a constant record whose integer takes the sign: a '-' or '~' before it is kept
+// apart with its magnitude.
+std::int32_t Constant_type(char sign) {
+  return sign == '-' ? stNegConstant : sign == '~' ? stComplConstant : stConstant;
+}
+
+// A constant record's integer in 32 bits, its sign applied.
+std::uint32_t Constant_bits(const ExprOperand& k) {
+  return static_cast<std::uint32_t>(Signed_constant_value(Constant_sign(k.type), k.value));
+}
+
+ExprOperand Constant_record(char sign, std::int64_t value) {
+  ExprOperand k{"", Constant_type(sign), 0};
+  k.value = value;
+  return k;
+}
+
+// A constant operand with one more sign in front of it: the signed value in 32 bits, a negative
+// one kept as a negated magnitude.
 ExprOperand Signed_constant(char sign, const ExprOperand& k) {
-  if (k.type == stConstant) return ExprOperand{k.name, sign == '-' ? stNegConstant : stComplConstant, 0};
-  const std::uint32_t m = Decimal_text_value(k.name);
-  std::uint32_t v = k.type == stNegConstant ? 0u - m : ~m;
-  v = sign == '-' ? 0u - v : ~v;
-  if (static_cast<std::int32_t>(v) >= 0) return ExprOperand{std::to_string(v), stConstant, 0};
-  return ExprOperand{std::to_string(0u - v), stNegConstant, 0};
+  if (k.type == stConstant) return Constant_record(sign, k.value);
+  const auto v = static_cast<std::uint32_t>(Signed_constant_value(sign, Constant_bits(k)));
+  if (static_cast<std::int32_t>(v) >= 0) return Constant_record(' ', v);
+  return Constant_record('-', 0u - v);
 }
 
 // The sign in front of a parenthesised expression, applied to its value.
@@ -230,11 +245,10 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
   void On_parenthesised(char sign) { Apply_sign_to_value(c_, sign); }
 
   void On_number(char sign) {
-    if (!Signed_constant_fits(sign, std::strtoll(c_.operand.number_text.c_str(), nullptr, 10))) return;
-    const std::int32_t type = sign == '-' ? stNegConstant : sign == '~' ? stComplConstant : stConstant;
+    if (!Signed_constant_fits(sign, c_.operand.constant_value)) return;
     c_.operand.operand_bit = 0;
     c_.operand.operand_text = c_.operand.number_text;
-    c_.records.current = ExprOperand{c_.operand.number_text, type, 0};
+    c_.records.current = Constant_record(sign, c_.operand.constant_value);
   }
 
   void On_name(char sign) {
@@ -275,8 +289,7 @@ class Expression_compiler : public Expression_grammar<Expression_compiler> {
       // its '-'; a sign before the name is applied to it as to that number.
       if (!Signed_constant_fits(sign, c_.operand.constant_value)) return;
       const SignedMagnitude k = Sign_and_magnitude(sign, c_.operand.constant_value);
-      const std::int32_t type = k.sign == '-' ? stNegConstant : k.sign == '~' ? stComplConstant : stConstant;
-      cur = ExprOperand{std::to_string(k.magnitude), type, 0};
+      cur = Constant_record(k.sign, static_cast<std::int64_t>(k.magnitude));
       return;
     }
     if (resolved.type == stByteArray || resolved.type == stWordArray) {
@@ -360,8 +373,7 @@ void Store_current_operand(Compiler& c) {
     case stConstant:
     case stNegConstant:
     case stComplConstant: {
-      const std::uint32_t m = Decimal_text_value(s.name);
-      const std::uint32_t v = s.type == stNegConstant ? 0u - m : s.type == stComplConstant ? ~m : m;
+      const std::uint32_t v = Constant_bits(s);
       const std::string text = std::to_string(static_cast<std::int32_t>(v));
       if (dest == stByte) return Load_constant_to_byte(c, std::to_string(v & 255u), d);
       if (dest == stWord) return Load_constant_to_word(c, text, d);

@@ -12,6 +12,13 @@ char Char_in_line(const Compiler& c, const std::string& text, std::int32_t pos) 
 
 bool Is_digit(char ch) { return ch >= '0' && ch <= '9'; }
 
+// After an error in a number: it stands for 0 and the expression is abandoned.
+void Abandon_number(Compiler& c) {
+  c.operand.number_text = "0";
+  c.operand.constant_value = 0;
+  Abandon_expression(c);
+}
+
 }  // namespace
 
 char Next_char(Compiler& c) {
@@ -54,8 +61,7 @@ void Parse_number(Compiler& c) {
   char first = c.expr.look_ahead_char;
   if (!Is_digit(first) && first != '"' && first != '$' && first != '%' && first != '.') {
     Report_error(c, ecText, "Value Expected");
-    c.operand.number_text = "0";
-    Abandon_expression(c);
+    Abandon_number(c);
     return;
   }
   std::string text;
@@ -64,8 +70,7 @@ void Parse_number(Compiler& c) {
     if (c.scan.line_pos + 1 >= c.scan.line_length ||
         Char_in_line(c, c.scan.line_text, c.scan.line_pos + 1) != '"') {
       Report_error(c, ecText, "A character constant is one character between double quotes");
-      c.operand.number_text = "0";
-      Abandon_expression(c);
+      Abandon_number(c);
       return;
     }
     auto code = static_cast<unsigned char>(Char_in_line(c, c.scan.line_original, c.scan.line_pos));
@@ -84,14 +89,12 @@ void Parse_number(Compiler& c) {
   c.operand.operand_type = stFloatConstant;
   c.operand.operand_text = text;
   if (!Runs_without_report(c, [&] { Resolve_operand(c, 0, text); })) {
-    c.operand.number_text = "0";
-    Abandon_expression(c);
+    Abandon_number(c);
     return;
   }
   if (c.expr.unary_sign == '-' && c.operand.operand_type == stConstant &&
-      !Check_negative_literal(c, Decimal_text_value(c.operand.operand_text), text)) {
-    c.operand.number_text = "0";
-    Abandon_expression(c);
+      !Check_negative_literal(c, static_cast<std::uint32_t>(c.operand.constant_value), text)) {
+    Abandon_number(c);
     return;
   }
   c.operand.number_text = c.operand.operand_text;

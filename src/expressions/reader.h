@@ -28,9 +28,9 @@ bool Is_expression_name_char(char ch);
 // it are skipped.
 void Parse_identifier(Compiler& c);
 // The number at the look-ahead: digits, "$" or "0X" hexadecimal, "%" or "0B" binary, or a
-// character between double quotes. Resolves it (without reporting) into c.operand and
-// leaves its decimal text in c.operand.number_text; blanks after it are skipped. Anything
-// else is error "Value Expected" (number_text "0").
+// character between double quotes. Resolves it (without reporting) into c.operand, whose
+// constant_value is its integer (number_text its decimal text); blanks after it are skipped.
+// Anything else is error "Value Expected" (the number 0).
 void Parse_number(Compiler& c);
 // After an error inside an expression: the rest of the line is not read (the look-ahead
 // becomes NUL, as the next read after the report would make it) and expression_failed is set.

@@ -19,6 +19,8 @@ std::string Operand_type_code(std::int32_t type);
 std::int32_t Intermediate_type(const Compiler& c);
 // "PP" + expr_temp_number into the left record's name, declared by `type` (PP7 to PP12).
 std::string Declare_expression_temp(Compiler& c, std::int32_t type);
+// The sign that a constant record's type carries: '-' (stNegConstant), '~' (stComplConstant) or ' '.
+char Constant_sign(std::int32_t type);
 // An operator was read: the current operand becomes the pending left operand.
 void Push_operand(Compiler& c);
 // The right operand was read: the pending left operand comes back into the left record.
@@ -35,11 +37,17 @@ bool All_operations_generated(const Compiler& c);
 
 // ---- Operation families (operations.cpp, families/*.cpp) --------------------------------
 
-// One operand of a family member: a name or a constant's decimal text, and a bit number.
+// One operand of a family member: a register's name and bit number, or a constant's integer
+// (0 to 4294967295) with the decimal text the member writes for it, made from the integer
+// when the member is called.
 struct OperationArg {
   std::string text;
   std::uint8_t bit = 0;
+  std::int64_t value = 0;
 };
+
+// A constant as a member's operand: its integer, and the decimal text written from it.
+OperationArg Constant_arg(std::int64_t value);
 
 // The sequence a member emits for a op b into d (d.text empty for W).
 using OperationSequence = void (*)(Compiler& c, const OperationArg& a, const OperationArg& b,

@@ -6,6 +6,7 @@
 //   4 and more: every pending operand is copied into an intermediate of its own (PP7,
 //            PP8 ...), which then receives the operation's result.
 #include "core/emitter.h"
+#include "core/operands.h"
 #include "core/reports.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
@@ -66,18 +67,15 @@ bool Move_current_into(Compiler& c, const std::string& t, bool byte_wide) {
       byte_wide ? Copy_bit_to_byte(c, s, bit, t) : Copy_bit_to_word(c, s, bit, t);
       return true;
     case stConstant:
-      byte_wide ? Load_constant_to_byte(c, s, t) : Load_constant_to_word(c, s, t);
-      return true;
     case stNegConstant:
     case stComplConstant: {
-      const std::uint32_t m = Decimal_text_value(s);
-      std::string text;
-      if (cur.type == stComplConstant) {
-        text = std::to_string(static_cast<std::int32_t>(~m));
-      } else {
-        text = std::to_string((0u - m) & (byte_wide ? 255u : 65535u));
-      }
-      cur.name = text;
+      // A negated magnitude is written in the intermediate's width, a complemented one as a
+      // signed 32-bit number.
+      const char sign = Constant_sign(cur.type);
+      const std::int64_t v = Signed_constant_value(sign, cur.value);
+      std::string text = std::to_string(v);
+      if (sign == '-') text = std::to_string(static_cast<std::uint32_t>(v) & (byte_wide ? 255u : 65535u));
+      if (sign == '~') text = std::to_string(static_cast<std::int32_t>(v));
       byte_wide ? Load_constant_to_byte(c, text, t) : Load_constant_to_word(c, text, t);
       return true;
     }
@@ -114,6 +112,8 @@ std::string Operand_type_code(std::int32_t type) {
     default: return "";
   }
 }
+
+char Constant_sign(std::int32_t type) { return type == stNegConstant ? '-' : type == stComplConstant ? '~' : ' '; }
 
 std::int32_t Intermediate_type(const Compiler& c) {
   return c.records.result.type == stByte && c.settings.byte_math == 1 ? stByte : stWord;

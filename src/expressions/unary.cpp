@@ -6,6 +6,7 @@
 // 16-bit cores add 1 with Addlw; the 12-bit core, which has no Addlw, increments a register.
 #include "core/emitter.h"
 #include "core/not_supported.h"
+#include "core/operands.h"
 #include "core/symbols.h"
 #include "core/variables.h"
 #include "expressions/expressions.h"
@@ -16,6 +17,11 @@ namespace {
 
 bool Is12(const Compiler& c) { return c.device.core_type == 12; }
 std::string H(const std::string& name) { return Make_dest_high_name(name); }
+
+// The 32 bits of a constant with a sign before it.
+std::uint32_t Signed_bits(char sign, std::int64_t k) {
+  return static_cast<std::uint32_t>(Signed_constant_value(sign, k));
+}
 
 void Refuse_wide(Compiler& c) { Report_not_supported(c, "Unary minus and complement of DWORD and FLOAT values"); }
 
@@ -97,23 +103,23 @@ void Integer_complement_BT_to_WD(Compiler& c, const std::string& x, const std::s
 
 void Integer_complement_BT_to_DW(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 
-void Integer_complement_NM_to_WR(Compiler& c, const std::string& k) {
-  Emit_movlw(c, std::to_string(~Decimal_text_value(k) & 255u));
+void Integer_complement_NM_to_WR(Compiler& c, std::int64_t k) {
+  Emit_movlw(c, std::to_string(Signed_bits('~', k) & 255u));
 }
 
-void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
-  Load_constant_to_byte(c, std::to_string(~Decimal_text_value(k) & 255u), d);
+void Integer_complement_NM_to_BT(Compiler& c, std::int64_t k, const std::string& d) {
+  Load_constant_to_byte(c, std::to_string(Signed_bits('~', k) & 255u), d);
 }
 
-void Integer_complement_NM_to_BI(Compiler& c, const std::string& k, const std::string& d, std::uint8_t m) {
-  Load_constant_to_bit(c, (Decimal_text_value(k) & 1) == 0 ? "1" : "0", d, m);
+void Integer_complement_NM_to_BI(Compiler& c, std::int64_t k, const std::string& d, std::uint8_t m) {
+  Load_constant_to_bit(c, (Signed_bits('~', k) & 1) != 0 ? "1" : "0", d, m);
 }
 
-void Integer_complement_NM_to_WD(Compiler& c, const std::string& k, const std::string& d) {
-  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(~Decimal_text_value(k))), d);
+void Integer_complement_NM_to_WD(Compiler& c, std::int64_t k, const std::string& d) {
+  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(Signed_bits('~', k))), d);
 }
 
-void Integer_complement_NM_to_DW(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
+void Integer_complement_NM_to_DW(Compiler& c, std::int64_t, const std::string&) { Refuse_wide(c); }
 
 void Integer_complement_BI_to_WR(Compiler& c, const std::string& x, std::uint8_t n) {
   Bit_complemented_to_w(c, x, n);
@@ -245,24 +251,24 @@ void Integer_negate_BT_to_WD(Compiler& c, const std::string& x, const std::strin
 
 void Integer_negate_BT_to_DW(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 
-void Integer_negate_NM_to_WR(Compiler& c, const std::string& k) {
-  Emit_movlw(c, std::to_string((256u - Decimal_text_value(k)) & 255u));
+void Integer_negate_NM_to_WR(Compiler& c, std::int64_t k) {
+  Emit_movlw(c, std::to_string(Signed_bits('-', k) & 255u));
 }
 
-void Integer_negate_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
+void Integer_negate_NM_to_BT(Compiler& c, std::int64_t k, const std::string& d) {
   Integer_negate_NM_to_WR(c, k);
   Store_w_to_byte(c, d);
 }
 
-void Integer_negate_NM_to_BI(Compiler& c, const std::string& k, const std::string& d, std::uint8_t m) {
-  Load_constant_to_bit(c, (Decimal_text_value(k) & 1) == 0 ? "0" : "1", d, m);
+void Integer_negate_NM_to_BI(Compiler& c, std::int64_t k, const std::string& d, std::uint8_t m) {
+  Load_constant_to_bit(c, (Signed_bits('-', k) & 1) != 0 ? "1" : "0", d, m);
 }
 
-void Integer_negate_NM_to_WD(Compiler& c, const std::string& k, const std::string& d) {
-  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(0u - Decimal_text_value(k))), d);
+void Integer_negate_NM_to_WD(Compiler& c, std::int64_t k, const std::string& d) {
+  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(Signed_bits('-', k))), d);
 }
 
-void Integer_negate_NM_to_DW(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
+void Integer_negate_NM_to_DW(Compiler& c, std::int64_t, const std::string&) { Refuse_wide(c); }
 
 void Integer_negate_BI_to_WR(Compiler& c, const std::string& x, std::uint8_t n) { Bit_negated_to_w(c, x, n); }
 
@@ -337,3 +343,24 @@ void Integer_negate_DW_to_DW(Compiler& c, const std::string&, const std::string&
 void Integer_negate_FL_to_BT(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 void Integer_negate_FL_to_BI(Compiler& c, const std::string&, const std::string&, std::uint8_t) { Refuse_wide(c); }
 void Integer_negate_FL_to_FL(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
+
+// ---- A constant held as decimal text (statement code) --------------------------------------------
+
+void Integer_complement_NM_to_WR(Compiler& c, const std::string& k) {
+  Integer_complement_NM_to_WR(c, Decimal_text_value(k));
+}
+void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
+  Integer_complement_NM_to_BT(c, Decimal_text_value(k), d);
+}
+void Integer_complement_NM_to_WD(Compiler& c, const std::string& k, const std::string& d) {
+  Integer_complement_NM_to_WD(c, Decimal_text_value(k), d);
+}
+void Integer_negate_NM_to_WR(Compiler& c, const std::string& k) {
+  Integer_negate_NM_to_WR(c, Decimal_text_value(k));
+}
+void Integer_negate_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
+  Integer_negate_NM_to_BT(c, Decimal_text_value(k), d);
+}
+void Integer_negate_NM_to_WD(Compiler& c, const std::string& k, const std::string& d) {
+  Integer_negate_NM_to_WD(c, Decimal_text_value(k), d);
+}

@@ -8,13 +8,19 @@
 #include "core/compiler.h"
 
 // One operand of a comparison: its kind code ("BT" BYTE, "WD" WORD, "BI" BIT, "NM"
-// constant), its assembler text (a constant's decimal magnitude) and a BIT's bit number.
+// constant), a register's assembler text and a BIT's bit number, or a constant's integer.
 struct CompareOperand {
   std::string kind;
   std::string text;
   std::uint8_t bit = 0;
-  bool negative = false;   // a constant written with '-'
+  bool negative = false;   // a constant written with '-': `value` is its magnitude
+  std::int64_t value = 0;  // a constant's integer
 };
+
+// A constant operand of the given integer (its magnitude when `negative`).
+inline CompareOperand Constant_compare_operand(std::int64_t value, bool negative = false) {
+  return CompareOperand{"NM", "", 0, negative, value};
+}
 
 // A relation code as the request strings spell it: "E", "NE", "G", "L", "GE", "LE".
 // Jumps to `label` when `left relation right` holds, else falls through. Every pair of the

@@ -5,7 +5,6 @@
 // (Subwf register,W), whose carry (register >= other) and zero flag (equal) the relation's
 // outcome table turns into branches. One relation is one row of that table: which of the
 // outcomes greater, equal and less make it hold.
-#include <cstdlib>
 
 #include "core/emitter.h"
 #include "core/reports.h"
@@ -41,9 +40,8 @@ struct Part {
   std::string reg;
 };
 
-std::uint32_t Constant_value(const std::string& text) {
-  return static_cast<std::uint32_t>(std::strtoll(text.c_str(), nullptr, 10));
-}
+// A constant operand's 32 bits.
+std::uint32_t Constant_value(const CompareOperand& op) { return static_cast<std::uint32_t>(op.value); }
 
 // Where a BIT operand is copied as a byte, 0 or 1, before it is compared.
 std::string Bit_copy_register(Compiler& c, bool left) {
@@ -59,7 +57,7 @@ struct Parts {
 Parts Parts_of(Compiler& c, const CompareOperand& op, bool left) {
   Parts p;
   if (op.kind == "NM") {
-    const std::uint32_t v = Constant_value(op.text);
+    const std::uint32_t v = Constant_value(op);
     p.high = {true, v >> 8, ""};
     p.low = {true, v & 255, ""};
   } else if (op.kind == "WD") {
@@ -176,7 +174,7 @@ void Compare_jump(Compiler& c, const std::string& relation, const CompareOperand
   const RelationRow* r = Find_relation(relation);
   if (!r) return;
   if (left.kind == "NM" && right.kind == "NM") {
-    const std::uint32_t a = Constant_value(left.text), b = Constant_value(right.text);
+    const std::uint32_t a = Constant_value(left), b = Constant_value(right);
     const bool holds = a > b ? r->greater : a < b ? r->less : r->equal;
     if (holds) Emit_jump(c, label);
     return;

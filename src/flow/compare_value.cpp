@@ -3,7 +3,6 @@
 // the ordering relations load the operands into the library's registers and call its
 // comparison entry ("t@geb" two bytes, "t@gew" a word and a byte, "t@ge" two words ...),
 // which hands the result back in W on every core.
-#include <cstdlib>
 
 #include "core/emitter.h"
 #include "core/variables.h"
@@ -29,9 +28,7 @@ constexpr LibraryRow kLibrary[] = {
     {"L", "t@lt", &R::need_t_lt, &R::need_t_ltw, &R::need_t_ltb},
 };
 
-std::uint32_t Value_of(const CompareOperand& op) {
-  return static_cast<std::uint32_t>(std::strtoll(op.text.c_str(), nullptr, 10));
-}
+std::uint32_t Value_of(const CompareOperand& op) { return static_cast<std::uint32_t>(op.value); }
 
 // The operand needs a high byte: a WORD, or a constant above 255.
 bool Is_wide(const CompareOperand& op) {
@@ -42,9 +39,9 @@ bool Is_wide(const CompareOperand& op) {
 void Load_left(Compiler& c, const CompareOperand& op, bool word) {
   if (op.kind == "NM") {
     if (word) {
-      Load_constant_to_word(c, op.text, "PP0");
+      Load_constant_to_word(c, std::to_string(op.value), "PP0");
     } else {
-      Load_constant_to_byte(c, op.text, "PP0");
+      Load_constant_to_byte(c, std::to_string(op.value), "PP0");
     }
   } else if (op.kind == "BI") {
     if (word) {

@@ -10,7 +10,6 @@
 // Otherwise every relation leaves 1 (holds) or 0 in W; the results are combined in W through
 // the byte temporaries SPP@13, SPP@14 ..., NOT turns 1 into 0 and 0 into 1, and the IF ends
 // with one test of the Z flag. A bare operand holds when it is not 0.
-#include <cstdlib>
 #include <optional>
 
 #include "core/emitter.h"
@@ -97,6 +96,11 @@ bool Is_and_word(const std::string& w) { return w == "AND" || w == "NAND"; }
 
 // ---- Operands ----------------------------------------------------------------------------------
 
+// The magnitude of the constant just resolved, with the sign read apart before it joined.
+std::int64_t Constant_magnitude(const Compiler& c, char sign) {
+  return static_cast<std::int64_t>(Sign_and_magnitude(sign, c.operand.constant_value).magnitude);
+}
+
 // Reads one operand of a relation. An expression (or an input function) is compiled into a
 // WORD temporary first. Nothing when an error was reported.
 std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
@@ -104,10 +108,8 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
   // A constant expression is the number it gives, compared as that number written.
   if (Read_constant_expression_value(c)) {
     if (c.expr.expression_failed) return std::nullopt;
-    CompareOperand k{"NM", "", 0, false};
-    k.negative = Join_sign_to_constant(c, ' ') == '-';
-    k.text = c.operand.operand_text;
-    return k;
+    const bool negative = Join_sign_to_constant(c, ' ') == '-';
+    return Constant_compare_operand(Constant_magnitude(c, ' '), negative);
   }
   if (Count_expression_terms(c) > 1) {
     const std::string t = Push_temp_variable(c, stWord);
@@ -160,10 +162,7 @@ std::optional<CompareOperand> Read_condition_operand(Compiler& c) {
       Report_not_supported(c, "'" + text + "' as an operand of a condition");
       return std::nullopt;
   }
-  if (op.kind == "NM") {
-    op.negative = joined == '-';
-    op.text = c.operand.operand_text;
-  }
+  if (op.kind == "NM") op = Constant_compare_operand(Constant_magnitude(c, negative ? '-' : ' '), joined == '-');
   return op;
 }
 
@@ -223,7 +222,7 @@ class ConditionParser {
     const Word w = Peek_condition_word(c_);
     const std::string relation = Relation_of(w.text);
     if (relation.empty()) {   // a bare operand: it holds when it is not 0
-      const CompareOperand zero{"NM", "0", 0, false};
+      const CompareOperand zero = Constant_compare_operand(0);
       if (Needs_value()) {
         Compare_to_w(c_, "NE", *left, zero);
       } else {
@@ -270,10 +269,6 @@ class ConditionParser {
   std::string label_;
 };
 
-std::uint32_t Value_of(const std::string& text) {
-  return static_cast<std::uint32_t>(std::strtoll(text.c_str(), nullptr, 10));
-}
-
 bool Is_ordering(const std::string& relation) {
   return relation == "G" || relation == "L" || relation == "GE" || relation == "LE";
 }
@@ -294,16 +289,16 @@ void Compile_comparison(Compiler& c, std::int32_t mode, const std::string& reque
   right.kind = right_kind;
   // x < 0, x <= 0, 0 < x and 0 <= x: unsigned, as every comparison here.
   for (const CompareOperand* op : {&left, &right}) {
-    if (op->kind == "NM" && !op->negative && Value_of(op->text) == 0 && (relation == "L" || relation == "LE")) {
+    if (op->kind == "NM" && !op->negative && op->value == 0 && (relation == "L" || relation == "LE")) {
       Report_warning(c, wkAtLine, kSignWarning);
     }
   }
   // A negative constant is taken in the width of its partner.
   for (auto [op, other] : {std::pair{&left, &right}, std::pair{&right, &left}}) {
     if (op->kind != "NM" || !op->negative) continue;
-    const std::uint32_t v = Value_of(op->text);
+    const auto v = static_cast<std::uint32_t>(op->value);
     if (other->kind == "NM") {
-      op->text = "-" + op->text;
+      op->value = -op->value;
     } else {
       if (Is_ordering(relation)) {
         Report_condition_error(c, "SIGN comparison on an unsigned variable");
@@ -313,16 +308,14 @@ void Compile_comparison(Compiler& c, std::int32_t mode, const std::string& reque
       // Its two's complement in the partner's width; one past that width (-300 for a byte) keeps
       // a pattern past it, which the partner never equals.
       const std::uint64_t width = other->kind == "WD" || v >= 256 ? 65536u : 256u;
-      op->text = std::to_string(v < width ? width - v : (std::uint64_t{1} << 32) - v);
+      op->value = static_cast<std::int64_t>(v < width ? width - v : (std::uint64_t{1} << 32) - v);
     }
     op->negative = false;
   }
-  if (left.kind == "NM" && right.kind == "NM" && (left.text[0] == '-' || right.text[0] == '-')) {
+  if (left.kind == "NM" && right.kind == "NM" && (left.value < 0 || right.value < 0)) {
     // Two constants, one of them negative: compared as signed numbers at compile time.
-    const long long a = std::strtoll(left.text.c_str(), nullptr, 10);
-    const long long b = std::strtoll(right.text.c_str(), nullptr, 10);
-    left.text = std::to_string(a + 4294967296LL / 2);
-    right.text = std::to_string(b + 4294967296LL / 2);
+    left.value += std::int64_t{1} << 31;
+    right.value += std::int64_t{1} << 31;
   }
   if (mode == 1) {
     Compare_to_w(c, relation, left, right);

@@ -4,7 +4,6 @@
 // passed the limit; the body; the NEXT code, which adds the step (or subtracts it) and goes
 // back to the loop label unless the variable overflowed (or borrowed), so that a loop up to
 // 255 or 65535 (down to 0) ends instead of wrapping; the exit label.
-#include <cstdlib>
 #include <set>
 #include <utility>
 
@@ -30,7 +29,7 @@ constexpr const char* kBitNotValid = "BIT type variables are not valid in FOR-NE
 struct Loop {
   CompareOperand variable;   // "BT" or "WD"
   CompareOperand limit;
-  CompareOperand step{"NM", "1", 0, false};
+  CompareOperand step = Constant_compare_operand(1);
   bool up = true;
   std::string number;   // of the loop label
   std::string loop_label, exit_label;
@@ -44,9 +43,8 @@ struct Loop {
 
 bool Is_comment_char(char ch) { return ch == '\'' || ch == ';'; }
 
-std::uint32_t Value_of(const std::string& text) {
-  return static_cast<std::uint32_t>(std::strtoll(text.c_str(), nullptr, 10));
-}
+// A constant step's 32 bits.
+std::uint32_t Step_value(const CompareOperand& step) { return static_cast<std::uint32_t>(step.value); }
 
 // A constant start or limit in the loop variable's width (-40 is 216 for a BYTE, 65496 for a
 // WORD). One the variable cannot hold keeps its value: a limit past the variable's top is
@@ -63,7 +61,7 @@ void Loop_constant(Compiler& c, const Loop& loop, bool start, CompareOperand& op
       if (v && value < 0) v = *v & (word ? 0xFFFFu : 0xFFu);   // B = -300 stores 212
     }
   }
-  operand = {"NM", std::to_string(v.value_or(0)), 0, false};
+  operand = Constant_compare_operand(v.value_or(0));
 }
 
 // Reads and resolves one plain operand; the type, or -1 after a reported error.
@@ -140,9 +138,9 @@ void Store_for_start(Compiler& c, const Loop& loop, const CompareOperand& start)
   if (start.kind.empty()) return;
   if (start.kind == "NM") {
     if (word) {
-      Load_constant_to_word(c, start.text, v);
+      Load_constant_to_word(c, std::to_string(start.value), v);
     } else {
-      Load_constant_to_byte(c, start.text, v);
+      Load_constant_to_byte(c, std::to_string(start.value), v);
     }
   } else if (start.kind == "BT") {
     if (word) {
@@ -242,7 +240,7 @@ bool Read_step(Compiler& c, Loop& loop) {
     // A constant expression is the number it gives ("-10 + 20" counts up by 10).
     const SignedMagnitude k = Sign_and_magnitude(' ', c.operand.constant_value);
     loop.up = k.sign != '-';
-    loop.step = {"NM", std::to_string(k.magnitude), 0, false};
+    loop.step = Constant_compare_operand(static_cast<std::int64_t>(k.magnitude));
   } else if (Count_expression_terms(c) > 1) {
     // An expression or a function keyword: its value, taken once and kept like a computed
     // limit, as a WORD also for a BYTE loop variable, whose loop a step of 256 or more ends.
@@ -258,7 +256,7 @@ bool Read_step(Compiler& c, Loop& loop) {
       // The number the step stands for: a constant declared negative counts down.
       const SignedMagnitude k = Sign_and_magnitude(loop.up ? ' ' : '-', c.operand.constant_value);
       loop.up = k.sign != '-';
-      loop.step = {"NM", std::to_string(k.magnitude), 0, false};
+      loop.step = Constant_compare_operand(static_cast<std::int64_t>(k.magnitude));
       break;
     }
     case stByte: loop.step = {"BT", c.operand.operand_text, 0, false}; break;
@@ -269,7 +267,7 @@ bool Read_step(Compiler& c, Loop& loop) {
     default: Report_not_supported(c, "this STEP of a FOR loop"); return false;
   }
   const std::uint32_t limit = loop.variable.kind == "WD" ? 65535 : 255;
-  if (loop.step.kind == "NM" && Value_of(loop.step.text) > limit) {
+  if (loop.step.kind == "NM" && Step_value(loop.step) > limit) {
     Report_not_supported(c, "a STEP wider than the loop variable");
     return false;
   }
@@ -297,7 +295,7 @@ struct NextStep {
 // W := the step's low byte (or a BYTE step).
 void Load_step_low(Compiler& c, const NextStep& s) {
   if (s.step.kind == "NM") {
-    Load_constant_to_w(c, std::to_string(Value_of(s.step.text) & 255));
+    Load_constant_to_w(c, std::to_string(Step_value(s.step) & 255));
   } else {
     Load_byte_to_w(c, s.step.text);
   }
@@ -306,7 +304,7 @@ void Load_step_low(Compiler& c, const NextStep& s) {
 // W := the step's high byte; Z set when it is 0 (a register step).
 void Load_step_high(Compiler& c, const NextStep& s) {
   if (s.step.kind == "NM") {
-    Load_constant_to_w(c, std::to_string(Value_of(s.step.text) >> 8));
+    Load_constant_to_w(c, std::to_string(Step_value(s.step) >> 8));
   } else if (s.step.kind == "WD") {
     Load_byte_to_w(c, s.high);
   } else {
@@ -343,7 +341,7 @@ void Add_step_high(Compiler& c, const std::string& vH, const NextStep& s, const 
     Branch_on(c, 0, 0, L);
     return;
   }
-  const std::uint32_t high = Value_of(s.step.text) >> 8;
+  const std::uint32_t high = Step_value(s.step) >> 8;
   if (high < 255) {
     Emit_movlw(c, std::to_string(high));
     Emit_skpnc(c);
@@ -363,7 +361,7 @@ void Next_up(Compiler& c, const Loop& loop, const NextStep& s) {
   const std::string& v = loop.variable.text;
   const std::string& L = loop.loop_label;
   const bool constant = s.step.kind == "NM";
-  const std::uint32_t k = constant ? Value_of(s.step.text) : 0;
+  const std::uint32_t k = constant ? Step_value(s.step) : 0;
   if (loop.variable.kind == "BT") {
     if (constant && k == 1) {
       Select_ram_bank(c, v);
@@ -413,7 +411,7 @@ void Next_down(Compiler& c, const Loop& loop, const NextStep& s) {
   const std::string& v = loop.variable.text;
   const std::string& L = loop.loop_label;
   const bool constant = s.step.kind == "NM";
-  const std::uint32_t k = constant ? Value_of(s.step.text) : 0;
+  const std::uint32_t k = constant ? Step_value(s.step) : 0;
   if (loop.variable.kind == "BT") {
     Load_step_low(c, s);
     Emit_subwf_to_f(c, v);

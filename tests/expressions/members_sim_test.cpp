@@ -113,7 +113,7 @@ std::string Register(const std::string& code, bool second) {
 // Emits one member: W or the destination receives the value.
 void Emit_member(Compiler& c, const Member& k, const std::string& dest, std::uint8_t dest_bit) {
   auto arg = [](const Operand& o, bool second) {
-    if (Is_constant(o.code)) return ExprOperand{std::to_string(o.value), 0, 0};
+    if (Is_constant(o.code)) return ExprOperand{"", 0, 0, o.value};
     return ExprOperand{Register(o.code, second), 0, o.code == "BI" ? (second ? 5 : 2) : 0};
   };
   if (k.op != '+') {
@@ -129,7 +129,7 @@ void Emit_member(Compiler& c, const Member& k, const std::string& dest, std::uin
     } else if (k.a.code == "BI") {
       neg ? Integer_negate_BI_to_WR(c, x.name, n) : Integer_complement_BI_to_WR(c, x.name, n);
     } else {
-      neg ? Integer_negate_NM_to_WR(c, x.name) : Integer_complement_NM_to_WR(c, x.name);
+      neg ? Integer_negate_NM_to_WR(c, x.value) : Integer_complement_NM_to_WR(c, x.value);
     }
     return;
   }

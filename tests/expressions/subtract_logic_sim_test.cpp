@@ -338,7 +338,7 @@ void Run_members(const Device& device, char op) {
       }
       Select_ram_bank(c, "QSEL" + std::to_string(done.size() % static_cast<std::size_t>(banks)));
       auto arg = [](const Operand& o, bool second) {
-        if (Is_constant(o.code)) return ExprOperand{std::to_string(o.value), 0, 0};
+        if (Is_constant(o.code)) return ExprOperand{"", 0, 0, o.value};
         return ExprOperand{Register(o.code, second), 0, o.code == "BI" ? (second ? 5 : 2) : 0};
       };
       auto& r = c.records;

@@ -129,7 +129,7 @@ void B4(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
 
 // A byte plus a constant into a word.
 void B5(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   Emit_movlw(c, split.low_text);
   Emit_addwf_to_w(c, x.text);
   if (Is16(c)) {
@@ -154,7 +154,7 @@ void B5(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
 
 // A constant plus a word into a word (x the word).
 void B6(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   const std::string dh = H(d.text);
   if (Works_in_place(c, d.text, x.text)) {
     // The high byte's bank is selected before the skip (no selection is written when it
@@ -227,7 +227,7 @@ void D3(Compiler& c, const Arg& k, const Arg& y, const Arg& d) {
 }
 
 void D4(Compiler& c, const Arg& k, const Arg& y, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   const std::string dh = H(d.text);
   if (Is12(c)) {
     Emit_direct(c, "\tMovlw " + split.low_text);
@@ -524,10 +524,18 @@ const OperationFamily kAdditionFamily = {
     }},
 };
 
+void Integer_addition_NM_BT_to_BT(Compiler& c, std::int64_t k, const std::string& b, const std::string& d) {
+  Call_family_member(c, kAdditionFamily, "NMBTBT", Constant_arg(k), {b, 0}, {d, 0});
+}
+
+void Integer_addition_NM_WD_to_WD(Compiler& c, std::int64_t k, const std::string& b, const std::string& d) {
+  Call_family_member(c, kAdditionFamily, "NMWDWD", Constant_arg(k), {b, 0}, {d, 0});
+}
+
 void Integer_addition_NM_BT_to_BT(Compiler& c, const std::string& k, const std::string& b, const std::string& d) {
-  Call_family_member(c, kAdditionFamily, "NMBTBT", {k, 0}, {b, 0}, {d, 0});
+  Integer_addition_NM_BT_to_BT(c, std::int64_t{Decimal_text_value(k)}, b, d);
 }
 
 void Integer_addition_NM_WD_to_WD(Compiler& c, const std::string& k, const std::string& b, const std::string& d) {
-  Call_family_member(c, kAdditionFamily, "NMWDWD", {k, 0}, {b, 0}, {d, 0});
+  Integer_addition_NM_WD_to_WD(c, std::int64_t{Decimal_text_value(k)}, b, d);
 }

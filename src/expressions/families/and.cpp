@@ -116,7 +116,7 @@ void B3(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
 
 // A byte and a constant into a word.
 void B4(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   Emit_movlw(c, split.low_text);
   Emit_andwf_to_w(c, x.text);
   Store_w_to_word(c, d.text);
@@ -124,7 +124,7 @@ void B4(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
 
 // A word and a constant into a word: both bytes.
 void B5(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   const std::string dh = H(d.text);
   if (Works_in_place(c, d.text, x.text)) {
     Emit_movlw(c, split.low_text);

@@ -86,7 +86,7 @@ struct Inclusive {
   }
   // A byte and a constant into a word: the high byte is the constant's high part.
   static void B5(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
-    const SplitConstant split = Split_constant(k.text);
+    const SplitConstant split = Split_constant(Value(k));
     Emit_movlw(c, split.low_text);
     Op::To_w(c, x.text);
     Store_w_to_byte(c, d.text);
@@ -94,7 +94,7 @@ struct Inclusive {
   }
   // A word and a constant into a word.
   static void B6(Compiler& c, const Arg& x, const Arg& k, const Arg& d) {
-    const SplitConstant split = Split_constant(k.text);
+    const SplitConstant split = Split_constant(Value(k));
     const std::string dh = H(d.text);
     if (Works_in_place(c, d.text, x.text)) {
       Emit_movlw(c, split.low_text);
@@ -122,7 +122,7 @@ struct Inclusive {
     Store_w_to_byte(c, d.text);
   }
   static void D4(Compiler& c, const Arg& k, const Arg& y, const Arg& d) {
-    const SplitConstant split = Split_constant(k.text);
+    const SplitConstant split = Split_constant(Value(k));
     Emit_movlw(c, split.low_text);
     Emit_btfsc_banked(c, y.text, y.bit);
     Op::Lw(c, "1");

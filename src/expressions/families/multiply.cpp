@@ -408,7 +408,7 @@ void Word_by_bit(Compiler& c, const Arg& y, const Arg& d, LoadLow load_low, Load
 
 // A constant times a bit into a WORD.
 void S4(Compiler& c, const Arg& k, const Arg& y, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   Word_by_bit(c, y, d, [&] { Load_constant_to_w(c, split.low_text); },
               [&] { Load_constant_to_w(c, split.high_text); });
 }

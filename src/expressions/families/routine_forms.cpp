@@ -10,7 +10,7 @@
 
 namespace routine_forms {
 
-std::uint32_t Value(const Arg& k) { return Decimal_text_value(k.text); }
+std::uint32_t Value(const Arg& k) { return static_cast<std::uint32_t>(k.value); }
 std::string H(const std::string& name) { return Make_dest_high_name(name); }
 
 void Load_pair(Compiler& c, Kind kind, const Arg& x, const std::string& pair) {

@@ -18,6 +18,7 @@ enum Dest : int { kToW = 0, kToByte = 1, kToBit = 2, kToWord = 3 };
 
 inline bool Is12(const Compiler& c) { return c.device.core_type == 12; }
 inline bool Is16(const Compiler& c) { return c.device.core_type == 18; }
+// A constant operand's value, modulo 2^32.
 std::uint32_t Value(const Arg& k);
 std::string H(const std::string& name);
 

@@ -17,8 +17,8 @@ using Arg = OperationArg;
 inline bool Is12(const Compiler& c) { return c.device.core_type == 12; }
 inline bool Is16(const Compiler& c) { return c.device.core_type == 18; }
 
-// A constant operand's value (decimal text, modulo 2^32).
-inline std::uint32_t Value(const Arg& k) { return Decimal_text_value(k.text); }
+// A constant operand's value, modulo 2^32.
+inline std::uint32_t Value(const Arg& k) { return static_cast<std::uint32_t>(k.value); }
 // A number the member computes, written in unsigned 32-bit decimal (0 - 1 is 4294967295).
 inline std::string Unsigned(std::uint32_t v) { return std::to_string(v); }
 inline std::string H(const std::string& name) { return Make_dest_high_name(name); }

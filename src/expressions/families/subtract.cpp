@@ -161,7 +161,7 @@ void C3(Compiler& c, const Arg& k, const Arg& b, const Arg& d) {
 
 // A constant minus a byte into a word.
 void C4(Compiler& c, const Arg& k, const Arg& b, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   const std::string dh = H(d.text);
   if (Is12(c)) {
     Pp4_constant(c, k.text);
@@ -185,7 +185,7 @@ void C4(Compiler& c, const Arg& k, const Arg& b, const Arg& d) {
 
 // A constant minus a word into a word.
 void C5(Compiler& c, const Arg& k, const Arg& b, const Arg& d) {
-  const SplitConstant split = Split_constant(k.text);
+  const SplitConstant split = Split_constant(Value(k));
   const std::string bh = H(b.text);
   const std::string dh = H(d.text);
   if (Is12(c)) {
