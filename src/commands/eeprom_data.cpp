@@ -106,7 +106,7 @@ std::uint32_t Width_of(std::int32_t type) {
 
 // ---- EWRITE ------------------------------------------------------------------------------
 
-void Next_eeprom_address(Compiler& c) { Integer_addition_NM_BT_to_BT(c, "1", "EEADR", "EEADR"); }
+void Next_eeprom_address(Compiler& c) { Integer_addition_NM_BT_to_BT(c, 1, "EEADR", "EEADR"); }
 
 // Writes W, then steps EEADR on: every byte of an item but its last.
 void Write_byte_and_step(Compiler& c) {
@@ -270,7 +270,7 @@ void Open_data_table(Compiler& c) {
   Emit_addwf_to_w(c, p);
   Emit_skpnc(c);
   Emit_incf_to_f(c, "PCLATH");
-  Integer_addition_NM_WD_to_WD(c, "1", p, p);
+  Integer_addition_NM_WD_to_WD(c, 1, p, p);
   Reset_ram_bank0(c);
   Emit_movwf(c, "PCL");
   Emit_asm_line(c, "T@Start");

@@ -145,6 +145,18 @@ Load By_sign(char sign, Load negate, Load complement, Load plain) {
   return sign == '-' ? negate : sign == '~' ? complement : plain;
 }
 
+// d := a joined constant with its sign: minus the magnitude, its complement, or itself.
+void Load_signed_constant_to_word(Compiler& c, const SignedMagnitude& joined, const std::string& d) {
+  const auto magnitude = static_cast<std::int64_t>(joined.magnitude);
+  if (joined.sign == '-') {
+    Integer_negate_NM_to_WD(c, magnitude, d);
+  } else if (joined.sign == '~') {
+    Integer_complement_NM_to_WD(c, magnitude, d);
+  } else {
+    Load_constant_to_word(c, std::to_string(magnitude), d);
+  }
+}
+
 // A sign read apart (' ', '-' or '~') joined with the operand just resolved
 // (Join_sign_to_constant): a constant gives the sign (' ' or '-') and the magnitude of the
 // number they mean; any other operand keeps the sign.
@@ -165,7 +177,7 @@ bool Load_operand_byte_to_w(Compiler& c, const SignedMagnitude& joined) {
   switch (c.operand.operand_type) {
     case stConstant:
       if (sign == '-') {
-        Integer_negate_NM_to_WR(c, std::to_string(joined.magnitude));
+        Integer_negate_NM_to_WR(c, static_cast<std::int64_t>(joined.magnitude));
       } else {
         Load_constant_to_w(c, std::to_string(joined.magnitude & 255u));
       }
@@ -279,8 +291,7 @@ std::uint8_t Emit_numeric_item(Compiler& c, const NumberFamily& f, std::uint8_t 
   }
   Load_count(c, count);
   if (type == stConstant) {
-    By_sign(joined.sign, Integer_negate_NM_to_WD, Integer_complement_NM_to_WD,
-            Load_constant_to_word)(c, std::to_string(joined.magnitude), "PP2");
+    Load_signed_constant_to_word(c, joined, "PP2");
   } else if (type == stWord) {
     By_sign(joined.sign, Integer_negate_WD_to_WD, Integer_complement_WD_to_WD, Copy_word)(c, v, "PP2");
   } else {
@@ -686,9 +697,13 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
   switch (c.operand.operand_type) {
     case stConstant: {
       // A joined constant's sign is ' ' or '-'.
-      const std::string magnitude = std::to_string(joined.magnitude);
+      const auto magnitude = static_cast<std::int64_t>(joined.magnitude);
       if (joined.magnitude <= 255) {
-        sign == '-' ? Integer_negate_NM_to_BT(c, magnitude, "PP2") : Load_constant_to_byte(c, magnitude, "PP2");
+        if (sign == '-') {
+          Integer_negate_NM_to_BT(c, magnitude, "PP2");
+        } else {
+          Load_constant_to_byte(c, std::to_string(magnitude), "PP2");
+        }
         call(false);
       } else {
         if (sign == '-') {

@@ -170,13 +170,15 @@ std::int64_t Signed_constant_value(char sign, std::int64_t value) {
   return value;
 }
 
-std::string Constant_value_text(std::int64_t value) {
-  if (value >= 0) return std::to_string(value);
+std::int64_t Sign_rule_number(std::int64_t value) {
+  if (value >= 0) return value;
   const std::uint64_t magnitude = static_cast<std::uint64_t>(-value);
-  if (magnitude < 256) return std::to_string(256 - magnitude);
-  if (magnitude < 65536) return std::to_string(65536 - magnitude);
-  return std::to_string(static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(magnitude)));
+  if (magnitude < 256) return static_cast<std::int64_t>(256 - magnitude);
+  if (magnitude < 65536) return static_cast<std::int64_t>(65536 - magnitude);
+  return static_cast<std::int32_t>(0u - static_cast<std::uint32_t>(magnitude));
 }
+
+std::string Constant_value_text(std::int64_t value) { return std::to_string(Sign_rule_number(value)); }
 
 std::optional<std::uint32_t> Constant_in_width(std::int64_t value, int bits) {
   const std::int64_t top = bits >= 32 ? std::int64_t{0xFFFFFFFF} : (std::int64_t{1} << bits) - 1;

@@ -27,6 +27,8 @@ std::int64_t Signed_constant_value(char sign, std::int64_t value);
 // A constant's value as the sign rule writes it: a negative one as its two's complement in the
 // width of its magnitude (-40 is "216", -300 "65236"), past 16 bits as a signed number.
 std::string Constant_value_text(std::int64_t value);
+// The number that text gives.
+std::int64_t Sign_rule_number(std::int64_t value);
 // A constant's value in an operand of `bits` bits (8 a byte, 16 a word, 32): its two's
 // complement there (-40 is 216 in a byte, 65496 in a word). Nothing when the value does not
 // fit: a magnitude of `bits` bits at most, so -255 to 255 in a byte, -2147483648 to 4294967295

@@ -179,7 +179,7 @@ std::uint32_t Variable_address(Compiler& c, const std::string& name) {
   Resolve_operand(c, 1, name);
   std::uint32_t result = static_cast<std::uint32_t>(op.operand_address);
   if (numeric && op.operand_type == stConstant) {
-    result = static_cast<std::uint32_t>(std::strtoll(op.operand_text.c_str(), nullptr, 10));
+    result = static_cast<std::uint32_t>(Sign_rule_number(op.constant_value));
   }
   op.operand_type = saved_type;
   op.operand_bit = saved_bit;

@@ -69,11 +69,8 @@ SplitConstant Split_constant(std::uint32_t value);
 // ---- Addition members called by statements (families/add.cpp) ------------------------------
 
 // d := k + b with a constant k: the in-place increments of EWRITE's address and DATA's pointer.
-// The forms that take k as decimal text serve statement code that holds it so.
 void Integer_addition_NM_BT_to_BT(Compiler& c, std::int64_t k, const std::string& b, const std::string& d);
 void Integer_addition_NM_WD_to_WD(Compiler& c, std::int64_t k, const std::string& b, const std::string& d);
-void Integer_addition_NM_BT_to_BT(Compiler& c, const std::string& k, const std::string& b, const std::string& d);
-void Integer_addition_NM_WD_to_WD(Compiler& c, const std::string& k, const std::string& b, const std::string& d);
 
 // ---- Unary complement (~) and negation (-) (unary.cpp) ---------------------------------------
 // Integer_<complement|negate>_<source>_to_<destination>: the source (none for W), its bit for
@@ -107,13 +104,6 @@ void Integer_complement_DW_to_BT(Compiler& c, const std::string& x, const std::s
 void Integer_complement_DW_to_BI(Compiler& c, const std::string& x, const std::string& d, std::uint8_t m);
 void Integer_complement_DW_to_WD(Compiler& c, const std::string& x, const std::string& d);
 void Integer_complement_DW_to_DW(Compiler& c, const std::string& x, const std::string& d);
-
-void Integer_complement_NM_to_WR(Compiler& c, const std::string& k);
-void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d);
-void Integer_complement_NM_to_WD(Compiler& c, const std::string& k, const std::string& d);
-void Integer_negate_NM_to_WR(Compiler& c, const std::string& k);
-void Integer_negate_NM_to_BT(Compiler& c, const std::string& k, const std::string& d);
-void Integer_negate_NM_to_WD(Compiler& c, const std::string& k, const std::string& d);
 
 void Integer_negate_WR_to_WR(Compiler& c);
 void Integer_negate_BT_to_WR(Compiler& c, const std::string& x);

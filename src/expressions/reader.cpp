@@ -106,11 +106,3 @@ void Abandon_expression(Compiler& c) {
   c.scan.line_pos = c.scan.line_length + 1;
 }
 
-std::uint32_t Decimal_text_value(const std::string& text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-  std::uint32_t value = 0;
-  for (; i < text.size() && Is_digit(text[i]); ++i) value = value * 10 + static_cast<std::uint32_t>(text[i] - '0');
-  return negative ? 0u - value : value;
-}

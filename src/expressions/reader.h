@@ -35,8 +35,6 @@ void Parse_number(Compiler& c);
 // After an error inside an expression: the rest of the line is not read (the look-ahead
 // becomes NUL, as the next read after the report would make it) and expression_failed is set.
 void Abandon_expression(Compiler& c);
-// The unsigned 32-bit value of a decimal text as the resolver writes it ("-1" is 4294967295).
-std::uint32_t Decimal_text_value(const std::string& text);
 
 // Runs `lookup` (a resolution that does not read the line) and tells whether it reported
 // an error: every report moves the scan position to the line end, so the position is

@@ -344,23 +344,3 @@ void Integer_negate_FL_to_BT(Compiler& c, const std::string&, const std::string&
 void Integer_negate_FL_to_BI(Compiler& c, const std::string&, const std::string&, std::uint8_t) { Refuse_wide(c); }
 void Integer_negate_FL_to_FL(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 
-// ---- A constant held as decimal text (statement code) --------------------------------------------
-
-void Integer_complement_NM_to_WR(Compiler& c, const std::string& k) {
-  Integer_complement_NM_to_WR(c, Decimal_text_value(k));
-}
-void Integer_complement_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
-  Integer_complement_NM_to_BT(c, Decimal_text_value(k), d);
-}
-void Integer_complement_NM_to_WD(Compiler& c, const std::string& k, const std::string& d) {
-  Integer_complement_NM_to_WD(c, Decimal_text_value(k), d);
-}
-void Integer_negate_NM_to_WR(Compiler& c, const std::string& k) {
-  Integer_negate_NM_to_WR(c, Decimal_text_value(k));
-}
-void Integer_negate_NM_to_BT(Compiler& c, const std::string& k, const std::string& d) {
-  Integer_negate_NM_to_BT(c, Decimal_text_value(k), d);
-}
-void Integer_negate_NM_to_WD(Compiler& c, const std::string& k, const std::string& d) {
-  Integer_negate_NM_to_WD(c, Decimal_text_value(k), d);
-}

@@ -4,6 +4,7 @@
 #include "core/emitter.h"
 #include "core/labels.h"
 #include "core/not_supported.h"
+#include "core/operands.h"
 #include "core/reports.h"
 #include "core/scanner.h"
 #include "core/variables.h"
@@ -104,7 +105,7 @@ void Compile_branch_statement(Compiler& c, bool long_form) {
   if (long_form && core == 14) Use_system_variable(c, "PP0H");
   if (index.type == stConstant) {
     Reset_ram_bank0(c);
-    const std::int64_t v = std::stoll(index.text);
+    const std::int64_t v = Sign_rule_number(index.value);
     if (v < 0 || v >= n) {
       Emit_jump(c, fall);
     } else if (long_form && core == 14) {
@@ -123,7 +124,7 @@ void Compile_branch_statement(Compiler& c, bool long_form) {
     Range_test(c, index, n, fall);
   }
   const bool constant_beyond =
-      index.type == stConstant && (std::stoll(index.text) < 0 || std::stoll(index.text) >= n);
+      index.type == stConstant && (Sign_rule_number(index.value) < 0 || Sign_rule_number(index.value) >= n);
   if (!constant_beyond) {
     if (long_form && core == 14) {
       // PP0H = 2 x index + 1: the low byte of the label's address, then (bit 0 clear) its high byte.
@@ -158,7 +159,7 @@ void Compile_branch_statement(Compiler& c, bool long_form) {
       if (!long_form) {
         Load_index(c, index);
       } else if (index.type == stConstant) {
-        Emit_movlw(c, S(3 * std::stoll(index.text)));
+        Emit_movlw(c, S(3 * Sign_rule_number(index.value)));
       } else if (index.type == stBit) {
         Emit_clrw(c);
         Emit_btfsc_banked(c, index.text, index.bit);

@@ -356,7 +356,7 @@ void Compile_lookup(Compiler& c, std::uint8_t flag, std::uint8_t type, const std
   const TableOperand& index = t.operand;
   if (index.type == stConstant) {
     // A constant index needs no table walk.
-    const std::int64_t v = std::stoll(index.text);
+    const std::int64_t v = Sign_rule_number(index.value);
     if (v >= 0 && v < n) {
       Load_constant_to_w(c, S(t.entries[static_cast<std::size_t>(v)]));
       Store_byte_result(c, t.result);
@@ -388,7 +388,7 @@ void Compile_lookupl(Compiler& c, std::uint8_t flag, std::uint8_t type, const st
   if (!t.ok) return;
   const auto n = static_cast<std::int32_t>(t.long_entries.size());
   const TableOperand& index = t.operand;
-  if (index.type == stConstant && (std::stoll(index.text) < 0 || std::stoll(index.text) >= n)) {
+  if (index.type == stConstant && (Sign_rule_number(index.value) < 0 || Sign_rule_number(index.value) >= n)) {
     Emit_jump(c, end);
   } else {
     const std::string table = Take_jump_table_label(c, "lk@lb");
@@ -420,7 +420,7 @@ void Compile_lookdown(Compiler& c, std::uint8_t flag, std::uint8_t type, const s
     return;
   }
   const auto n = static_cast<std::int32_t>(t.entries.size());
-  if (value.type == stConstant && (std::stoll(value.text) < 0 || std::stoll(value.text) > 255)) {
+  if (value.type == stConstant && (Sign_rule_number(value.value) < 0 || Sign_rule_number(value.value) > 255)) {
     // No entry can match: the result keeps its value.
     Emit_jump(c, end);
     Emit_label(c, end);

@@ -532,10 +532,3 @@ void Integer_addition_NM_WD_to_WD(Compiler& c, std::int64_t k, const std::string
   Call_family_member(c, kAdditionFamily, "NMWDWD", Constant_arg(k), {b, 0}, {d, 0});
 }
 
-void Integer_addition_NM_BT_to_BT(Compiler& c, const std::string& k, const std::string& b, const std::string& d) {
-  Integer_addition_NM_BT_to_BT(c, std::int64_t{Decimal_text_value(k)}, b, d);
-}
-
-void Integer_addition_NM_WD_to_WD(Compiler& c, const std::string& k, const std::string& b, const std::string& d) {
-  Integer_addition_NM_WD_to_WD(c, std::int64_t{Decimal_text_value(k)}, b, d);
-}
