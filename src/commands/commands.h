@@ -138,6 +138,9 @@ bool Constant_in_range(Compiler& c, const CommandValue& v, std::uint32_t limit, 
 // byte, and the line is warned as the assignment warns B = 300. Its value is the number
 // meant with `sign` (' ', '-' or '~') read apart before it: -K with K declared -300 is 300.
 void Warn_byte_constant(Compiler& c, char sign = ' ');
+// The constant just resolved, sent or stored as one byte: its low byte as a generated line
+// writes it, the line warned as Warn_byte_constant warns it.
+std::string Byte_constant_text(Compiler& c);
 // A constant pin number: 0-7 the low port, 8-15 the high port (pins.cpp). False after the
 // report.
 bool Constant_pin_in_range(Compiler& c, const CommandValue& v);

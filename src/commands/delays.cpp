@@ -81,7 +81,6 @@ bool Constant_out_of_range(Compiler& c, const DelayOperand& d, std::uint32_t las
   return true;
 }
 
-
 void Declare_pp0_pp1(Compiler& c) {
   for (const char* name : {"PP0", "PP0H", "PP1", "PP1H"}) Use_system_variable(c, name);
 }

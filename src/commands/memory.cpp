@@ -22,9 +22,8 @@ namespace {
 bool Is_12bit(const Compiler& c) { return c.device.core_type == 12; }
 
 struct SwapOperand {
-  std::string name;         // a register's name; a constant as a generated line writes it
+  std::string name;   // a register's name; a constant as a generated line writes it
   std::uint8_t bit = 0;
-  std::int64_t value = 0;   // a constant's value as meant
 };
 
 // S1: two bytes exchanged by arithmetic, without a scratch register.
@@ -139,14 +138,9 @@ constexpr SwapEntry kSwapMembers[] = {
 // constant expression is the number it gives.
 bool Read_resolved_operand(Compiler& c, SwapOperand& o, std::int32_t& type, bool value = false) {
   if (!(value ? Read_single_value_or_constant(c) : Read_single_value(c))) return false;
+  o.name = c.operand.operand_text;
   o.bit = static_cast<std::uint8_t>(c.operand.operand_bit & 0xFF);
   type = c.operand.operand_type;
-  if (type == stConstant) {
-    o.value = c.operand.constant_value;
-    o.name = Constant_value_text(o.value);
-  } else {
-    o.name = c.operand.operand_text;
-  }
   return true;
 }
 
@@ -205,8 +199,7 @@ void Compile_poke(Compiler& c) {
       case stLabel: Emit_movlw(c, "low " + value.name); break;
       case stBit: Load_bit_to_w(c, value.name, value.bit); break;
       case stConstant:
-        Warn_byte_constant(c);
-        Load_constant_to_w(c, std::to_string(Sign_rule_pattern(value.value) & 255u));
+        Load_constant_to_w(c, Byte_constant_text(c));
         break;
       default:
         Report_not_supported(c, "POKE of this type of value");

@@ -145,15 +145,13 @@ Load By_sign(char sign, Load negate, Load complement, Load plain) {
   return sign == '-' ? negate : sign == '~' ? complement : plain;
 }
 
-// d := a joined constant with its sign: minus the magnitude, its complement, or itself.
+// d := a joined constant (Join_item_sign: its sign is ' ' or '-'), minus its magnitude or the
+// magnitude's low 16 bits.
 void Load_signed_constant_to_word(Compiler& c, const SignedMagnitude& joined, const std::string& d) {
-  const auto magnitude = static_cast<std::int64_t>(joined.magnitude);
   if (joined.sign == '-') {
-    Integer_negate_NM_to_WD(c, magnitude, d);
-  } else if (joined.sign == '~') {
-    Integer_complement_NM_to_WD(c, magnitude, d);
+    Integer_negate_NM_to_WD(c, static_cast<std::int64_t>(joined.magnitude), d);
   } else {
-    Load_constant_to_word(c, std::to_string(magnitude), d);
+    Load_constant_to_word(c, std::to_string(joined.magnitude & 65535u), d);
   }
 }
 
@@ -388,8 +386,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
   } else {
     if (!Read_single_value_or_constant(c)) return 0;
     if (c.operand.operand_type == stConstant) {
-      Warn_byte_constant(c);
-      constant_text = std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u);
+      constant_text = Byte_constant_text(c);
     } else if (c.operand.operand_type == stByte || c.operand.operand_type == stWord) {
       variable = c.operand.operand_text;
     } else {
@@ -417,8 +414,7 @@ std::uint8_t Compile_rep_modifier(Compiler& c, std::uint8_t flag, const std::str
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant:
-        Warn_byte_constant(c);
-        Load_constant_to_byte(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u), "GEN4H");
+        Load_constant_to_byte(c, Byte_constant_text(c), "GEN4H");
         break;
       case stByte: Copy_byte(c, v, "GEN4H"); break;
       case stWord: Copy_word_to_byte(c, v, "GEN4H"); break;
@@ -706,11 +702,7 @@ bool Compile_dec_item_12bit(Compiler& c, const TextRoutines12& r, bool read_coun
         }
         call(false);
       } else {
-        if (sign == '-') {
-          Integer_negate_NM_to_WD(c, magnitude, "PP2");
-        } else {
-          Load_constant_to_word(c, std::to_string(joined.magnitude & 65535u), "PP2");
-        }
+        Load_signed_constant_to_word(c, joined, "PP2");
         word_call();
       }
       return true;

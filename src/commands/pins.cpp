@@ -288,8 +288,7 @@ void Compile_port_output(Compiler& c, const std::string& port) {
   if (!v.ok) return;
   switch (v.type) {
     case stConstant:
-      Warn_byte_constant(c);
-      Load_constant_to_byte(c, std::to_string(v.pattern() & 255u), port);
+      Load_constant_to_byte(c, Byte_constant_text(c), port);
       break;
     case stByte:
     case stWord: Copy_byte(c, v.text, port); break;

@@ -43,8 +43,7 @@ bool Single_character_form(Compiler& c) {
   const std::string v = c.operand.operand_text;
   switch (c.operand.operand_type) {
     case stConstant:
-      Warn_byte_constant(c);
-      Load_constant_to_w(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u));
+      Load_constant_to_w(c, Byte_constant_text(c));
       break;
     case stByte:
     case stWord: Load_byte_to_w(c, v); break;
@@ -167,8 +166,7 @@ bool Compile_wait(Compiler& c, const Receiver& r) {
     Receive(c, r);
     switch (type) {
       case stConstant: {
-        Warn_byte_constant(c);
-        const std::string low = std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u);
+        const std::string low = Byte_constant_text(c);
         if (core12) {
           Emit_movlw(c, low);
           Emit_subwf_to_w(c, "PP1");
@@ -224,8 +222,7 @@ bool Compile_skip(Compiler& c, const Receiver& r) {
     const std::string v = c.operand.operand_text;
     switch (c.operand.operand_type) {
       case stConstant:
-        Warn_byte_constant(c);
-        Load_constant_to_byte(c, std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u), "GEN4H");
+        Load_constant_to_byte(c, Byte_constant_text(c), "GEN4H");
         break;
       case stByte:
       case stWord: Copy_byte(c, v, "GEN4H"); break;

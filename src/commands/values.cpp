@@ -69,6 +69,11 @@ void Warn_byte_constant(Compiler& c, char sign) {
   Warn_constant_overflow(c, Signed_constant_value(sign, c.operand.constant_value), stByte);
 }
 
+std::string Byte_constant_text(Compiler& c) {
+  Warn_byte_constant(c);
+  return std::to_string(Sign_rule_pattern(c.operand.constant_value) & 255u);
+}
+
 bool Operand_follows(Compiler& c) {
   const std::int32_t start = c.scan.line_pos;
   const std::string token = c.scan.token;

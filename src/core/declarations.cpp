@@ -3,8 +3,6 @@
 #include "core/declarations.h"
 
 #include "commands/commands.h"
-#include "core/register_space.h"
-
 #include "core/device.h"
 #include "core/emitter.h"
 #include "core/keywords.h"

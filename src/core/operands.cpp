@@ -170,6 +170,10 @@ std::int64_t Signed_constant_value(char sign, std::int64_t value) {
   return value;
 }
 
+std::uint32_t Signed_constant_bits(char sign, std::int64_t value) {
+  return static_cast<std::uint32_t>(Signed_constant_value(sign, value));
+}
+
 std::int64_t Sign_rule_number(std::int64_t value) {
   if (value >= 0) return value;
   const std::uint64_t magnitude = static_cast<std::uint64_t>(-value);
@@ -204,8 +208,9 @@ char Join_sign_to_constant(Compiler& c, char sign) {
   if (sign != '-' && sign != '~') sign = ' ';
   if (c.operand.operand_type != stConstant) return sign;
   // The joined value is the number meant: one past 32 bits is refused as that number written.
-  if (!Constant_fits_32(Signed_constant_value(sign, c.operand.constant_value))) {
-    Report_number_too_large(c, std::to_string(Signed_constant_value(sign, c.operand.constant_value)));
+  const std::int64_t meant = Signed_constant_value(sign, c.operand.constant_value);
+  if (!Constant_fits_32(meant)) {
+    Report_number_too_large(c, std::to_string(meant));
     Set_constant(c, 0);
     sign = ' ';
   }

@@ -24,6 +24,8 @@ bool Constant_fits_32(std::int64_t value);
 // A constant's value with a sign written before it: '-' negates it; '~' is minus the value less
 // one (~40 is -41, ~-40 is 39, so -~40 is 41).
 std::int64_t Signed_constant_value(char sign, std::int64_t value);
+// That value's 32 bits (-40 is 4294967256).
+std::uint32_t Signed_constant_bits(char sign, std::int64_t value);
 // A constant's value as the sign rule writes it: a negative one as its two's complement in the
 // width of its magnitude (-40 is "216", -300 "65236"), past 16 bits as a signed number.
 std::string Constant_value_text(std::int64_t value);

@@ -65,7 +65,7 @@ std::uint32_t Operation_mask(const Compiler& c, const std::string& left, const s
 // The plain constant that a negated ("SN") or complemented ("NN") magnitude stands for in
 // an operation of the given width.
 std::int64_t Folded_constant(const std::string& code, std::int64_t m, std::uint32_t mask) {
-  return static_cast<std::uint32_t>(Signed_constant_value(code == "SN" ? '-' : '~', m)) & mask;
+  return Signed_constant_bits(code == "SN" ? '-' : '~', m) & mask;
 }
 
 // A record as a family member's operand, by its code in the signature.

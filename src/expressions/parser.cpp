@@ -130,7 +130,7 @@ std::int32_t Constant_type(char sign) {
 
 // A constant record's integer in 32 bits, its sign applied.
 std::uint32_t Constant_bits(const ExprOperand& k) {
-  return static_cast<std::uint32_t>(Signed_constant_value(Constant_sign(k.type), k.value));
+  return Signed_constant_bits(Constant_sign(k.type), k.value);
 }
 
 ExprOperand Constant_record(char sign, std::int64_t value) {
@@ -143,7 +143,7 @@ ExprOperand Constant_record(char sign, std::int64_t value) {
 // one kept as a negated magnitude.
 ExprOperand Signed_constant(char sign, const ExprOperand& k) {
   if (k.type == stConstant) return Constant_record(sign, k.value);
-  const auto v = static_cast<std::uint32_t>(Signed_constant_value(sign, Constant_bits(k)));
+  const std::uint32_t v = Signed_constant_bits(sign, Constant_bits(k));
   if (static_cast<std::int32_t>(v) >= 0) return Constant_record(' ', v);
   return Constant_record('-', 0u - v);
 }

@@ -105,4 +105,3 @@ void Abandon_expression(Compiler& c) {
   c.expr.look_ahead_char = '\0';
   c.scan.line_pos = c.scan.line_length + 1;
 }
-

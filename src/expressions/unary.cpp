@@ -18,11 +18,6 @@ namespace {
 bool Is12(const Compiler& c) { return c.device.core_type == 12; }
 std::string H(const std::string& name) { return Make_dest_high_name(name); }
 
-// The 32 bits of a constant with a sign before it.
-std::uint32_t Signed_bits(char sign, std::int64_t k) {
-  return static_cast<std::uint32_t>(Signed_constant_value(sign, k));
-}
-
 void Refuse_wide(Compiler& c) { Report_not_supported(c, "Unary minus and complement of DWORD and FLOAT values"); }
 
 // W := 0 or 255 by the bit: 255 when set (negation) / the complement's 255 or 254.
@@ -104,19 +99,19 @@ void Integer_complement_BT_to_WD(Compiler& c, const std::string& x, const std::s
 void Integer_complement_BT_to_DW(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 
 void Integer_complement_NM_to_WR(Compiler& c, std::int64_t k) {
-  Emit_movlw(c, std::to_string(Signed_bits('~', k) & 255u));
+  Emit_movlw(c, std::to_string(Signed_constant_bits('~', k) & 255u));
 }
 
 void Integer_complement_NM_to_BT(Compiler& c, std::int64_t k, const std::string& d) {
-  Load_constant_to_byte(c, std::to_string(Signed_bits('~', k) & 255u), d);
+  Load_constant_to_byte(c, std::to_string(Signed_constant_bits('~', k) & 255u), d);
 }
 
 void Integer_complement_NM_to_BI(Compiler& c, std::int64_t k, const std::string& d, std::uint8_t m) {
-  Load_constant_to_bit(c, (Signed_bits('~', k) & 1) != 0 ? "1" : "0", d, m);
+  Load_constant_to_bit(c, (Signed_constant_bits('~', k) & 1) != 0 ? "1" : "0", d, m);
 }
 
 void Integer_complement_NM_to_WD(Compiler& c, std::int64_t k, const std::string& d) {
-  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(Signed_bits('~', k))), d);
+  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(Signed_constant_bits('~', k))), d);
 }
 
 void Integer_complement_NM_to_DW(Compiler& c, std::int64_t, const std::string&) { Refuse_wide(c); }
@@ -252,7 +247,7 @@ void Integer_negate_BT_to_WD(Compiler& c, const std::string& x, const std::strin
 void Integer_negate_BT_to_DW(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 
 void Integer_negate_NM_to_WR(Compiler& c, std::int64_t k) {
-  Emit_movlw(c, std::to_string(Signed_bits('-', k) & 255u));
+  Emit_movlw(c, std::to_string(Signed_constant_bits('-', k) & 255u));
 }
 
 void Integer_negate_NM_to_BT(Compiler& c, std::int64_t k, const std::string& d) {
@@ -261,11 +256,11 @@ void Integer_negate_NM_to_BT(Compiler& c, std::int64_t k, const std::string& d) 
 }
 
 void Integer_negate_NM_to_BI(Compiler& c, std::int64_t k, const std::string& d, std::uint8_t m) {
-  Load_constant_to_bit(c, (Signed_bits('-', k) & 1) != 0 ? "1" : "0", d, m);
+  Load_constant_to_bit(c, (Signed_constant_bits('-', k) & 1) != 0 ? "1" : "0", d, m);
 }
 
 void Integer_negate_NM_to_WD(Compiler& c, std::int64_t k, const std::string& d) {
-  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(Signed_bits('-', k))), d);
+  Load_constant_to_word(c, std::to_string(static_cast<std::int32_t>(Signed_constant_bits('-', k))), d);
 }
 
 void Integer_negate_NM_to_DW(Compiler& c, std::int64_t, const std::string&) { Refuse_wide(c); }
@@ -343,4 +338,3 @@ void Integer_negate_DW_to_DW(Compiler& c, const std::string&, const std::string&
 void Integer_negate_FL_to_BT(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
 void Integer_negate_FL_to_BI(Compiler& c, const std::string&, const std::string&, std::uint8_t) { Refuse_wide(c); }
 void Integer_negate_FL_to_FL(Compiler& c, const std::string&, const std::string&) { Refuse_wide(c); }
-

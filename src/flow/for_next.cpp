@@ -223,6 +223,14 @@ bool Compile_for_limit(Compiler& c, Loop& loop) {
   }
 }
 
+// A constant step: the number the constant just read stands for with `sign` joined; a
+// negative one counts down.
+void Set_constant_step(Compiler& c, Loop& loop, char sign) {
+  const SignedMagnitude k = Sign_and_magnitude(sign, c.operand.constant_value);
+  loop.up = k.sign != '-';
+  loop.step = Constant_compare_operand(static_cast<std::int64_t>(k.magnitude));
+}
+
 bool Read_step(Compiler& c, Loop& loop) {
   const std::int32_t before = c.scan.line_pos;
   Read_word(c);
@@ -230,41 +238,35 @@ bool Read_step(Compiler& c, Loop& loop) {
     c.scan.line_pos = before;
     return true;
   }
-  const bool constant_step = Read_constant_expression_value(c);
-  if (constant_step && c.expr.expression_failed) return false;
-  if (!constant_step && Peek_nonblank_char(c) == '-') {
-    loop.up = false;
-    c.scan.line_pos += 1;
-  }
-  if (constant_step) {
+  if (Read_constant_expression_value(c)) {
     // A constant expression is the number it gives ("-10 + 20" counts up by 10).
-    const SignedMagnitude k = Sign_and_magnitude(' ', c.operand.constant_value);
-    loop.up = k.sign != '-';
-    loop.step = Constant_compare_operand(static_cast<std::int64_t>(k.magnitude));
-  } else if (Count_expression_terms(c) > 1) {
-    // An expression or a function keyword: its value, taken once and kept like a computed
-    // limit, as a WORD also for a BYTE loop variable, whose loop a step of 256 or more ends.
-    const std::string t = Loop_value_variable(c, loop, "STP", stWord);
-    c.expr.expression_failed = 0;
-    Compile_expression_to(c, stWord, t, 0);
-    loop.step = {"WD", t, 0, false};
-    return c.expr.expression_failed == 0;
-  }
-  if (!constant_step) switch (Read_resolved_operand(c, !loop.up)) {
-    case -1: return false;
-    case stConstant: {
-      // The number the step stands for: a constant declared negative counts down.
-      const SignedMagnitude k = Sign_and_magnitude(loop.up ? ' ' : '-', c.operand.constant_value);
-      loop.up = k.sign != '-';
-      loop.step = Constant_compare_operand(static_cast<std::int64_t>(k.magnitude));
-      break;
+    if (c.expr.expression_failed) return false;
+    Set_constant_step(c, loop, ' ');
+  } else {
+    if (Peek_nonblank_char(c) == '-') {
+      loop.up = false;
+      c.scan.line_pos += 1;
     }
-    case stByte: loop.step = {"BT", c.operand.operand_text, 0, false}; break;
-    case stWord: loop.step = {"WD", c.operand.operand_text, 0, false}; break;
-    case stBit: Report_error(c, ecText, "BIT type variables are not valid for STEP"); return false;
-    case stFloat: Report_error(c, ecText, "FLOAT type variables are not valid for STEP"); return false;
-    case stFloatConstant: Report_error(c, ecText, "FLOAT POINT values are not valid for STEP"); return false;
-    default: Report_not_supported(c, "this STEP of a FOR loop"); return false;
+    if (Count_expression_terms(c) > 1) {
+      // An expression or a function keyword: its value, taken once and kept like a computed
+      // limit, as a WORD also for a BYTE loop variable, whose loop a step of 256 or more ends.
+      const std::string t = Loop_value_variable(c, loop, "STP", stWord);
+      c.expr.expression_failed = 0;
+      Compile_expression_to(c, stWord, t, 0);
+      loop.step = {"WD", t, 0, false};
+      return c.expr.expression_failed == 0;
+    }
+    switch (Read_resolved_operand(c, !loop.up)) {
+      case -1: return false;
+      // The number the step stands for: a constant declared negative counts down.
+      case stConstant: Set_constant_step(c, loop, loop.up ? ' ' : '-'); break;
+      case stByte: loop.step = {"BT", c.operand.operand_text, 0, false}; break;
+      case stWord: loop.step = {"WD", c.operand.operand_text, 0, false}; break;
+      case stBit: Report_error(c, ecText, "BIT type variables are not valid for STEP"); return false;
+      case stFloat: Report_error(c, ecText, "FLOAT type variables are not valid for STEP"); return false;
+      case stFloatConstant: Report_error(c, ecText, "FLOAT POINT values are not valid for STEP"); return false;
+      default: Report_not_supported(c, "this STEP of a FOR loop"); return false;
+    }
   }
   const std::uint32_t limit = loop.variable.kind == "WD" ? 65535 : 255;
   if (loop.step.kind == "NM" && Step_value(loop.step) > limit) {

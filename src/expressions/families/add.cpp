@@ -531,4 +531,3 @@ void Integer_addition_NM_BT_to_BT(Compiler& c, std::int64_t k, const std::string
 void Integer_addition_NM_WD_to_WD(Compiler& c, std::int64_t k, const std::string& b, const std::string& d) {
   Call_family_member(c, kAdditionFamily, "NMWDWD", Constant_arg(k), {b, 0}, {d, 0});
 }
-
